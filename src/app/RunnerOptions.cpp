@@ -1,0 +1,114 @@
+#include "app/RunnerOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace Quillmere::App {
+
+namespace {
+bool ParseSeconds(const std::string& s, double& out) {
+    if (s.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
+}
+
+bool ParseSeed(const std::string& s, uint64_t& out) {
+    if (s.empty() || s[0] == '-') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(s.c_str(), &end, 10);
+    return errno == 0 && end == s.c_str() + s.size();
+}
+} // namespace
+
+ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto next = [&](std::string& into) {
+            if (hasInlineValue) {
+                into = value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                r.error = arg + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            r.options.help = true;
+        } else if (arg == "--headless") {
+            r.options.headless = true;
+        } else if (arg == "--seconds") {
+            if (!next(v)) {
+                return r;
+            }
+            double s = 0;
+            if (!ParseSeconds(v, s)) {
+                r.error = "--seconds wants a number of seconds of 0 or more, not '" + v + "'";
+                return r;
+            }
+            r.options.seconds = s;
+        } else if (arg == "--data-dir") {
+            if (!next(v)) {
+                return r;
+            }
+            if (v.empty()) {
+                r.error = "--data-dir wants a folder";
+                return r;
+            }
+            r.options.dataDir = v;
+        } else if (arg == "--assets") {
+            if (!next(v)) {
+                return r;
+            }
+            if (v.empty()) {
+                r.error = "--assets wants a folder";
+                return r;
+            }
+            r.options.assetsDir = v;
+        } else if (arg == "--seed") {
+            if (!next(v)) {
+                return r;
+            }
+            if (!ParseSeed(v, r.options.seed)) {
+                r.error = "--seed wants a whole number of 0 or more, not '" + v + "'";
+                return r;
+            }
+            r.options.seedGiven = true;
+        } else {
+            r.error = "unknown option '" + args[i] + "'";
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string Usage(const std::string& program) {
+    return "Usage: " + program + " [options]\n"
+           "  --headless          run without a window, as fast as the frames go\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data folder\n"
+           "  --assets DIR        read the game's assets from DIR\n"
+           "  --seed N            fix the random draws\n"
+           "  --help              show this and exit\n";
+}
+
+} // namespace Quillmere::App

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quillmere::Data {
+
+// The store of named integers and booleans that the persisted models read and write.
+class KeyValueDataSource {
+public:
+    virtual ~KeyValueDataSource() = default;
+
+    virtual int32_t GetInt(const std::string& key) = 0;
+    virtual void SetInt(const std::string& key, int32_t value) = 0;
+    virtual bool GetBool(const std::string& key) = 0;
+    virtual void SetBool(const std::string& key, bool value) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+
+    // The default store: a new object on every call, all of them over the same player preferences.
+    static std::shared_ptr<KeyValueDataSource> DataSourcePlayerPrefs();
+
+protected:
+    KeyValueDataSource() = default;
+};
+
+} // namespace Quillmere::Data

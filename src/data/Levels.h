@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Quillmere::MainMenu::Monsters {
+
+// The number of the level to play, from 1, kept directly in the player preferences under "Level".
+class Levels {
+public:
+    // Stores level 1 when no level was ever stored.
+    Levels();
+
+    int32_t GetLevel() const; // 0 only if the key is missing
+    void Increment();
+    void Reset();
+
+private:
+    void Initialize();
+};
+
+} // namespace Quillmere::MainMenu::Monsters

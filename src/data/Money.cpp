@@ -1,0 +1,26 @@
+#include "data/Money.h"
+
+namespace Quillmere::MainMenu::Economy {
+
+namespace {
+std::shared_ptr<Quillmere::Data::KeyValueDataSource> OrDefault(std::shared_ptr<Quillmere::Data::KeyValueDataSource> s) {
+    return s ? std::move(s) : Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs();
+}
+} // namespace
+
+Money::Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource)
+    : _dataSource(OrDefault(std::move(dataSource))) {
+    if (!_dataSource->HasKey(MoneyKey)) {
+        _dataSource->SetInt(MoneyKey, StartMoneyAmount);
+    }
+}
+
+int32_t Money::Amount() const { return _dataSource->GetInt(MoneyKey); }
+
+void Money::Add(int32_t amount) {
+    // Wraps like the 32-bit arithmetic of the stored value instead of overflowing.
+    const auto sum = static_cast<uint32_t>(_dataSource->GetInt(MoneyKey)) + static_cast<uint32_t>(amount);
+    _dataSource->SetInt(MoneyKey, static_cast<int32_t>(sum));
+}
+
+} // namespace Quillmere::MainMenu::Economy

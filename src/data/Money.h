@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/KeyValueDataSource.h"
+
+#include <memory>
+
+namespace Quillmere::MainMenu::Economy {
+
+// The coin balance. Holds no value of its own: every read and write goes to the store.
+class Money {
+public:
+    static constexpr const char* MoneyKey = "Money";
+    static constexpr int32_t StartMoneyAmount = 100;
+
+    // A null store means the default one. A first balance of StartMoneyAmount is stored when missing.
+    explicit Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource = nullptr);
+
+    int32_t Amount() const;
+    // Any amount, negative included; no bounds.
+    void Add(int32_t amount);
+
+private:
+    const std::shared_ptr<Quillmere::Data::KeyValueDataSource> _dataSource;
+};
+
+} // namespace Quillmere::MainMenu::Economy

@@ -1,0 +1,24 @@
+#include "platform/Runtime.h"
+
+namespace Platform {
+
+Runtime::Runtime(Options options) {
+    if (options.configureLog) {
+        options.configureLog(_log);
+    }
+    _project = Project::Load(options.assetsRoot);
+    if (options.registerComponents) {
+        options.registerComponents(_registry);
+    }
+    _assets = std::make_unique<AssetDatabase>(options.assetsRoot, _project, _registry);
+    _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
+    _engine = std::make_unique<Engine>(_project, _registry, *_assets, *_prefs, _log, options.engine);
+}
+
+Runtime::~Runtime() {
+    _engine.reset();
+    _prefs.reset();
+    _assets.reset();
+}
+
+} // namespace Platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Project.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+// Everything a running game needs, made in the one order that works: the log, the project, the
+// component registry, the assets, the preferences, then the engine. The game and the tests both
+// start from here.
+class Runtime {
+public:
+    struct Options {
+        std::filesystem::path assetsRoot;
+        std::filesystem::path dataDirectory;
+        std::function<void(ComponentRegistry&)> registerComponents;
+        EngineSettings engine;
+        // Lines go to the log's sinks; add a stdout sink to see them.
+        std::function<void(Log&)> configureLog;
+    };
+
+    // Throws std::runtime_error (project.json) with the file and key in the message.
+    explicit Runtime(Options options);
+    ~Runtime();
+
+    Log& GetLog() { return _log; }
+    const Project& GetProject() const { return _project; }
+    ComponentRegistry& Registry() { return _registry; }
+    AssetDatabase& Assets() { return *_assets; }
+    PlayerPrefs& Prefs() { return *_prefs; }
+    Engine& GetEngine() { return *_engine; }
+
+private:
+    Log _log;
+    Project _project;
+    ComponentRegistry _registry;
+    std::unique_ptr<AssetDatabase> _assets;
+    std::unique_ptr<PlayerPrefs> _prefs;
+    std::unique_ptr<Engine> _engine;
+};
+
+} // namespace Platform

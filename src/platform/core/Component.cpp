@@ -1,0 +1,59 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace Platform {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
+Scene& Component::GetScene() const { return _gameObject->GetScene(); }
+Engine& Component::GetEngine() const { return GetScene().GetEngine(); }
+const Clock& Component::Time() const { return GetScene().GetClock(); }
+Random& Component::GetRandom() const { return GetEngine().GetRandom(); }
+Log& Component::GetLog() const { return GetEngine().GetLog(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled == _enabled) {
+        return;
+    }
+    _enabled = enabled;
+    if (_gameObject == nullptr || !_awake || _destroyed || !_gameObject->ActiveInHierarchy()) {
+        return;
+    }
+    Scene& scene = GetScene();
+    if (enabled) {
+        scene.Guard(*this, "OnEnable", [this] { OnEnable(); });
+        scene.QueueStart(*this);
+    } else {
+        scene.Guard(*this, "OnDisable", [this] { OnDisable(); });
+    }
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && !_destroyed && _gameObject != nullptr && _gameObject->ActiveInHierarchy();
+}
+
+SequenceHandle Component::StartSequence(Sequence sequence) {
+    if (!GetScene().IsLive()) {
+        throw InvalidOperationError("Sequences run only in a running scene");
+    }
+    if (!_gameObject->ActiveInHierarchy()) {
+        GetLog().Warning("Sequence not started: object '" + _gameObject->Path() + "' is inactive");
+        return {};
+    }
+    return GetScene().Sequences().Start(this, std::move(sequence));
+}
+
+void Component::StopSequence(SequenceHandle handle) {
+    if (handle) {
+        GetScene().Sequences().Stop(handle);
+    }
+}
+
+void Component::StopAllSequences() { GetScene().Sequences().StopAllOf(this); }
+
+} // namespace Platform

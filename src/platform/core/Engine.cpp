@@ -1,0 +1,119 @@
+#include "platform/core/Engine.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/Project.h"
+#include "platform/scene/SceneManager.h"
+
+namespace Platform {
+
+namespace {
+thread_local Engine* CurrentEngine = nullptr;
+}
+
+Engine::Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
+               Log& log, EngineSettings settings)
+    : _project(project), _registry(registry), _assets(assets), _prefs(prefs), _settings(settings), _log(log),
+      _random(settings.seed), _scenes(std::make_unique<SceneManager>(*this)) {
+    _clock.fixedDeltaTime = project.fixedTimestep;
+    _previous = CurrentEngine;
+    CurrentEngine = this;
+}
+
+Engine::~Engine() {
+    // The scene goes first: its components may still reach the engine while they are torn down.
+    _scenes.reset();
+    CurrentEngine = _previous;
+}
+
+Engine& Engine::Current() {
+    if (CurrentEngine == nullptr) {
+        throw InvalidOperationError("No engine is running on this thread");
+    }
+    return *CurrentEngine;
+}
+
+Engine* Engine::CurrentOrNull() { return CurrentEngine; }
+
+Scene* Engine::ActiveScene() const { return _scenes->Active(); }
+
+void Engine::ReportError(std::exception_ptr error, const std::string& where) {
+    if (_settings.errorPolicy == ErrorPolicy::Rethrow) {
+        std::rethrow_exception(error);
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        _log.Warning("Error in " + where + ": " + e.what());
+    } catch (...) {
+        _log.Warning("Error in " + where + ": unknown exception");
+    }
+}
+
+void Engine::Frame(float unscaledDelta) {
+    if (unscaledDelta < 0) {
+        unscaledDelta = 0;
+    }
+    // 1. Clocks: frozen for the rest of the frame.
+    ++_clock.frameCount;
+    _clock.unscaledDeltaTime = unscaledDelta;
+    _clock.unscaledTime += unscaledDelta;
+    _clock.deltaTime = std::min(unscaledDelta, _clock.maximumDeltaTime) * _clock.timeScale;
+    _clock.time += _clock.deltaTime;
+
+    // 2. A background load that may activate replaces the scene before anything runs in it.
+    _scenes->Poll();
+    _scenes->SetInFrame(true);
+    struct InFrame {
+        SceneManager& s;
+        ~InFrame() { s.SetInFrame(false); }
+    } inFrame{*_scenes};
+
+    Scene* scene = _scenes->Active();
+    Hook(FrameStage::Input).Raise();
+    if (scene != nullptr) {
+        scene->RunStarts();
+    }
+    RunFixedSteps();
+    if (scene != nullptr) {
+        scene->RunStarts();
+        scene->RunUpdate();
+    }
+    Hook(FrameStage::Update).Raise();
+    if (scene != nullptr) {
+        scene->Streams().Tick();
+    }
+    Hook(FrameStage::Streams).Raise();
+    if (scene != nullptr) {
+        scene->Sequences().ResumeTimed();
+    }
+    Hook(FrameStage::Sequences).Raise();
+    Hook(FrameStage::Cameras).Raise();
+    Hook(FrameStage::Draw).Raise();
+    if (scene != nullptr) {
+        scene->Sequences().ResumeEndOfFrame();
+    }
+    Hook(FrameStage::EndOfFrame).Raise();
+    if (scene != nullptr) {
+        scene->FlushDestroyed();
+    }
+}
+
+void Engine::RunFixedSteps() {
+    _accumulator += _clock.deltaTime;
+    const double step = _clock.fixedDeltaTime;
+    // A hair of tolerance: 0.02 s of frames at 1/120 s must give a step, not wait for rounding.
+    while (_accumulator + 1e-9 >= step) {
+        _accumulator -= step;
+        _clock.fixedTime += step;
+        if (Scene* scene = _scenes->Active()) {
+            scene->RunFixedUpdate();
+        }
+        Hook(FrameStage::PhysicsStep).Raise();
+        if (Scene* scene = _scenes->Active()) {
+            scene->RunStarts();
+        }
+    }
+}
+
+} // namespace Platform

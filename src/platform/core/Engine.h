@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/core/Event.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+class Scene;
+class PlayerPrefs;
+class ComponentRegistry;
+class AssetDatabase;
+class SceneManager;
+struct Project;
+
+// The stages of one frame, in the order Engine::Frame runs them. Backends and subsystems hook in at
+// a stage instead of the engine knowing them.
+enum class FrameStage {
+    Input,       // read the pointer and the touches
+    PhysicsStep, // once per fixed step, after the components' FixedUpdate: simulate, then triggers
+    Update,      // after the components' Update
+    Streams,     // per-frame streams and timers
+    Sequences,   // after the timed sequences were resumed
+    Cameras,     // virtual cameras and the camera brain
+    Draw,
+    EndOfFrame,  // after the end-of-frame sequences
+    Count
+};
+
+// What happens to an exception that escapes a component hook or a sequence.
+enum class ErrorPolicy {
+    Rethrow, // tests: the fault surfaces at once
+    Log,     // the game: logged as a warning, the frame goes on
+};
+
+struct EngineSettings {
+    uint64_t seed = 1;
+    ErrorPolicy errorPolicy = ErrorPolicy::Rethrow;
+};
+
+// The running game: clocks, the log, the random generator, the preferences, the component registry,
+// the assets and the scenes, and the frame loop that ties them together. One per process in the game,
+// one per test in tests. Plain game objects that have no component to ask (the persisted models)
+// reach the log and the preferences of the engine that is current on this thread.
+class Engine {
+public:
+    Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
+           Log& log, EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine current on this thread (the newest one alive); throws when there is none.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    const Clock& GetClock() const { return _clock; }
+    void SetTimeScale(float scale) { _clock.timeScale = scale < 0 ? 0 : scale; }
+    void SetTargetFrameRate(int fps) { _clock.targetFrameRate = fps; }
+    Log& GetLog() { return _log; }
+    Random& GetRandom() { return _random; }
+    PlayerPrefs& Prefs() { return _prefs; }
+    const ComponentRegistry& Registry() const { return _registry; }
+    AssetDatabase& Assets() { return _assets; }
+    const Project& GetProject() const { return _project; }
+    SceneManager& Scenes() { return *_scenes; }
+    Scene* ActiveScene() const;
+
+    // One frame of `unscaledDelta` real seconds. The order of its stages is the contract of the engine:
+    //   1. clocks advance (the game clock by the delta times the time scale, at most maximumDeltaTime)
+    //   2. a scene load whose activation was allowed replaces the active scene
+    //   3. Input hooks
+    //   4. pending Start calls
+    //   5. zero or more physics steps, each: FixedUpdate of components, then PhysicsStep hooks
+    //      (simulation and its trigger notifications), then Start calls for what they created
+    //   6. Update of components, then Update hooks
+    //   7. per-frame streams and timers (Streams hooks after them)
+    //   8. timed sequences whose wait is over (Sequences hooks after them)
+    //   9. Cameras hooks, then Draw hooks
+    //  10. end-of-frame sequences, then EndOfFrame hooks
+    //  11. objects destroyed during the frame are removed
+    void Frame(float unscaledDelta);
+
+    Event<>& Hook(FrameStage stage) { return _hooks[static_cast<size_t>(stage)]; }
+
+    void ReportError(std::exception_ptr error, const std::string& where);
+    ErrorPolicy GetErrorPolicy() const { return _settings.errorPolicy; }
+
+private:
+    void RunFixedSteps();
+
+    const Project& _project;
+    const ComponentRegistry& _registry;
+    AssetDatabase& _assets;
+    PlayerPrefs& _prefs;
+    EngineSettings _settings;
+    Clock _clock;
+    Log& _log;
+    Random _random;
+    std::unique_ptr<SceneManager> _scenes;
+    std::array<Event<>, static_cast<size_t>(FrameStage::Count)> _hooks;
+    double _accumulator = 0;
+    Engine* _previous = nullptr;
+};
+
+} // namespace Platform

@@ -1,0 +1,77 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scene.h"
+
+#include <string>
+
+namespace Platform {
+
+GameObject::GameObject(Scene& scene, std::string name, uint64_t id)
+    : _scene(&scene), _name(std::move(name)), _id(id), _transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+std::string GameObject::Path() const {
+    std::string path = _name;
+    for (const Transform* p = _transform.Parent(); p != nullptr; p = p->Parent()) {
+        path = p->GetGameObject().Name() + "/" + path;
+    }
+    return path;
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = &_transform; t != nullptr; t = t->Parent()) {
+        if (!t->GetGameObject()._activeSelf) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == _activeSelf || _destroyed) {
+        _activeSelf = active;
+        return;
+    }
+    const bool was = ActiveInHierarchy();
+    _activeSelf = active;
+    HierarchyActivityMayHaveChanged(was);
+}
+
+void GameObject::HierarchyActivityMayHaveChanged(bool wasActiveInHierarchy) {
+    const bool now = ActiveInHierarchy();
+    if (now == wasActiveInHierarchy || _destroyed) {
+        return;
+    }
+    if (now) {
+        _scene->Activate(*this);
+    } else {
+        _scene->Deactivate(*this);
+    }
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        throw InvalidOperationError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    }
+    if (layer == _layer) {
+        return;
+    }
+    _layer = layer;
+    _scene->LayerChanged().Raise(*this);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    if (component->_gameObject != nullptr) {
+        throw InvalidOperationError("A component belongs to one object only");
+    }
+    component->_gameObject = this;
+    Component& ref = *component;
+    _components.push_back(std::move(component));
+    _scene->OnAttached(ref);
+    return ref;
+}
+
+} // namespace Platform

@@ -1,0 +1,371 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/scene/Cloner.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+void PreOrder(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    for (Transform* child : root.GetTransform().Children()) {
+        PreOrder(child->GetGameObject(), out);
+    }
+}
+} // namespace
+
+Scene::Scene(std::string name, Engine* engine, const ComponentRegistry* registry)
+    : _name(std::move(name)), _engine(engine), _registry(registry),
+      _sequences(engine != nullptr ? engine->GetClock() : _inertClock,
+                 [this](std::exception_ptr e) {
+                     if (_engine != nullptr) {
+                         _engine->ReportError(e, "a sequence");
+                     }
+                 }),
+      _streams(engine != nullptr ? engine->GetClock() : _inertClock) {}
+
+Scene::~Scene() {
+    // Teardown as at an unload: every created component hears OnDestroy, parents before children.
+    ++_iterating;
+    for (auto& o : _objects) {
+        if (!o->_destroyed && o->GetTransform().Parent() == nullptr) {
+            std::vector<GameObject*> subtree;
+            PreOrder(*o, subtree);
+            for (GameObject* g : subtree) {
+                g->_destroyed = true;
+                for (auto& c : g->_components) {
+                    TearDown(*c);
+                }
+            }
+        }
+    }
+    --_iterating;
+    _objects.clear();
+}
+
+Engine& Scene::GetEngine() const {
+    if (_engine == nullptr) {
+        throw InvalidOperationError("Scene '" + _name + "' is not running");
+    }
+    return *_engine;
+}
+
+const Clock& Scene::GetClock() const { return _engine != nullptr ? _engine->GetClock() : _inertClock; }
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    _objects.push_back(std::make_unique<GameObject>(*this, std::move(name), _nextId++));
+    GameObject& obj = *_objects.back();
+    if (parent != nullptr) {
+        if (&parent->GetGameObject().GetScene() != this) {
+            throw InvalidOperationError("A parent must be in the same scene");
+        }
+        obj.GetTransform().SetParent(parent, false);
+    }
+    return obj;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& o : _objects) {
+        if (!o->_destroyed && o->GetTransform().Parent() == nullptr && o->Name() == rootName) {
+            if (slash == std::string_view::npos) {
+                return o.get();
+            }
+            if (Transform* t = o->GetTransform().Find(path.substr(slash + 1))) {
+                return &t->GetGameObject();
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : _objects) {
+        if (!o->_destroyed && o->GetTransform().Parent() == nullptr) {
+            out.push_back(o.get());
+        }
+    }
+    return out;
+}
+
+void Scene::Guard(const Component& component, const char* hook, const std::function<void()>& call) {
+    if (_engine == nullptr) {
+        call();
+        return;
+    }
+    try {
+        call();
+    } catch (...) {
+        _engine->ReportError(std::current_exception(),
+                             std::string(hook) + " of '" + component.GetGameObject().Path() + "'");
+    }
+}
+
+void Scene::OnAttached(Component& component) {
+    if (_engine == nullptr || _building > 0) {
+        return;
+    }
+    if (component.GetGameObject().ActiveInHierarchy()) {
+        Wake(component);
+    }
+}
+
+void Scene::Wake(Component& c) {
+    if (c._awake || c._destroyed) {
+        return;
+    }
+    c._awake = true;
+    Guard(c, "Awake", [&c] { c.Awake(); });
+    if (c._enabled && !c._destroyed && c.GetGameObject().ActiveInHierarchy()) {
+        Guard(c, "OnEnable", [&c] { c.OnEnable(); });
+        QueueStart(c);
+    }
+}
+
+void Scene::QueueStart(Component& c) {
+    if (!c._started && !c._startQueued) {
+        c._startQueued = true;
+        _pendingStarts.push_back(&c);
+    }
+}
+
+void Scene::EndBuild() {
+    if (--_building > 0 || _engine == nullptr) {
+        return;
+    }
+    // Every object built so far exists before the first of them is created.
+    ++_iterating;
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        if (o._destroyed || !o.ActiveInHierarchy()) {
+            continue;
+        }
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Wake(*o._components[k]);
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::Activate(GameObject& object) {
+    if (_engine == nullptr || _building > 0) {
+        return;
+    }
+    std::vector<GameObject*> subtree;
+    PreOrder(object, subtree);
+    ++_iterating;
+    for (GameObject* g : subtree) {
+        if (g->_destroyed || !g->ActiveInHierarchy()) {
+            continue;
+        }
+        const size_t n = g->_components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *g->_components[k];
+            if (!c._awake) {
+                Wake(c);
+            } else if (c._enabled && !c._destroyed) {
+                Guard(c, "OnEnable", [&c] { c.OnEnable(); });
+                QueueStart(c);
+            }
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::Deactivate(GameObject& object) {
+    if (_engine == nullptr) {
+        return;
+    }
+    std::vector<GameObject*> subtree;
+    PreOrder(object, subtree);
+    ++_iterating;
+    for (GameObject* g : subtree) {
+        // Only the part of the subtree that was active goes inactive now.
+        bool wasActive = true;
+        for (const Transform* t = &g->GetTransform(); t != &object.GetTransform(); t = t->Parent()) {
+            wasActive = wasActive && t->GetGameObject().ActiveSelf();
+        }
+        if (!wasActive) {
+            continue;
+        }
+        for (size_t k = 0; k < g->_components.size(); ++k) {
+            Component* c = g->_components[k].get();
+            if (c->_awake && c->_enabled && !c->_destroyed) {
+                Guard(*c, "OnDisable", [c] { c->OnDisable(); });
+            }
+            // A deactivated object's sequences end with it.
+            _sequences.StopAllOf(c);
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::TearDown(Component& c) {
+    if (c._destroyed) {
+        return;
+    }
+    if (_engine != nullptr && c._awake) {
+        if (c._enabled && c.GetGameObject().ActiveInHierarchy()) {
+            Guard(c, "OnDisable", [&c] { c.OnDisable(); });
+        }
+        Guard(c, "OnDestroy", [&c] { c.OnDestroy(); });
+    }
+    c._destroyed = true;
+    _sequences.StopAllOf(&c);
+    _streams.DisposeAllOf(&c);
+}
+
+void Scene::RunStarts() {
+    // Starting may create objects whose components need starting too; loop until none is left.
+    ++_iterating;
+    for (int guard = 0; guard < 64 && !_pendingStarts.empty(); ++guard) {
+        auto batch = std::move(_pendingStarts);
+        _pendingStarts.clear();
+        std::vector<Component*> notReady;
+        for (Component* c : batch) {
+            if (c->_destroyed || c->_started) {
+                c->_startQueued = false;
+                continue;
+            }
+            if (!c->IsActiveAndEnabled()) {
+                notReady.push_back(c);
+                continue;
+            }
+            c->_started = true;
+            c->_startQueued = false;
+            Guard(*c, "Start", [c] { c->Start(); });
+        }
+        for (Component* c : notReady) {
+            // Inactive or disabled again: its start waits for the next activation.
+            c->_startQueued = false;
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::RunFixedUpdate() {
+    ++_iterating;
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        if (o._destroyed || !o.ActiveInHierarchy()) {
+            continue;
+        }
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *o._components[k];
+            if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
+                Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+            }
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::RunUpdate() {
+    ++_iterating;
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        if (o._destroyed || !o.ActiveInHierarchy()) {
+            continue;
+        }
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *o._components[k];
+            if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
+                Guard(c, "Update", [&c] { c.Update(); });
+            }
+        }
+    }
+    --_iterating;
+    Compact();
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object._destroyed || object._destroyQueued) {
+        return;
+    }
+    object._destroyQueued = true;
+    _destroyQueue.push_back(&object);
+}
+
+void Scene::FlushDestroyed() {
+    auto queue = std::move(_destroyQueue);
+    _destroyQueue.clear();
+    for (GameObject* o : queue) {
+        if (!o->_destroyed) {
+            DestroyImmediate(*o);
+        }
+    }
+}
+
+void Scene::DestroyImmediate(GameObject& object) {
+    if (object._destroyed) {
+        return;
+    }
+    std::vector<GameObject*> subtree;
+    PreOrder(object, subtree);
+    ++_iterating;
+    for (GameObject* g : subtree) {
+        for (size_t k = 0; k < g->_components.size(); ++k) {
+            TearDown(*g->_components[k]);
+        }
+    }
+    for (GameObject* g : subtree) {
+        g->_destroyed = true;
+    }
+    --_iterating;
+    object.GetTransform().SetParent(nullptr, true);
+    std::erase_if(_pendingStarts, [](Component* c) { return c->_destroyed; });
+    _needsCompaction = true;
+    Compact();
+}
+
+void Scene::Compact() {
+    if (_iterating > 0 || !_needsCompaction) {
+        return;
+    }
+    _needsCompaction = false;
+    std::erase_if(_destroyQueue, [](GameObject* o) { return o->_destroyed; });
+    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, std::optional<Vector3> position,
+                               std::optional<float> rotation, Transform* parent) {
+    if (_registry == nullptr) {
+        throw InvalidOperationError("Scene '" + _name + "' has no component registry to copy with");
+    }
+    BeginBuild();
+    GameObject* copy = nullptr;
+    try {
+        copy = &CloneTree(*this, original, parent, *_registry);
+    } catch (...) {
+        --_building;
+        throw;
+    }
+    copy->SetName(original.Name() + "(Clone)");
+    if (position) {
+        copy->GetTransform().SetPosition(*position);
+    }
+    if (rotation) {
+        copy->GetTransform().SetRotation(*rotation);
+    }
+    EndBuild();
+    return *copy;
+}
+
+} // namespace Platform

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/core/Clock.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SequenceScheduler.h"
+#include "platform/streams/StreamHub.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+class Engine;
+class ComponentRegistry;
+
+// Owns the objects of one loaded scene (or of one prefab's template, which never runs: a scene
+// without an engine calls no hooks). Objects are kept in creation order, which is also the order in
+// which their components are created, started and updated.
+class Scene {
+public:
+    // `engine` null makes an inert scene: a prefab template or a scene built only to be inspected.
+    Scene(std::string name, Engine* engine, const ComponentRegistry* registry);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return _name; }
+    bool IsLive() const { return _engine != nullptr; }
+    Engine& GetEngine() const;
+    const Clock& GetClock() const;
+    const ComponentRegistry* Registry() const { return _registry; }
+
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // "Root/Child/Grandchild" from the scene's roots; null when absent.
+    GameObject* Find(std::string_view path) const;
+    std::vector<GameObject*> RootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return _objects; }
+    template <class T>
+    std::vector<T*> FindComponents() const {
+        std::vector<T*> out;
+        for (const auto& o : _objects) {
+            if (!o->IsDestroyed()) {
+                for (T* c : o->GetComponents<T>()) {
+                    out.push_back(c);
+                }
+            }
+        }
+        return out;
+    }
+
+    // Removes the object and its children at the end of the frame.
+    void Destroy(GameObject& object);
+    // Removes the object and its children now (authoring tools, teardown).
+    void DestroyImmediate(GameObject& object);
+
+    // Copies `original` (of this or another scene, a prefab template included) and its children into
+    // this scene. References inside the copied tree point into the copy; others stay as they are.
+    GameObject& Instantiate(const GameObject& original, std::optional<Vector3> position = {},
+                            std::optional<float> rotation = {}, Transform* parent = nullptr);
+    // Copies the component's object and returns the copy's matching component.
+    template <class T>
+    T& Instantiate(const T& original, std::optional<Vector3> position = {}, std::optional<float> rotation = {},
+                   Transform* parent = nullptr) {
+        const GameObject& source = original.GetGameObject();
+        GameObject& copy = Instantiate(source, position, rotation, parent);
+        const auto& from = source.Components();
+        for (size_t i = 0; i < from.size(); ++i) {
+            if (from[i].get() == &original) {
+                return dynamic_cast<T&>(*copy.Components()[i]);
+            }
+        }
+        throw std::logic_error("component not found on its own object");
+    }
+
+    // While building, new objects are not created (Awake); EndBuild creates them all, in order.
+    void BeginBuild() { ++_building; }
+    void EndBuild();
+
+    // Frame loop stages (called by the engine).
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void FlushDestroyed();
+    SequenceScheduler& Sequences() { return _sequences; }
+    StreamHub& Streams() { return _streams; }
+
+    // Raised after an object's layer changed (physics follows it).
+    Event<GameObject&>& LayerChanged() { return _layerChanged; }
+
+    // Runs a component hook under the engine's error policy.
+    void Guard(const Component& component, const char* hook, const std::function<void()>& call);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void QueueStart(Component& component);
+    void OnAttached(Component& component);
+    void Activate(GameObject& object);   // subtree became active
+    void Deactivate(GameObject& object); // subtree became inactive
+    void Wake(Component& component);
+    void TearDown(Component& component);
+    void Compact();
+
+    std::string _name;
+    Engine* _engine;
+    const ComponentRegistry* _registry;
+    Clock _inertClock;
+    SequenceScheduler _sequences;
+    StreamHub _streams;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _pendingStarts;
+    std::vector<GameObject*> _destroyQueue;
+    Event<GameObject&> _layerChanged;
+    uint64_t _nextId = 1;
+    int _building = 0;
+    int _iterating = 0;
+    bool _needsCompaction = false;
+};
+
+} // namespace Platform

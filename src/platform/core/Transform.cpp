@@ -1,0 +1,178 @@
+#include "platform/core/Transform.h"
+
+#include "platform/core/Errors.h"
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+float NormalizeDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d < 0) {
+        d += 360.0f;
+    }
+    return d;
+}
+
+Vector3 RotateZ(Vector3 v, float degrees) {
+    const float r = degrees * Mathf::Deg2Rad;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+} // namespace
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) {
+        return;
+    }
+    for (Transform* p = parent; p != nullptr; p = p->_parent) {
+        if (p == this) {
+            throw InvalidOperationError("A transform cannot become a child of itself or its children");
+        }
+    }
+    const Vector3 worldPos = Position();
+    const float worldRot = Rotation();
+    const Vector3 worldScale = LossyScale();
+    const bool wasActive = _owner->ActiveInHierarchy();
+    if (_parent != nullptr) {
+        std::erase(_parent->_children, this);
+    }
+    _parent = parent;
+    if (_parent != nullptr) {
+        _parent->_children.push_back(this);
+    }
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const Vector3 ps = _parent != nullptr ? _parent->LossyScale() : Vector3{1, 1, 1};
+        _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0};
+    }
+    Touch();
+    _owner->HierarchyActivityMayHaveChanged(wasActive);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->_children) {
+            if (child->_owner->Name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current); // NOLINT: a find on a const tree still names a mutable node
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* p = this; p != nullptr; p = p->_parent) {
+        if (p == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Transform::SiblingIndex() const {
+    if (_parent == nullptr) {
+        return 0;
+    }
+    const auto it = std::find(_parent->_children.begin(), _parent->_children.end(), this);
+    return static_cast<int>(it - _parent->_children.begin());
+}
+
+void Transform::SetLocalPosition(Vector3 p) {
+    _localPosition = p;
+    Touch();
+}
+
+void Transform::SetLocalRotation(float degrees) {
+    _localRotation = NormalizeDegrees(degrees);
+    Touch();
+}
+
+void Transform::SetLocalScale(Vector3 s) {
+    _localScale = s;
+    Touch();
+}
+
+Vector3 Transform::Position() const {
+    return _parent != nullptr ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(Vector3 world) {
+    _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
+    Touch();
+}
+
+float Transform::Rotation() const {
+    return _parent != nullptr ? NormalizeDegrees(_parent->Rotation() + _localRotation) : _localRotation;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+    SetLocalRotation(_parent != nullptr ? worldDegrees - _parent->Rotation() : worldDegrees);
+}
+
+void Transform::SetPositionAndRotation(Vector3 world, float worldDegrees) {
+    SetPosition(world);
+    SetRotation(worldDegrees);
+}
+
+Vector3 Transform::LossyScale() const {
+    return _parent != nullptr ? Vector3::Scale(_parent->LossyScale(), _localScale) : _localScale;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    const Vector3 inParent = _localPosition + RotateZ(Vector3::Scale(local, _localScale), _localRotation);
+    return _parent != nullptr ? _parent->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    const Vector3 inParent = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
+    const Vector3 unrotated = RotateZ(inParent - _localPosition, -_localRotation);
+    return {_localScale.x != 0 ? unrotated.x / _localScale.x : 0,
+            _localScale.y != 0 ? unrotated.y / _localScale.y : 0,
+            _localScale.z != 0 ? unrotated.z / _localScale.z : 0};
+}
+
+Vector3 Transform::TransformVector(Vector3 local) const {
+    const Vector3 inParent = RotateZ(Vector3::Scale(local, _localScale), _localRotation);
+    return _parent != nullptr ? _parent->TransformVector(inParent) : inParent;
+}
+
+Vector3 Transform::TransformDirection(Vector3 local) const { return RotateZ(local, Rotation()); }
+
+void Transform::RotateAround(Vector3 worldPoint, Vector3 axis, float degrees) {
+    if (axis.x != 0 || axis.y != 0 || axis.z == 0) {
+        throw InvalidOperationError("Only turns about the z axis exist in a 2D world");
+    }
+    const float turn = axis.z > 0 ? degrees : -degrees;
+    const Vector3 pos = Position();
+    SetPosition(worldPoint + RotateZ(pos - worldPoint, turn));
+    SetRotation(Rotation() + turn);
+}
+
+void Transform::Touch() { ++_version; }
+
+uint64_t Transform::Version() const {
+    uint64_t v = _version;
+    for (const Transform* p = _parent; p != nullptr; p = p->_parent) {
+        v += p->_version;
+    }
+    return v;
+}
+
+} // namespace Platform

@@ -1,0 +1,355 @@
+#include "platform/prefs/PlayerPrefs.h"
+
+#include "platform/core/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+std::string ErrorText(int err) {
+    return std::system_category().message(err);
+}
+
+// Closes on every exit path, including exceptions thrown by the sync seam.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : _fd(fd) {}
+    ~FileHandle() {
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int Get() const { return _fd; }
+    int Release() { return std::exchange(_fd, -1); }
+
+private:
+    int _fd;
+};
+
+// Parse messages quote the input, which may be any bytes; keep the log line printable.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            out += fmt::format("\\x{:02x}", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string ParseErrorReason(const std::string& text, const nlohmann::json::parse_error& error) {
+    // `byte` counts the characters read, so the offending one is at byte - 1 (or at the end of input).
+    std::size_t offending = error.byte == 0 ? 0 : error.byte - 1;
+    if (offending > text.size()) {
+        offending = text.size();
+    }
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offending; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    const std::size_t column = offending - lineStart + 1;
+
+    // Keep only nlohmann's description, dropping its id prefix and its own position.
+    std::string detail = error.what();
+    const auto parseError = detail.find("parse error");
+    const auto colon = detail.find(": ", parseError == std::string::npos ? 0 : parseError);
+    if (colon != std::string::npos) {
+        detail = detail.substr(colon + 2);
+    }
+    return fmt::format("parse error at line {}, column {}: {}", line, column, Printable(detail));
+}
+
+// Empty when `text` is an object of 32-bit integers (then stored in `out`), else why it is not.
+std::string ParseValues(const std::string& text, std::map<std::string, int32_t>& out) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return ParseErrorReason(text, e);
+    }
+    if (!document.is_object()) {
+        return "not a JSON object";
+    }
+    std::map<std::string, int32_t> values;
+    for (const auto& [key, value] : document.items()) {
+        const std::string quoted = nlohmann::json(key).dump();
+        if (!value.is_number_integer()) {
+            return fmt::format("{} is not an integer", quoted);
+        }
+        constexpr auto Lowest = std::numeric_limits<int32_t>::min();
+        constexpr auto Highest = std::numeric_limits<int32_t>::max();
+        bool inRange = false;
+        if (value.is_number_unsigned()) {
+            inRange = value.get<uint64_t>() <= static_cast<uint64_t>(Highest);
+        } else {
+            const auto signedValue = value.get<int64_t>();
+            inRange = signedValue >= Lowest && signedValue <= Highest;
+        }
+        if (!inRange) {
+            return fmt::format("{} is outside the 32-bit integer range", quoted);
+        }
+        values[key] = static_cast<int32_t>(value.get<int64_t>());
+    }
+    out = std::move(values);
+    return {};
+}
+
+} // namespace
+
+PlayerPrefs::PlayerPrefs(std::filesystem::path directory, Log* log)
+    : _directory(std::move(directory)), _log(log) {
+    std::error_code ec;
+    std::filesystem::create_directories(_directory, ec);
+    if (ec) {
+        // Not fatal: play goes on from memory, and every save reports why it fails.
+        Report(fmt::format("[Prefs] Could not create folder {}: {}", _directory.string(), ec.message()));
+    }
+    _file = _directory / "prefs.json";
+    Load();
+}
+
+int32_t PlayerPrefs::GetInt(const std::string& key) const {
+    const auto it = _values.find(key);
+    return it == _values.end() ? 0 : it->second;
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    _values[key] = value;
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) const {
+    return _values.contains(key);
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    _values.erase(key);
+}
+
+void PlayerPrefs::Report(const std::string& line) const {
+    if (_log == nullptr) {
+        return;
+    }
+    // Reports come from inside Save, which must not throw.
+    try {
+        _log->Warning(line);
+    } catch (...) {
+    }
+}
+
+int PlayerPrefs::Sync(int fd) const {
+    errno = 0;
+    const int result = _sync ? _sync(fd) : ::fsync(fd);
+    if (result != 0 && errno == 0) {
+        errno = EIO;
+    }
+    return result;
+}
+
+void PlayerPrefs::Load() {
+    _values.clear();
+    _setAside.clear();
+    _unreadableInPlace = false;
+
+    std::string reason;
+    std::string text;
+    const int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            return; // first run
+        }
+        reason = "open: " + ErrorText(err);
+    } else {
+        FileHandle file(fd);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                reason = "read: " + ErrorText(errno);
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (reason.empty()) {
+        reason = ParseValues(text, _values);
+        if (reason.empty()) {
+            return;
+        }
+    }
+
+    // No folder sync here: if this rename is lost in a crash the bad file is simply back in place,
+    // and the first save's folder sync makes both renames durable together.
+    std::filesystem::path target;
+    std::string error;
+    if (MoveAside(target, error)) {
+        _setAside = target;
+        Report(fmt::format("[Prefs] Could not read {} ({}); kept it as {} and started from defaults",
+                           _file.string(), reason, target.string()));
+    } else {
+        _unreadableInPlace = true;
+        Report(fmt::format("[Prefs] Could not read {} ({}); could not move it aside ({}), so it is left in "
+                           "place, saves are refused until it can be moved, and play started from defaults",
+                           _file.string(), reason, error));
+    }
+}
+
+bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) const {
+    for (int n = 1; n <= MaxSetAsideFiles; ++n) {
+        std::filesystem::path candidate = _file;
+        candidate += fmt::format(".bad-{}", n);
+        // RENAME_NOREPLACE so an earlier kept file is never clobbered, even by a racing process.
+        if (::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            target = candidate;
+            return true;
+        }
+        int err = errno;
+        if (err == EEXIST) {
+            continue;
+        }
+        if (err == EINVAL || err == ENOSYS) {
+            // The filesystem lacks RENAME_NOREPLACE: check, then plain rename.
+            struct stat st {};
+            if (::lstat(candidate.c_str(), &st) == 0) {
+                continue;
+            }
+            if (errno == ENOENT) {
+                if (::rename(_file.c_str(), candidate.c_str()) == 0) {
+                    target = candidate;
+                    return true;
+                }
+            }
+            err = errno;
+        }
+        error = fmt::format("rename to {}: {}", candidate.string(), ErrorText(err));
+        return false;
+    }
+    error = fmt::format("{0}.bad-1 to {0}.bad-{1} are all taken", _file.string(), MaxSetAsideFiles);
+    return false;
+}
+
+bool PlayerPrefs::Save() {
+    try {
+        return SaveFile();
+    } catch (const std::exception& e) {
+        Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
+    } catch (...) {
+        Report(fmt::format("[Prefs] Could not save {}: unknown error", _file.string()));
+    }
+    std::filesystem::path tmp = _file;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+bool PlayerPrefs::SaveFile() {
+    std::filesystem::path tmp = _file;
+    tmp += ".tmp";
+    const std::string tmpName = tmp.filename().string();
+    const std::string fileName = _file.filename().string();
+
+    const auto fail = [&](const std::string& step, const std::string& why) {
+        Report(fmt::format("[Prefs] Could not save {}: {}: {}", _file.string(), step, why));
+        ::unlink(tmp.c_str());
+        return false;
+    };
+
+    if (_unreadableInPlace) {
+        struct stat st {};
+        if (::lstat(_file.c_str(), &st) != 0 && errno == ENOENT) {
+            _unreadableInPlace = false; // someone removed it; nothing left to protect
+        } else {
+            std::filesystem::path target;
+            std::string error;
+            if (!MoveAside(target, error)) {
+                return fail("move the unreadable file aside", error);
+            }
+            _setAside = target;
+            _unreadableInPlace = false;
+            Report(fmt::format("[Prefs] Kept the unreadable {} as {}", _file.string(), target.string()));
+        }
+    }
+
+    std::string text;
+    try {
+        nlohmann::json document = nlohmann::json::object();
+        for (const auto& [key, value] : _values) {
+            document[key] = value;
+        }
+        text = document.dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {
+        return fail("serialize", e.what());
+    }
+
+    FileHandle file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.Get() < 0) {
+        return fail("open " + tmpName, ErrorText(errno));
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(file.Get(), text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail("write " + tmpName, ErrorText(errno));
+        }
+        if (n == 0) {
+            return fail("write " + tmpName, "no progress");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (Sync(file.Get()) != 0) {
+        return fail("sync " + tmpName, ErrorText(errno));
+    }
+    // A failed close can mean lost data on some filesystems; don't trust the file then.
+    if (::close(file.Release()) != 0) {
+        return fail("close " + tmpName, ErrorText(errno));
+    }
+    if (::rename(tmp.c_str(), _file.c_str()) != 0) {
+        return fail(fmt::format("rename {} to {}", tmpName, fileName), ErrorText(errno));
+    }
+    // Without this the rename itself may not survive a power loss.
+    const std::filesystem::path folderPath = _directory.empty() ? std::filesystem::path(".") : _directory;
+    FileHandle folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        return fail("open folder", ErrorText(errno));
+    }
+    if (Sync(folder.Get()) != 0) {
+        return fail("sync folder", ErrorText(errno));
+    }
+    if (::close(folder.Release()) != 0) {
+        return fail("close folder", ErrorText(errno));
+    }
+    return true;
+}
+
+} // namespace Platform

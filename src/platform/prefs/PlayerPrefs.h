@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace Platform {
+
+class Log;
+
+// The player's persistent preferences: named 32-bit integers kept in one human-readable JSON file
+// (`prefs.json` in the data folder). Writes change memory only; `Save` makes them durable.
+//
+// Durability contract: once `Save` has returned true, a crash or power loss at any later moment leaves
+// a file holding that save or a later one, never a mix. A save writes `prefs.json.tmp`, flushes it,
+// renames it over `prefs.json` and flushes the folder; any failing step makes the save fail, and the
+// failure is logged with the path and the reason. Values stay in memory, so the next save retries.
+//
+// A file that cannot be read (not JSON, not an object of 32-bit integers) is never overwritten: it is
+// renamed aside (`prefs.json.bad-N`, first free N), the rename is logged with both paths, and play goes
+// on from an empty store.
+class PlayerPrefs {
+public:
+    // Test seam: called instead of fsync(2) on the temporary file and on the folder.
+    using SyncFunction = std::function<int(int fd)>;
+
+    // Opens (creating the folder if needed) and loads `directory/prefs.json`. `log` may be null.
+    explicit PlayerPrefs(std::filesystem::path directory, Log* log = nullptr);
+
+    int32_t GetInt(const std::string& key) const; // 0 when missing
+    void SetInt(const std::string& key, int32_t value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+
+    // True when the values in memory are durable on disk.
+    bool Save();
+
+    const std::filesystem::path& FilePath() const { return _file; }
+    // The path the unreadable file was moved to (at load, or by the first save that could move it),
+    // empty when the load was clean.
+    const std::filesystem::path& SetAsidePath() const { return _setAside; }
+    const std::map<std::string, int32_t>& Values() const { return _values; }
+
+    void SetSyncFunctionForTests(SyncFunction sync) { _sync = std::move(sync); }
+
+private:
+    void Load();
+    void Report(const std::string& line) const;
+    bool SaveFile();
+    // Renames `_file` to the first free `prefs.json.bad-N`; false (with `error` filled) when it cannot.
+    bool MoveAside(std::filesystem::path& target, std::string& error) const;
+    int Sync(int fd) const;
+
+    // Past this many kept files something else is wrong; stop rather than fill the folder.
+    static constexpr int MaxSetAsideFiles = 1000;
+
+    std::filesystem::path _directory;
+    std::filesystem::path _file;
+    std::filesystem::path _setAside;
+    Log* _log;
+    SyncFunction _sync;
+    std::map<std::string, int32_t> _values;
+    // The unreadable file could not be moved aside; saves refuse until it can, so it is never lost.
+    bool _unreadableInPlace = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,187 @@
+#include "platform/scene/AssetDatabase.h"
+
+#include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Key(std::string_view relative) { return fs::path(relative).lexically_normal().generic_string(); }
+
+std::string LowerExtension(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+} // namespace
+
+AssetDatabase::AssetDatabase(fs::path root, const Project& project, const ComponentRegistry& registry)
+    : _root(std::move(root)), _project(project), _registry(registry) {
+    RegisterType<TextAsset>(
+        {".txt"},
+        [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return in ? std::string{} : std::string("cannot be read");
+        },
+        [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return std::make_shared<TextAsset>(TextAsset{p.string(), s.str()});
+        });
+}
+
+AssetDatabase::~AssetDatabase() = default;
+
+std::string AssetDatabase::CheckPath(std::string_view relative, fs::path* resolved) const {
+    const std::string name(relative);
+    if (name.empty()) {
+        return "empty asset path";
+    }
+    const fs::path p(name);
+    if (p.is_absolute() || p.has_root_name()) {
+        return "asset path '" + name + "' must be relative to the assets folder";
+    }
+    const fs::path normal = p.lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..") {
+        return "asset path '" + name + "' leaves the assets folder";
+    }
+    std::error_code ec;
+    const fs::path full = _root / normal;
+    // A link inside assets/ must not lead outside it either.
+    const fs::path canonical = fs::weakly_canonical(full, ec);
+    const fs::path canonicalRoot = fs::weakly_canonical(_root, ec);
+    const auto rel = canonical.lexically_relative(canonicalRoot);
+    if (rel.empty() || *rel.begin() == "..") {
+        return "asset path '" + name + "' leaves the assets folder";
+    }
+    if (!fs::exists(canonical, ec)) {
+        return "asset '" + name + "' does not exist under assets/";
+    }
+    if (!fs::is_regular_file(canonical, ec)) {
+        return "asset '" + name + "' is not a file";
+    }
+    if (resolved != nullptr) {
+        *resolved = canonical;
+    }
+    return {};
+}
+
+void AssetDatabase::RegisterTypeEntry(std::type_index type, TypeEntry entry) {
+    std::lock_guard lock(_mutex);
+    _types[type] = std::move(entry);
+}
+
+std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view relative) {
+    fs::path resolved;
+    std::string problem = CheckPath(relative, &resolved);
+    if (!problem.empty()) {
+        return problem;
+    }
+    TypeEntry entry;
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _types.find(type);
+        if (it == _types.end()) {
+            return "no loader for this kind of asset";
+        }
+        entry = it->second;
+    }
+    if (!entry.extensions.empty() &&
+        std::find(entry.extensions.begin(), entry.extensions.end(), LowerExtension(resolved)) == entry.extensions.end()) {
+        std::string list;
+        for (const auto& e : entry.extensions) {
+            list += (list.empty() ? "" : ", ") + e;
+        }
+        return "asset '" + std::string(relative) + "' is not a " + entry.name + " (expected " + list + ")";
+    }
+    if (entry.check) {
+        problem = entry.check(resolved);
+        if (!problem.empty()) {
+            return "asset '" + std::string(relative) + "': " + problem;
+        }
+    }
+    return {};
+}
+
+const void* AssetDatabase::GetTyped(std::type_index type, std::string_view relative) {
+    const std::string key = Key(relative);
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _loaded.find({type, key});
+        if (it != _loaded.end()) {
+            return it->second.get();
+        }
+    }
+    const std::string problem = CheckTyped(type, relative);
+    if (!problem.empty()) {
+        throw AssetError(problem);
+    }
+    fs::path resolved;
+    CheckPath(relative, &resolved);
+    std::function<std::shared_ptr<void>(const fs::path&)> load;
+    {
+        std::lock_guard lock(_mutex);
+        load = _types.at(type).load;
+    }
+    auto asset = load(resolved);
+    if (!asset) {
+        throw AssetError("asset '" + std::string(relative) + "' could not be loaded");
+    }
+    std::lock_guard lock(_mutex);
+    auto& slot = _loaded[{type, key}];
+    if (!slot) {
+        slot = std::move(asset);
+    }
+    return slot.get();
+}
+
+std::shared_ptr<const SceneDescription> AssetDatabase::ReadPrefab(std::string_view relative, std::vector<std::string> chain) {
+    const std::string key = Key(relative);
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _prefabDescriptions.find(key);
+        if (it != _prefabDescriptions.end()) {
+            return it->second;
+        }
+    }
+    for (const auto& above : chain) {
+        if (Key(above) == key) {
+            std::string trail;
+            for (const auto& c : chain) {
+                trail += c + " -> ";
+            }
+            throw SceneLoadError({key + ": a prefab cannot contain itself (" + trail + key + ")"});
+        }
+    }
+    // Read without the lock: nested prefabs come back here on the same thread.
+    std::shared_ptr<const SceneDescription> description = ReadSceneFile(*this, key, SceneFileKind::Prefab, chain);
+    std::lock_guard lock(_mutex);
+    auto& slot = _prefabDescriptions[key];
+    if (!slot) {
+        slot = description;
+    }
+    return slot;
+}
+
+GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
+    const std::string key = Key(relative);
+    auto it = _templates.find(key);
+    if (it == _templates.end()) {
+        auto description = ReadPrefab(key);
+        auto scene = std::make_unique<Scene>("prefab " + key, nullptr, &_registry);
+        BuildScene(*description, *scene, *this);
+        it = _templates.emplace(key, std::move(scene)).first;
+    }
+    return *it->second->RootObjects().front();
+}
+
+} // namespace Platform

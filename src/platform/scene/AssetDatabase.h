@@ -1,0 +1,108 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace Platform {
+
+class ComponentRegistry;
+class GameObject;
+class Scene;
+struct Project;
+struct SceneDescription;
+
+// Describes an asset type for scene files. Specialise with a `Name` and register a loader.
+template <class A>
+struct AssetTraits;
+
+template <class A>
+concept Asset = requires { AssetTraits<A>::Name; };
+
+// A plain text file under assets/.
+struct TextAsset {
+    std::string path;
+    std::string text;
+};
+template <>
+struct AssetTraits<TextAsset> {
+    static constexpr const char* Name = "text";
+};
+
+// Thrown when an asset that was checked cannot be loaded after all (the file changed on disk).
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything under assets/: resolves paths (never outside the folder), checks and loads typed assets
+// once, and keeps prefab templates. Checking is thread-safe (background scene loads check files);
+// loading and building run on the main thread.
+class AssetDatabase {
+public:
+    AssetDatabase(std::filesystem::path root, const Project& project, const ComponentRegistry& registry);
+    ~AssetDatabase();
+    AssetDatabase(const AssetDatabase&) = delete;
+    AssetDatabase& operator=(const AssetDatabase&) = delete;
+
+    const std::filesystem::path& Root() const { return _root; }
+    const Project& GetProject() const { return _project; }
+    const ComponentRegistry& Registry() const { return _registry; }
+
+    // Empty when `relative` names an existing file inside the assets folder; otherwise the problem.
+    std::string CheckPath(std::string_view relative, std::filesystem::path* resolved = nullptr) const;
+
+    struct TypeEntry {
+        std::string name;
+        std::vector<std::string> extensions; // lower case, with the dot; empty accepts any
+        // Returns the problem with the file's content, empty when it loads.
+        std::function<std::string(const std::filesystem::path&)> check;
+        std::function<std::shared_ptr<void>(const std::filesystem::path&)> load;
+    };
+    template <Asset A>
+    void RegisterType(std::vector<std::string> extensions,
+                      std::function<std::string(const std::filesystem::path&)> check,
+                      std::function<std::shared_ptr<A>(const std::filesystem::path&)> load) {
+        RegisterTypeEntry(typeid(A), TypeEntry{AssetTraits<A>::Name, std::move(extensions), std::move(check),
+                                               [load](const std::filesystem::path& p) { return std::shared_ptr<void>(load(p)); }});
+    }
+
+    // Empty when `relative` is a loadable asset of type A.
+    template <Asset A>
+    std::string Check(std::string_view relative) {
+        return CheckTyped(typeid(A), relative);
+    }
+    // Loads once; throws AssetError.
+    template <Asset A>
+    const A* Get(std::string_view relative) {
+        return static_cast<const A*>(GetTyped(typeid(A), relative));
+    }
+
+    // Reads and checks a prefab file once (thread-safe); throws SceneLoadError. `chain` lists the
+    // prefabs being checked above this one, to catch a prefab that contains itself.
+    std::shared_ptr<const SceneDescription> ReadPrefab(std::string_view relative, std::vector<std::string> chain = {});
+    // The root of the prefab's template, built on first use. The template never runs; copy it.
+    GameObject& PrefabRoot(std::string_view relative);
+
+private:
+    void RegisterTypeEntry(std::type_index type, TypeEntry entry);
+    std::string CheckTyped(std::type_index type, std::string_view relative);
+    const void* GetTyped(std::type_index type, std::string_view relative);
+
+    std::filesystem::path _root;
+    const Project& _project;
+    const ComponentRegistry& _registry;
+    mutable std::mutex _mutex;
+    std::map<std::type_index, TypeEntry> _types;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
+    std::map<std::string, std::shared_ptr<const SceneDescription>> _prefabDescriptions;
+    std::map<std::string, std::unique_ptr<Scene>> _templates;
+};
+
+} // namespace Platform

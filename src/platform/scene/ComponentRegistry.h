@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/scene/FieldCodec.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace Platform {
+
+// One setting of a component type: its name in scene files, its kind, and whether a file must give it.
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    bool required = false;
+    std::function<void(const Json&, ValidationContext&)> validate;
+    std::function<void(Component&, const Json&, const BuildContext&)> read;
+    std::function<void(Component&, const Component&, const CopyContext&)> copy;
+};
+
+struct ComponentTypeInfo {
+    std::string name;
+    std::type_index type;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    // A spare instance for type tests and default values; never attached, never run.
+    std::unique_ptr<Component> prototype;
+
+    const FieldInfo* Field(const std::string& fieldName) const;
+};
+
+// Declares the settings of component type T, once. Value settings are optional in files and default
+// to what a freshly made T holds; references are required (write null for none) unless Optional().
+//
+//   static void Declare(Platform::ComponentDeclaration<Rotation>& d) {
+//       d.Field("_speed", &Rotation::_speed);
+//       d.Field("_rotator", &Rotation::_rotator);
+//   }
+template <class T>
+class ComponentDeclaration {
+public:
+    explicit ComponentDeclaration(ComponentTypeInfo& info) : _info(info) {}
+
+    template <class V>
+    ComponentDeclaration& Field(std::string name, V T::*member) {
+        using Codec = FieldCodec<V>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = Codec::TypeName();
+        f.required = std::is_pointer_v<V>;
+        f.validate = [](const Json& v, ValidationContext& c) { Codec::Validate(v, c); };
+        f.read = [member](Component& c, const Json& v, const BuildContext& b) {
+            Codec::Read(static_cast<T&>(c).*member, v, b);
+        };
+        f.copy = [member](Component& to, const Component& from, const CopyContext& c) {
+            Codec::Copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, c);
+        };
+        _info.fields.push_back(std::move(f));
+        return *this;
+    }
+    // The last declared setting may be left out of a file.
+    ComponentDeclaration& Optional() {
+        _info.fields.back().required = false;
+        return *this;
+    }
+    // The last declared setting must be given by every file.
+    ComponentDeclaration& Required() {
+        _info.fields.back().required = true;
+        return *this;
+    }
+
+private:
+    ComponentTypeInfo& _info;
+};
+
+// Every component type that scene files may name. Filled once at start-up, read-only afterwards
+// (background loads read it from another thread).
+class ComponentRegistry {
+public:
+    // T needs `static void Declare(ComponentDeclaration<T>&)`, or pass `declare` for T without one.
+    template <class T>
+    void Register(std::string name) {
+        Register<T>(std::move(name), [](ComponentDeclaration<T>& d) { T::Declare(d); });
+    }
+    template <class T>
+    void Register(std::string name, const std::function<void(ComponentDeclaration<T>&)>& declare) {
+        auto info = std::make_unique<ComponentTypeInfo>(ComponentTypeInfo{
+            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, nullptr});
+        ComponentDeclaration<T> d(*info);
+        declare(d);
+        info->prototype = info->create();
+        Add(std::move(info));
+    }
+
+    const ComponentTypeInfo* Find(const std::string& name) const;
+    const ComponentTypeInfo* Find(std::type_index type) const;
+    // The registered name of the component's dynamic type, or its C++ name.
+    std::string NameOf(const Component& component) const;
+    // Whether a component of the registered type `name` passes `test`.
+    bool IsA(const std::string& name, ComponentTest test) const;
+    std::vector<std::string> Names() const;
+
+private:
+    void Add(std::unique_ptr<ComponentTypeInfo> info);
+
+    std::map<std::string, std::unique_ptr<ComponentTypeInfo>> _byName;
+    std::map<std::type_index, const ComponentTypeInfo*> _byType;
+};
+
+} // namespace Platform

@@ -1,0 +1,104 @@
+#include "platform/scene/FieldContext.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneFile.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Platform {
+
+void ValidationContext::Error(const std::string& problem) {
+    _problems.push_back(_file.file + ": " + (_place.empty() ? "" : _place + ": ") + problem);
+}
+
+namespace {
+bool HasComponentOf(const ComponentRegistry& registry, const std::vector<ComponentDesc>& components,
+                    ComponentTest test) {
+    for (const auto& c : components) {
+        if (registry.IsA(c.type, test)) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void ValidationContext::CheckReference(const Json& value, ComponentTest test, const std::string& typeName) {
+    if (value.is_null()) {
+        return;
+    }
+    if (value.is_string()) {
+        const std::string path = value.get<std::string>();
+        const ObjectDesc* target = _file.Find(path);
+        if (target == nullptr) {
+            Error("no object '" + path + "' in this file (references are paths from the file's root)");
+            return;
+        }
+        if (test != nullptr && !HasComponentOf(_registry, target->components, test)) {
+            Error("object '" + path + "' has no " + typeName);
+        }
+        return;
+    }
+    if (value.is_object() && value.size() == 1 && value.contains("prefab") && value["prefab"].is_string()) {
+        const std::string prefab = value["prefab"].get<std::string>();
+        const std::string pathProblem = _assets.CheckPath(prefab);
+        if (!pathProblem.empty()) {
+            Error(pathProblem);
+            return;
+        }
+        try {
+            auto description = _assets.ReadPrefab(prefab, _chain);
+            const ObjectDesc& root = description->roots.front();
+            if (test != nullptr && !HasComponentOf(_registry, root.components, test)) {
+                Error("the root of prefab '" + prefab + "' has no " + typeName);
+            }
+        } catch (const SceneLoadError& e) {
+            for (const auto& p : e.Problems()) {
+                _problems.push_back(p);
+            }
+            Error("prefab '" + prefab + "' is broken (see above)");
+        }
+        return;
+    }
+    Error("expected a reference to " + (typeName.empty() ? std::string("an object") : "a " + typeName) +
+          ": a path in this file, {\"prefab\": \"...\"} or null; found " + DescribeJson(value));
+}
+
+GameObject* BuildContext::ResolveObject(const Json& value) const {
+    if (value.is_null()) {
+        return nullptr;
+    }
+    if (value.is_string()) {
+        auto it = _objects.find(value.get<std::string>());
+        return it == _objects.end() ? nullptr : it->second;
+    }
+    return &_assets.PrefabRoot(value["prefab"].get<std::string>());
+}
+
+Component* BuildContext::ResolveComponent(const Json& value, ComponentTest test) const {
+    GameObject* object = ResolveObject(value);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    for (const auto& c : object->Components()) {
+        if (test(*c)) {
+            return c.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* CopyContext::Remap(GameObject* p) const {
+    auto it = _objects.find(p);
+    return it == _objects.end() ? p : it->second;
+}
+
+Component* CopyContext::Remap(Component* p) const {
+    auto it = _components.find(p);
+    return it == _components.end() ? p : it->second;
+}
+
+} // namespace Platform

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+class AssetDatabase;
+class Component;
+class ComponentRegistry;
+class GameObject;
+class Scene;
+struct Project;
+struct ObjectDesc;
+struct SceneDescription;
+
+using Json = nlohmann::json;
+
+// Tells whether a component can stand where a setting's type is asked for.
+using ComponentTest = bool (*)(const Component&);
+
+// What a setting's check can see: the file being checked (its objects by path), the project, the
+// registry and the assets. Problems are collected with their place; nothing is built.
+class ValidationContext {
+public:
+    ValidationContext(const SceneDescription& file, const Project& project, const ComponentRegistry& registry,
+                      AssetDatabase& assets, std::vector<std::string>& problems, std::vector<std::string> chain)
+        : _file(file), _project(project), _registry(registry), _assets(assets), _problems(problems),
+          _chain(std::move(chain)) {}
+
+    const SceneDescription& File() const { return _file; }
+    const Project& GetProject() const { return _project; }
+    const ComponentRegistry& Registry() const { return _registry; }
+    AssetDatabase& Assets() const { return _assets; }
+
+    // "object 'A/B', component 'T', field '_x'"
+    void SetPlace(std::string place) { _place = std::move(place); }
+    void Error(const std::string& problem);
+    size_t ProblemCount() const { return _problems.size(); }
+
+    // Checks a reference to an object of this file (or the root of a prefab) that must carry a component
+    // passing `test` (null: any object). `typeName` names the expected type for messages.
+    void CheckReference(const Json& value, ComponentTest test, const std::string& typeName);
+
+private:
+    const SceneDescription& _file;
+    const Project& _project;
+    const ComponentRegistry& _registry;
+    AssetDatabase& _assets;
+    std::vector<std::string>& _problems;
+    std::vector<std::string> _chain; // files being checked above this one, this one last
+    std::string _place;
+};
+
+// What assigning a checked setting needs: the built objects of the file by path, and the assets.
+class BuildContext {
+public:
+    BuildContext(AssetDatabase& assets) : _assets(assets) {}
+    AssetDatabase& Assets() const { return _assets; }
+    void AddObject(const std::string& path, GameObject* object) { _objects[path] = object; }
+    // Resolves a checked reference value (path string or {"prefab": ...}); null for JSON null.
+    GameObject* ResolveObject(const Json& value) const;
+    // The first component passing `test` on the resolved object.
+    Component* ResolveComponent(const Json& value, ComponentTest test) const;
+
+private:
+    AssetDatabase& _assets;
+    std::unordered_map<std::string, GameObject*> _objects;
+};
+
+// Maps the objects and components of a copied tree to their copies.
+class CopyContext {
+public:
+    void Add(const GameObject* from, GameObject* to) { _objects[from] = to; }
+    void Add(const Component* from, Component* to) { _components[from] = to; }
+    GameObject* Remap(GameObject* p) const;
+    Component* Remap(Component* p) const;
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> _objects;
+    std::unordered_map<const Component*, Component*> _components;
+};
+
+} // namespace Platform

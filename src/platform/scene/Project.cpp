@@ -1,0 +1,112 @@
+#include "platform/scene/Project.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Platform {
+
+std::optional<int> Project::LayerByName(const std::string& name) const {
+    for (int i = 0; i < 32; ++i) {
+        if (!layerNames[static_cast<size_t>(i)].empty() && layerNames[static_cast<size_t>(i)] == name) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+Project Project::Load(const std::filesystem::path& assetsRoot) {
+    using nlohmann::json;
+    const auto file = assetsRoot / "project.json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(fmt::format("{}: cannot be opened", file.string()));
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    json doc;
+    try {
+        doc = json::parse(buffer.str());
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
+    }
+    auto fail = [&](const std::string& key, const std::string& what) {
+        return std::runtime_error(fmt::format("{}: '{}': {}", file.string(), key, what));
+    };
+    if (!doc.is_object()) {
+        throw fail("(top)", "expected an object");
+    }
+    Project p;
+    p.assetsRoot = assetsRoot;
+    for (auto& row : p.collisionMatrix) {
+        row = 0xFFFFFFFFu;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "designResolution") {
+            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+                value[0].get<float>() <= 0 || value[1].get<float>() <= 0) {
+                throw fail(key, "expected [width, height] with two positive numbers");
+            }
+            p.designResolution = {value[0].get<float>(), value[1].get<float>()};
+        } else if (key == "fixedTimestep") {
+            if (!value.is_number() || value.get<double>() <= 0 || value.get<double>() > 1) {
+                throw fail(key, "expected a number of seconds above 0 and at most 1");
+            }
+            p.fixedTimestep = value.get<float>();
+        } else if (key == "layers") {
+            if (!value.is_object()) {
+                throw fail(key, "expected an object of layer names to numbers 0..31");
+            }
+            for (const auto& [name, number] : value.items()) {
+                if (!number.is_number_integer() || number.get<int64_t>() < 0 || number.get<int64_t>() > 31) {
+                    throw fail(key + "." + name, "expected a layer number 0..31");
+                }
+                auto& slot = p.layerNames[number.get<size_t>()];
+                if (!slot.empty()) {
+                    throw fail(key + "." + name, fmt::format("layer {} is already named '{}'", number.get<int>(), slot));
+                }
+                slot = name;
+            }
+        } else if (key == "ignoreCollisions") {
+            if (!value.is_array()) {
+                throw fail(key, "expected a list of [layer, layer] pairs");
+            }
+            for (const auto& pair : value) {
+                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                    throw fail(key, "expected a list of [layer, layer] pairs of layer names");
+                }
+                const auto a = p.LayerByName(pair[0].get<std::string>());
+                const auto b = p.LayerByName(pair[1].get<std::string>());
+                if (!a || !b) {
+                    throw fail(key, fmt::format("unknown layer in [{}, {}]", pair[0].dump(), pair[1].dump()));
+                }
+                p.collisionMatrix[static_cast<size_t>(*a)] &= ~(1u << *b);
+                p.collisionMatrix[static_cast<size_t>(*b)] &= ~(1u << *a);
+            }
+        } else if (key == "scenes") {
+            if (!value.is_array() || value.empty()) {
+                throw fail(key, "expected a non-empty list of scene files");
+            }
+            for (const auto& s : value) {
+                if (!s.is_string()) {
+                    throw fail(key, "expected scene file paths under assets/");
+                }
+                p.scenes.push_back(s.get<std::string>());
+            }
+        } else if (key != "$comment") {
+            throw fail(key, "unknown key");
+        }
+    }
+    if (p.scenes.empty()) {
+        throw fail("scenes", "missing");
+    }
+    if (p.layerNames[0].empty()) {
+        p.layerNames[0] = "Default";
+    }
+    return p;
+}
+
+} // namespace Platform

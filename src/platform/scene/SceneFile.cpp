@@ -1,0 +1,322 @@
+#include "platform/scene/SceneFile.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace Platform {
+
+namespace {
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    std::string out;
+    for (const auto& p : problems) {
+        out += (out.empty() ? "" : "\n") + p;
+    }
+    return out;
+}
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t line = 1;
+    size_t column = 1;
+    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return fmt::format("{}:{}", line, column);
+}
+
+class Parser {
+public:
+    Parser(const std::string& file, const Project& project, std::vector<std::string>& problems)
+        : _file(file), _project(project), _problems(problems) {}
+
+    void Problem(const std::string& place, const std::string& what) {
+        _problems.push_back(_file + ": " + (place.empty() ? "" : place + ": ") + what);
+    }
+
+    bool ParseObject(const Json& j, const std::string& parentPath, ObjectDesc& out, const std::string& where) {
+        if (!j.is_object()) {
+            Problem(where, "expected an object, found " + DescribeJson(j));
+            return false;
+        }
+        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+            Problem(where, "every object needs a \"name\" (a non-empty string)");
+            return false;
+        }
+        out.name = j["name"].get<std::string>();
+        out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+        const std::string place = "object '" + out.path + "'";
+        if (out.name.find('/') != std::string::npos) {
+            Problem(place, "a name cannot hold '/', which separates the names of a path");
+        }
+        for (const auto& [key, value] : j.items()) {
+            if (key == "name" || key == "$comment") {
+                continue;
+            }
+            if (key == "active") {
+                if (!value.is_boolean()) {
+                    Problem(place, "\"active\": expected true or false, found " + DescribeJson(value));
+                } else {
+                    out.active = value.get<bool>();
+                }
+            } else if (key == "layer") {
+                out.layer = FieldCodec<Layer>::Resolve(value, _project);
+                if (out.layer < 0) {
+                    Problem(place, "\"layer\": expected a layer name from project.json or a number 0..31, found " +
+                                       DescribeJson(value));
+                    out.layer = 0;
+                }
+            } else if (key == "position") {
+                if (!Detail::NumberArray(value, 2, 3)) {
+                    Problem(place, "\"position\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
+                } else {
+                    out.position = {value[0].get<float>(), value[1].get<float>(),
+                                    value.size() > 2 ? value[2].get<float>() : 0.0f};
+                }
+            } else if (key == "rotation") {
+                if (!value.is_number()) {
+                    Problem(place, "\"rotation\": expected degrees about z, found " + DescribeJson(value));
+                } else {
+                    out.rotation = value.get<float>();
+                }
+            } else if (key == "scale") {
+                if (!Detail::NumberArray(value, 2, 3)) {
+                    Problem(place, "\"scale\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
+                } else {
+                    out.scale = {value[0].get<float>(), value[1].get<float>(),
+                                 value.size() > 2 ? value[2].get<float>() : 1.0f};
+                }
+            } else if (key == "components") {
+                if (!value.is_array()) {
+                    Problem(place, "\"components\": expected a list, found " + DescribeJson(value));
+                    continue;
+                }
+                for (size_t i = 0; i < value.size(); ++i) {
+                    const Json& c = value[i];
+                    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                        Problem(place, fmt::format("component {}: expected an object with a \"type\"", i + 1));
+                        continue;
+                    }
+                    out.components.push_back({c["type"].get<std::string>(), c});
+                }
+            } else if (key == "children") {
+                if (!value.is_array()) {
+                    Problem(place, "\"children\": expected a list, found " + DescribeJson(value));
+                    continue;
+                }
+                std::set<std::string> names;
+                for (size_t i = 0; i < value.size(); ++i) {
+                    ObjectDesc child;
+                    if (ParseObject(value[i], out.path, child, fmt::format("{}, child {}", place, i + 1))) {
+                        if (!names.insert(child.name).second) {
+                            Problem(place, "two children are named '" + child.name +
+                                               "'; paths to them would be ambiguous");
+                        }
+                        out.children.push_back(std::move(child));
+                    }
+                }
+            } else {
+                Problem(place, "unknown key \"" + key + "\"");
+            }
+        }
+        return true;
+    }
+
+private:
+    const std::string& _file;
+    const Project& _project;
+    std::vector<std::string>& _problems;
+};
+
+void Index(SceneDescription& d, const ObjectDesc& o) {
+    d.byPath[o.path] = &o;
+    for (const auto& c : o.children) {
+        Index(d, c);
+    }
+}
+
+void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const ComponentRegistry& registry) {
+    const std::string objectPlace = "object '" + o.path + "'";
+    for (const auto& c : o.components) {
+        const ComponentTypeInfo* info = registry.Find(c.type);
+        if (info == nullptr) {
+            ctx.SetPlace(objectPlace);
+            ctx.Error("unknown component type '" + c.type + "'");
+            continue;
+        }
+        const std::string componentPlace = objectPlace + ", component '" + c.type + "'";
+        for (const auto& [key, value] : c.settings.items()) {
+            if (key == "type" || key == "$comment") {
+                continue;
+            }
+            const FieldInfo* field = info->Field(key);
+            ctx.SetPlace(componentPlace + ", field '" + key + "'");
+            if (field == nullptr) {
+                ctx.Error("unknown field for " + c.type);
+                continue;
+            }
+            field->validate(value, ctx);
+        }
+        for (const auto& field : info->fields) {
+            if (field.required && !c.settings.contains(field.name)) {
+                ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
+                ctx.Error("missing (a " + field.typeName + "; write null for none)");
+            }
+        }
+    }
+    for (const auto& child : o.children) {
+        CheckComponents(child, ctx, registry);
+    }
+}
+
+void BuildObject(const ObjectDesc& d, Scene& scene, Transform* parent, BuildContext& ctx,
+                 std::vector<std::pair<Component*, const ComponentDesc*>>& components, std::vector<GameObject*>* roots) {
+    GameObject& o = scene.CreateObject(d.name, parent);
+    Transform& t = o.GetTransform();
+    t.SetLocalPosition(d.position);
+    t.SetLocalRotation(d.rotation);
+    t.SetLocalScale(d.scale);
+    o.SetLayer(d.layer);
+    o.SetActive(d.active);
+    ctx.AddObject(d.path, &o);
+    if (roots != nullptr) {
+        roots->push_back(&o);
+    }
+    const ComponentRegistry& registry = *scene.Registry();
+    for (const auto& c : d.components) {
+        Component& added = o.AddComponent(registry.Find(c.type)->create());
+        components.emplace_back(&added, &c);
+    }
+    for (const auto& child : d.children) {
+        BuildObject(child, scene, &t, ctx, components, nullptr);
+    }
+}
+} // namespace
+
+SceneLoadError::SceneLoadError(std::vector<std::string> problems)
+    : std::runtime_error(JoinProblems(problems)), _problems(std::move(problems)) {}
+
+std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
+                                                     const std::string& text, SceneFileKind kind,
+                                                     const std::vector<std::string>& chain) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        const size_t colon = what.rfind(": ");
+        throw SceneLoadError({fmt::format("{}:{}: not valid JSON: {}", name, LineAndColumn(text, e.byte),
+                                          colon == std::string::npos ? what : what.substr(colon + 2))});
+    }
+    auto description = std::make_shared<SceneDescription>();
+    description->file = name;
+    description->isPrefab = kind == SceneFileKind::Prefab;
+    std::vector<std::string> problems;
+    Parser parser(name, assets.GetProject(), problems);
+    if (!doc.is_object()) {
+        throw SceneLoadError({name + ": expected an object at the top"});
+    }
+    const char* rootKey = kind == SceneFileKind::Scene ? "objects" : "root";
+    for (const auto& [key, value] : doc.items()) {
+        if (key != rootKey && key != "$comment") {
+            parser.Problem("", "unknown key \"" + key + "\" at the top (a " +
+                                   std::string(kind == SceneFileKind::Scene ? "scene" : "prefab") + " file has \"" +
+                                   rootKey + "\")");
+        }
+    }
+    if (!doc.contains(rootKey)) {
+        parser.Problem("", std::string("missing \"") + rootKey + "\"");
+    } else if (kind == SceneFileKind::Prefab) {
+        ObjectDesc root;
+        if (parser.ParseObject(doc[rootKey], "", root, "root")) {
+            description->roots.push_back(std::move(root));
+        }
+    } else if (!doc[rootKey].is_array()) {
+        parser.Problem("", "\"objects\": expected a list, found " + DescribeJson(doc[rootKey]));
+    } else {
+        std::set<std::string> names;
+        const Json& list = doc[rootKey];
+        for (size_t i = 0; i < list.size(); ++i) {
+            ObjectDesc o;
+            if (parser.ParseObject(list[i], "", o, fmt::format("object {}", i + 1))) {
+                if (!names.insert(o.name).second) {
+                    parser.Problem("", "two root objects are named '" + o.name + "'; paths to them would be ambiguous");
+                }
+                description->roots.push_back(std::move(o));
+            }
+        }
+    }
+    for (const auto& r : description->roots) {
+        Index(*description, r);
+    }
+    std::vector<std::string> innerChain = chain;
+    innerChain.push_back(name);
+    ValidationContext ctx(*description, assets.GetProject(), assets.Registry(), assets, problems, innerChain);
+    for (const auto& r : description->roots) {
+        CheckComponents(r, ctx, assets.Registry());
+    }
+    if (!problems.empty()) {
+        throw SceneLoadError(std::move(problems));
+    }
+    return description;
+}
+
+std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative, SceneFileKind kind,
+                                                const std::vector<std::string>& chain) {
+    std::filesystem::path resolved;
+    const std::string problem = assets.CheckPath(relative, &resolved);
+    if (!problem.empty()) {
+        throw SceneLoadError({problem});
+    }
+    std::ifstream in(resolved, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) {
+        throw SceneLoadError({std::string(relative) + ": cannot be read"});
+    }
+    return ParseSceneDocument(assets, std::string(relative), buffer.str(), kind, chain);
+}
+
+std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& scene, AssetDatabase& assets,
+                                    Transform* parent) {
+    scene.BeginBuild();
+    std::vector<GameObject*> roots;
+    try {
+        BuildContext ctx(assets);
+        std::vector<std::pair<Component*, const ComponentDesc*>> components;
+        for (const auto& r : description.roots) {
+            BuildObject(r, scene, parent, ctx, components, &roots);
+        }
+        // Settings are read once every object exists, so references may point anywhere in the file.
+        const ComponentRegistry& registry = *scene.Registry();
+        for (auto& [component, desc] : components) {
+            const ComponentTypeInfo* info = registry.Find(desc->type);
+            for (const auto& [key, value] : desc->settings.items()) {
+                if (const FieldInfo* field = info->Field(key)) {
+                    field->read(*component, value, ctx);
+                }
+            }
+        }
+    } catch (...) {
+        for (GameObject* r : roots) {
+            scene.DestroyImmediate(*r);
+        }
+        scene.EndBuild();
+        throw;
+    }
+    scene.EndBuild();
+    return roots;
+}
+
+} // namespace Platform

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+class AssetDatabase;
+class GameObject;
+class Scene;
+class Transform;
+
+struct ComponentDesc {
+    std::string type;
+    nlohmann::json settings; // the component's object, "type" included
+};
+
+struct ObjectDesc {
+    std::string name;
+    std::string path;
+    bool active = true;
+    int layer = 0;
+    Vector3 position{};
+    float rotation = 0;
+    Vector3 scale{1, 1, 1};
+    std::vector<ComponentDesc> components;
+    std::vector<ObjectDesc> children;
+};
+
+// A scene or prefab file, read and fully checked. Scene files hold {"objects": [...]}, prefab files
+// {"root": {...}}; an object is
+//   { "name": "Barbers", "active": true, "layer": "Cutter", "position": [0, 1], "rotation": 90,
+//     "scale": [1, 1], "components": [ { "type": "Rotation", "_speed": 90, "_rotator": "Barbers" } ],
+//     "children": [ ... ] }
+// Every key but "name" may be left out. "$comment" is allowed anywhere and ignored.
+struct SceneDescription {
+    std::string file; // as named in messages: the path under assets/
+    bool isPrefab = false;
+    std::vector<ObjectDesc> roots;
+    std::unordered_map<std::string, const ObjectDesc*> byPath;
+
+    const ObjectDesc* Find(const std::string& path) const {
+        auto it = byPath.find(path);
+        return it == byPath.end() ? nullptr : it->second;
+    }
+};
+
+// A file that was rejected, with every problem found, each naming the file and the place in it.
+class SceneLoadError : public std::runtime_error {
+public:
+    explicit SceneLoadError(std::vector<std::string> problems);
+    const std::vector<std::string>& Problems() const { return _problems; }
+
+private:
+    std::vector<std::string> _problems;
+};
+
+enum class SceneFileKind { Scene, Prefab };
+
+// Reads `relative` (under assets/) and checks everything in it: structure, component types, every
+// setting's kind, references inside the file and into prefabs, asset paths. Throws SceneLoadError.
+// `chain` is the prefabs being checked above this file.
+std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative, SceneFileKind kind,
+                                                const std::vector<std::string>& chain = {});
+// Same, for a document already in memory (tests, tools); `name` is used in messages.
+std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
+                                                     const std::string& text, SceneFileKind kind,
+                                                     const std::vector<std::string>& chain = {});
+
+// Builds a checked description into `scene` under `parent`; returns the new root objects. The
+// objects are created (Awake) only when the scene's outermost build ends.
+std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& scene, AssetDatabase& assets,
+                                    Transform* parent = nullptr);
+
+} // namespace Platform

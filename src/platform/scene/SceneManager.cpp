@@ -1,0 +1,111 @@
+#include "platform/scene/SceneManager.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/Project.h"
+#include "platform/scene/SceneFile.h"
+
+#include <chrono>
+
+namespace Platform {
+
+SceneManager::SceneManager(Engine& engine) : _engine(engine) {}
+
+SceneManager::~SceneManager() {
+    if (_pending && _pending->_future.valid()) {
+        _pending->_future.wait();
+    }
+    _active.reset();
+}
+
+int SceneManager::Count() const { return static_cast<int>(_engine.GetProject().scenes.size()); }
+
+namespace {
+const std::string& ScenePath(const Project& project, int index) {
+    if (index < 0 || index >= static_cast<int>(project.scenes.size())) {
+        throw InvalidOperationError("No scene with index " + std::to_string(index) + " in project.json (it lists " +
+                                    std::to_string(project.scenes.size()) + ")");
+    }
+    return project.scenes[static_cast<size_t>(index)];
+}
+} // namespace
+
+void SceneManager::LoadScene(int index) {
+    if (_inFrame) {
+        throw InvalidOperationError("A scene cannot be replaced in the middle of a frame; use LoadSceneAsync");
+    }
+    auto description = ReadSceneFile(_engine.Assets(), ScenePath(_engine.GetProject(), index), SceneFileKind::Scene);
+    Activate(*description, index);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
+    const std::string path = ScenePath(_engine.GetProject(), index);
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->_index = index;
+    AssetDatabase& assets = _engine.Assets();
+    op->_future = std::async(std::launch::async,
+                             [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
+    if (_pending && _pending->_future.valid()) {
+        _pending->_future.wait();
+    }
+    _pending = op;
+    return op;
+}
+
+void SceneManager::Poll() {
+    if (!_pending) {
+        return;
+    }
+    SceneLoadOperation& op = *_pending;
+    if (!op._description && op._future.valid() &&
+        op._future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        try {
+            op._description = op._future.get();
+            op._progress = 0.9f;
+        } catch (const std::exception& e) {
+            op._error = e.what();
+            op._done = true;
+            _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
+            _pending.reset();
+            return;
+        }
+    }
+    if (op._description && op._allowActivation) {
+        auto keep = _pending;
+        _pending.reset();
+        Activate(*op._description, op._index);
+        op._progress = 1.0f;
+        op._done = true;
+    }
+}
+
+void SceneManager::Activate(const SceneDescription& description, int index) {
+    auto scene = std::make_unique<Scene>(description.file, &_engine, &_engine.Registry());
+    // Build first, so a failure leaves the old scene running; create only once the old one is gone.
+    scene->BeginBuild();
+    try {
+        BuildScene(description, *scene, _engine.Assets());
+    } catch (...) {
+        scene->EndBuild();
+        throw;
+    }
+    _active.reset();
+    _active = std::move(scene);
+    _activeIndex = index;
+    _active->EndBuild();
+}
+
+Scene& SceneManager::SetActive(std::unique_ptr<Scene> scene, int index) {
+    _active.reset();
+    _active = std::move(scene);
+    _activeIndex = index;
+    return *_active;
+}
+
+Scene& SceneManager::CreateEmpty(const std::string& name) {
+    return SetActive(std::make_unique<Scene>(name, &_engine, &_engine.Registry()));
+}
+
+} // namespace Platform

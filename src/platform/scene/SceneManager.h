@@ -1,0 +1,73 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+class Engine;
+class Scene;
+struct SceneDescription;
+
+// A scene read in the background. Progress is 0 while the file is read and checked, 0.9 once it is
+// ready, and 1 when it has replaced the active scene, which happens at the start of the first frame
+// after activation was allowed.
+class SceneLoadOperation {
+public:
+    float Progress() const { return _progress; }
+    bool IsDone() const { return _done; }
+    bool Failed() const { return !_error.empty(); }
+    const std::string& Error() const { return _error; }
+    bool AllowSceneActivation() const { return _allowActivation; }
+    void SetAllowSceneActivation(bool allow) { _allowActivation = allow; }
+    int SceneIndex() const { return _index; }
+
+private:
+    friend class SceneManager;
+    int _index = 0;
+    float _progress = 0;
+    bool _done = false;
+    bool _allowActivation = true;
+    std::string _error;
+    std::future<std::shared_ptr<SceneDescription>> _future;
+    std::shared_ptr<SceneDescription> _description;
+};
+
+// The scenes of project.json by index, and the one that is active.
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    Scene* Active() const { return _active.get(); }
+    int ActiveIndex() const { return _activeIndex; }
+    int Count() const;
+
+    // Reads, checks and activates now; throws SceneLoadError and leaves the active scene as it was.
+    // Not during a frame: use LoadSceneAsync there.
+    void LoadScene(int index);
+    // Starts reading in the background; the operation can hold back the activation.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int index);
+    // Makes a scene built in code the active one (tests, tools).
+    Scene& SetActive(std::unique_ptr<Scene> scene, int index = -1);
+    // A fresh empty scene, made active.
+    Scene& CreateEmpty(const std::string& name);
+
+    // Frame stage: activates a ready load whose activation is allowed.
+    void Poll();
+    void SetInFrame(bool inFrame) { _inFrame = inFrame; }
+
+private:
+    void Activate(const SceneDescription& description, int index);
+
+    Engine& _engine;
+    std::unique_ptr<Scene> _active;
+    int _activeIndex = -1;
+    std::shared_ptr<SceneLoadOperation> _pending;
+    bool _inFrame = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/streams/Disposable.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace Platform {
+
+class Component;
+
+// A cold stream: each Subscribe starts its own run of the source. Values are pushed synchronously on
+// the main thread; `onCompleted` follows the last value of a finite stream.
+template <class T>
+class Observable {
+public:
+    using OnNext = std::function<void(const T&)>;
+    using OnCompleted = std::function<void()>;
+    using SubscribeFunction = std::function<Disposable(OnNext, OnCompleted)>;
+
+    explicit Observable(SubscribeFunction subscribe) : _subscribe(std::move(subscribe)) {}
+
+    Disposable Subscribe(OnNext onNext, OnCompleted onCompleted = {}) const {
+        return _subscribe(std::move(onNext), std::move(onCompleted));
+    }
+
+    template <class Predicate>
+    Observable Where(Predicate predicate) const {
+        auto source = _subscribe;
+        return Observable([source, predicate](OnNext onNext, OnCompleted onCompleted) {
+            return source(
+                [predicate, onNext](const T& v) {
+                    if (predicate(v)) {
+                        onNext(v);
+                    }
+                },
+                onCompleted);
+        });
+    }
+
+    // Passes the first value on, then completes and ends the source's subscription.
+    Observable First() const {
+        auto source = _subscribe;
+        return Observable([source](OnNext onNext, OnCompleted onCompleted) {
+            struct State {
+                bool done = false;
+                Disposable upstream;
+            };
+            auto state = std::make_shared<State>();
+            state->upstream = source(
+                [state, onNext, onCompleted](const T& v) {
+                    if (state->done) {
+                        return;
+                    }
+                    state->done = true;
+                    state->upstream.Dispose();
+                    onNext(v);
+                    if (onCompleted) {
+                        onCompleted();
+                    }
+                },
+                onCompleted);
+            if (state->done) {
+                state->upstream.Dispose();
+            }
+            return state->upstream;
+        });
+    }
+
+private:
+    SubscribeFunction _subscribe;
+};
+
+namespace Streams {
+// One value per frame (the frame count), in the frame loop's stream stage, from the frame after the
+// subscription on. The subscription ends when disposed or when `owner` is destroyed.
+Observable<int64_t> EveryUpdate(Component& owner);
+// One value (0) once `seconds` of the game clock have passed, then completes. Same ownership.
+Observable<int64_t> Timer(Component& owner, float seconds);
+// As Timer, on the unscaled clock.
+Observable<int64_t> TimerRealtime(Component& owner, float seconds);
+} // namespace Streams
+
+} // namespace Platform

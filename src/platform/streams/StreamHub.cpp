@@ -1,0 +1,100 @@
+#include "platform/streams/StreamHub.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/streams/Observable.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+Disposable StreamHub::Add(const Component* owner, std::function<bool(const Clock&)> tick) {
+    auto alive = std::make_shared<bool>(true);
+    _entries.push_back({_nextId++, owner, _clock.frameCount + 1, std::move(tick), alive});
+    std::weak_ptr<bool> weak = alive;
+    return Disposable([weak] {
+        if (auto a = weak.lock()) {
+            *a = false;
+        }
+    });
+}
+
+void StreamHub::Tick() {
+    ++_ticking;
+    const size_t count = _entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Copy what we need: a callback may add entries and reallocate the vector.
+        auto alive = _entries[i].alive;
+        if (!*alive || _entries[i].firstFrame > _clock.frameCount) {
+            continue;
+        }
+        auto tick = _entries[i].tick;
+        if (!tick(_clock)) {
+            *alive = false;
+        }
+    }
+    --_ticking;
+    Compact();
+}
+
+void StreamHub::DisposeAllOf(const Component* owner) {
+    for (auto& e : _entries) {
+        if (e.owner == owner) {
+            *e.alive = false;
+        }
+    }
+    Compact();
+}
+
+size_t StreamHub::Count() const {
+    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return *e.alive; }));
+}
+
+void StreamHub::Compact() {
+    if (_ticking == 0) {
+        std::erase_if(_entries, [](const Entry& e) { return !*e.alive; });
+    }
+}
+
+namespace Streams {
+
+Observable<int64_t> EveryUpdate(Component& owner) {
+    Component* ownerPtr = &owner;
+    return Observable<int64_t>([ownerPtr](Observable<int64_t>::OnNext onNext, Observable<int64_t>::OnCompleted) {
+        return ownerPtr->GetScene().Streams().Add(ownerPtr, [onNext](const Clock& clock) {
+            onNext(clock.frameCount);
+            return true;
+        });
+    });
+}
+
+namespace {
+Observable<int64_t> MakeTimer(Component& owner, float seconds, bool unscaled) {
+    Component* ownerPtr = &owner;
+    return Observable<int64_t>([ownerPtr, seconds, unscaled](Observable<int64_t>::OnNext onNext,
+                                                              Observable<int64_t>::OnCompleted onCompleted) {
+        StreamHub& hub = ownerPtr->GetScene().Streams();
+        const double due = (unscaled ? hub.GetClock().unscaledTime : hub.GetClock().time) + seconds;
+        return hub.Add(ownerPtr, [onNext, onCompleted, due, unscaled](const Clock& clock) {
+            const double now = unscaled ? clock.unscaledTime : clock.time;
+            if (now < due) {
+                return true;
+            }
+            onNext(0);
+            if (onCompleted) {
+                onCompleted();
+            }
+            return false;
+        });
+    });
+}
+} // namespace
+
+Observable<int64_t> Timer(Component& owner, float seconds) { return MakeTimer(owner, seconds, false); }
+Observable<int64_t> TimerRealtime(Component& owner, float seconds) { return MakeTimer(owner, seconds, true); }
+
+} // namespace Streams
+
+} // namespace Platform

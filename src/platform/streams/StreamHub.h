@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/streams/Disposable.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+class Component;
+struct Clock;
+
+// The sources behind the per-frame stream and the timers of one scene. Ticked once per frame.
+class StreamHub {
+public:
+    explicit StreamHub(const Clock& clock) : _clock(clock) {}
+    StreamHub(const StreamHub&) = delete;
+    StreamHub& operator=(const StreamHub&) = delete;
+
+    // `tick` is called in every stream stage after this frame; returning false ends the entry.
+    Disposable Add(const Component* owner, std::function<bool(const Clock&)> tick);
+    void Tick();
+    void DisposeAllOf(const Component* owner);
+    size_t Count() const;
+
+    const Clock& GetClock() const { return _clock; }
+
+private:
+    struct Entry {
+        uint64_t id;
+        const Component* owner;
+        int64_t firstFrame;
+        std::function<bool(const Clock&)> tick;
+        std::shared_ptr<bool> alive;
+    };
+    void Compact();
+
+    const Clock& _clock;
+    std::vector<Entry> _entries;
+    uint64_t _nextId = 1;
+    int _ticking = 0;
+};
+
+} // namespace Platform

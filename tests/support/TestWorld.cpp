@@ -1,0 +1,65 @@
+#include "support/TestWorld.h"
+
+#include "game/GameComponents.h"
+#include "platform/scene/SceneManager.h"
+
+namespace Testing {
+
+TestWorld::TestWorld() : TestWorld(Options{}) {}
+
+TestWorld::TestWorld(Options options) {
+    if (options.dataDirectory) {
+        _dataDirectory = *options.dataDirectory;
+    } else {
+        _ownData = std::make_unique<TempDir>("quillmere-data");
+        _dataDirectory = _ownData->Path();
+    }
+    Platform::Runtime::Options ro;
+    ro.assetsRoot = options.assets.value_or(QUILLMERE_SOURCE_ASSETS);
+    ro.dataDirectory = _dataDirectory;
+    ro.engine.seed = options.seed;
+    ro.engine.errorPolicy = Platform::ErrorPolicy::Rethrow;
+    ro.registerComponents = [options](Platform::ComponentRegistry& r) {
+        if (options.registerGameComponents) {
+            Quillmere::RegisterGameComponents(r);
+        }
+        if (options.registerMore) {
+            options.registerMore(r);
+        }
+    };
+    // Capture from the very first line (a preferences file set aside at load reports early).
+    ro.configureLog = [this](Platform::Log& log) { _capture = std::make_unique<Platform::LogCapture>(log); };
+    _runtime = std::make_unique<Platform::Runtime>(ro);
+}
+
+TestWorld::~TestWorld() {
+    _runtime->GetEngine().Scenes().SetActive(nullptr);
+    _capture.reset();
+    _runtime.reset();
+}
+
+Platform::Scene& TestWorld::Scene() {
+    if (Platform::Scene* s = Engine().ActiveScene()) {
+        return *s;
+    }
+    return NewScene();
+}
+
+Platform::Scene& TestWorld::NewScene(const std::string& name) { return Engine().Scenes().CreateEmpty(name); }
+
+void TestWorld::LoadScene(int index) { Engine().Scenes().LoadScene(index); }
+
+void TestWorld::Step(int frames, float delta) {
+    for (int i = 0; i < frames; ++i) {
+        Engine().Frame(delta);
+    }
+}
+
+void TestWorld::StepSeconds(double seconds, float delta) {
+    const double end = Engine().GetClock().time + seconds - 1e-9;
+    while (Engine().GetClock().time < end) {
+        Engine().Frame(delta);
+    }
+}
+
+} // namespace Testing

@@ -3,6 +3,9 @@
 #include "game/GameComponents.h"
 #include "platform/scene/SceneManager.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Testing {
 
 TestWorld::TestWorld() : TestWorld(Options{}) {}
@@ -53,6 +56,17 @@ void TestWorld::Step(int frames, float delta) {
     for (int i = 0; i < frames; ++i) {
         Engine().Frame(delta);
     }
+}
+
+bool TestWorld::StepUntil(const std::function<bool()>& done, int maxFrames, float delta) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Engine().Frame(delta);
+    }
+    return done();
 }
 
 void TestWorld::StepSeconds(double seconds, float delta) {

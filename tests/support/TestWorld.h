@@ -44,6 +44,10 @@ public:
     // Steps whole frames until at least `seconds` of game time have passed.
     void StepSeconds(double seconds, float delta = DefaultDelta);
 
+    // Steps frames until `done` holds, giving background work a millisecond between frames; false when
+    // it still does not hold after `maxFrames`.
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 10000, float delta = DefaultDelta);
+
     static constexpr float DefaultDelta = 1.0f / 60.0f;
 
 private:

@@ -1,0 +1,189 @@
+#include "data/DataSourcePlayerPrefs.h"
+#include "data/Levels.h"
+#include "data/Money.h"
+#include "data/Sounds.h"
+#include "data/Vibrations.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using Quillmere::Data::KeyValueDataSource;
+using Quillmere::MainMenu::Economy::Money;
+using Quillmere::MainMenu::Monsters::Levels;
+using Quillmere::MainMenu::SoundsAndVibrations::Sounds;
+using Quillmere::MainMenu::SoundsAndVibrations::Vibrations;
+
+namespace {
+
+// A store that lives only in memory, to show which store a model touches.
+class MemoryStore final : public KeyValueDataSource {
+public:
+    int32_t GetInt(const std::string& key) override { return values.count(key) ? values[key] : 0; }
+    void SetInt(const std::string& key, int32_t value) override { values[key] = value; }
+    bool GetBool(const std::string& key) override { return GetInt(key) == 1; }
+    void SetBool(const std::string& key, bool value) override { values[key] = value ? 1 : 0; }
+    bool HasKey(const std::string& key) override { return values.count(key) != 0; }
+    std::map<std::string, int32_t> values;
+};
+
+// What is on disk right now, read by a second store over the same folder.
+int32_t OnDisk(const Testing::TestWorld& w, const std::string& key) {
+    Platform::PlayerPrefs fresh(w.DataDirectory());
+    return fresh.HasKey(key) ? fresh.GetInt(key) : -999;
+}
+
+} // namespace
+
+TEST(DataSourcePlayerPrefs, WritesAreSavedAtOnceAndBooleansAreOnlyOne) {
+    Testing::TestWorld w;
+    auto store = KeyValueDataSource::DataSourcePlayerPrefs();
+    store->SetInt("Money", 250);
+    EXPECT_EQ(OnDisk(w, "Money"), 250);
+    store->SetBool("Flag", true);
+    EXPECT_EQ(OnDisk(w, "Flag"), 1);
+    store->SetBool("Flag", false);
+    EXPECT_EQ(OnDisk(w, "Flag"), 0);
+
+    struct Row {
+        int32_t stored;
+        bool reads;
+    };
+    for (const Row& row : {Row{1, true}, Row{0, false}, Row{2, false}, Row{-1, false}}) {
+        store->SetInt("Flag", row.stored);
+        EXPECT_EQ(store->GetBool("Flag"), row.reads) << row.stored;
+    }
+    EXPECT_FALSE(store->GetBool("Missing"));
+    EXPECT_EQ(store->GetInt("Missing"), 0);
+    EXPECT_FALSE(store->HasKey("Missing"));
+}
+
+TEST(DataSourcePlayerPrefs, EveryReadIsANewObjectOverTheSameValues) {
+    Testing::TestWorld w;
+    auto a = KeyValueDataSource::DataSourcePlayerPrefs();
+    auto b = KeyValueDataSource::DataSourcePlayerPrefs();
+    EXPECT_NE(a.get(), b.get());
+    a->SetInt("Level", 4);
+    EXPECT_EQ(b->GetInt("Level"), 4);
+}
+
+TEST(Money, FirstBalanceIsStoredAndAddsGoStraightToTheStore) {
+    Testing::TestWorld w;
+    Money money(nullptr);
+    EXPECT_EQ(money.Amount(), Money::StartMoneyAmount);
+    EXPECT_EQ(OnDisk(w, "Money"), 100);
+
+    money.Add(10);
+    EXPECT_EQ(Money(nullptr).Amount(), 110);
+    EXPECT_EQ(OnDisk(w, "Money"), 110);
+    money.Add(-300);
+    EXPECT_EQ(money.Amount(), -190) << "no lower bound";
+
+    // An existing balance is left alone by a later model.
+    Money again(nullptr);
+    EXPECT_EQ(again.Amount(), -190);
+}
+
+TEST(Money, AnExplicitStoreIsTheOnlyOneTouched) {
+    Testing::TestWorld w;
+    auto memory = std::make_shared<MemoryStore>();
+    Money money(memory);
+    money.Add(5);
+    EXPECT_EQ(memory->values["Money"], 105);
+    EXPECT_FALSE(w.Prefs().HasKey("Money"));
+}
+
+TEST(Levels, CreatesLevelOneOnceThenCountsAndResets) {
+    Testing::TestWorld w;
+    Levels levels;
+    EXPECT_EQ(levels.GetLevel(), 1);
+    EXPECT_EQ(OnDisk(w, "Level"), 1);
+
+    w.Prefs().SetInt("Level", 7);
+    levels.Increment();
+    EXPECT_EQ(levels.GetLevel(), 8);
+    EXPECT_EQ(OnDisk(w, "Level"), 8);
+
+    Levels existing;
+    EXPECT_EQ(existing.GetLevel(), 8) << "an existing level stays";
+
+    levels.Reset();
+    EXPECT_EQ(OnDisk(w, "Level"), 1);
+}
+
+// Sounds and Vibrations are the same rule under two keys with two pairs of log lines.
+struct SwitchCase {
+    const char* key;
+    const char* disabledLine;
+    const char* enabledLine;
+    bool (*enabled)();
+    void (*initialize)();
+    void (*disable)();
+    void (*enable)();
+};
+
+class PersistedSwitchTest : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(PersistedSwitchTest, InitializeEnableDisableAndTheStoredValueRule) {
+    const SwitchCase& c = GetParam();
+    Testing::TestWorld w;
+    EXPECT_FALSE(c.enabled()) << "never initialised reads as off";
+    EXPECT_FALSE(w.Prefs().HasKey(c.key)) << "constructing touches nothing";
+
+    c.initialize();
+    EXPECT_TRUE(c.enabled());
+    EXPECT_EQ(OnDisk(w, c.key), 1);
+
+    c.disable();
+    EXPECT_FALSE(c.enabled()) << "a fresh model sees the change";
+    EXPECT_EQ(OnDisk(w, c.key), 0);
+    EXPECT_EQ(w.Log().Count(c.disabledLine), 1);
+
+    c.initialize();
+    EXPECT_FALSE(c.enabled()) << "an existing off stays off";
+
+    c.enable();
+    EXPECT_TRUE(c.enabled());
+    EXPECT_EQ(w.Log().Count(c.enabledLine), 1);
+
+    w.Prefs().SetInt(c.key, 2);
+    c.initialize();
+    EXPECT_FALSE(c.enabled()) << "2 is not on";
+    EXPECT_EQ(w.Prefs().GetInt(c.key), 2) << "initialise does not repair an existing value";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PersistedSwitchTest,
+    testing::Values(SwitchCase{"Sounds", "[Sounds] Sounds disabled", "[Sounds] Sounds enabled",
+                               [] { return Sounds(nullptr).Enabled(); }, [] { Sounds(nullptr).Initialize(); },
+                               [] { Sounds(nullptr).Disable(); }, [] { Sounds(nullptr).Enable(); }},
+                    SwitchCase{"Vibrations", "[Vibrations] Vibrations disabled", "[Vibrations] Vibrations enabled",
+                               [] { return Vibrations(nullptr).Enabled(); },
+                               [] { Vibrations(nullptr).Initialize(); }, [] { Vibrations(nullptr).Disable(); },
+                               [] { Vibrations(nullptr).Enable(); }}),
+    [](const testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.key); });
+
+TEST(Sounds, AnExplicitStoreIsTheOnlyOneTouched) {
+    Testing::TestWorld w;
+    auto memory = std::make_shared<MemoryStore>();
+    Sounds sounds(memory);
+    sounds.Initialize();
+    EXPECT_TRUE(sounds.Enabled());
+    EXPECT_EQ(memory->values["Sounds"], 1);
+    EXPECT_FALSE(w.Prefs().HasKey("Sounds"));
+    EXPECT_FALSE(Sounds(nullptr).Enabled());
+}
+
+TEST(DataSourcePlayerPrefs, AMarkWrittenWithoutSaveBecomesDurableWithTheNextSavedWrite) {
+    Testing::TestWorld w;
+    // The perfume hint's mark asks for no save of its own.
+    w.Prefs().SetInt("TooltipShown", 1);
+    EXPECT_TRUE(w.Prefs().HasKey("TooltipShown"));
+    EXPECT_EQ(OnDisk(w, "TooltipShown"), -999);
+
+    KeyValueDataSource::DataSourcePlayerPrefs()->SetInt("Money", 120);
+    EXPECT_EQ(OnDisk(w, "TooltipShown"), 1);
+    EXPECT_EQ(OnDisk(w, "Money"), 120);
+}

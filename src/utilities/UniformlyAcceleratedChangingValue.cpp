@@ -2,7 +2,7 @@
 
 #include "utilities/ApproximatelyEquals.h"
 
-#include <sstream>
+#include "platform/core/Text.h"
 
 void UniformlyAcceleratedChangingValue::SetTarget(float value) {
     if (ApproximatelyEquals(_currentValue, value, _equalityError)) {
@@ -49,20 +49,6 @@ void UniformlyAcceleratedChangingValue::DecreaseValueIfRequiredOrStop(float delt
 }
 
 std::string UniformlyAcceleratedChangingValue::ToString() const {
-    // Shortest text that reads back as the same float, like the runtime's own default form.
-    auto number = [](float f) {
-        std::string text;
-        for (int digits = 1; digits <= 9; ++digits) {
-            std::ostringstream trial;
-            trial.precision(digits);
-            trial << f;
-            text = trial.str();
-            if (std::stof(text) == f) {
-                break;
-            }
-        }
-        return text;
-    };
-    return "Current: " + number(_currentValue) + ", Target: " + number(_targetValue) +
+    return "Current: " + Platform::FormatFloat(_currentValue) + ", Target: " + Platform::FormatFloat(_targetValue) +
            ", Stopped: " + (_stopped ? "True" : "False") + ", IsTargetGreater: " + (_isTargetGreater ? "True" : "False");
 }

@@ -16,54 +16,62 @@ struct Pair {
     const ComponentTypeInfo* info;
 };
 
-GameObject& CopyObjects(Scene& scene, const GameObject& original, Transform* parent, const ComponentRegistry& registry,
-                        CopyContext& ctx, std::vector<Pair>& pairs) {
-    GameObject& copy = scene.CreateObject(original.Name(), parent);
-    const Transform& from = original.GetTransform();
-    Transform& to = copy.GetTransform();
-    to.SetLocalPosition(from.LocalPosition());
-    to.SetLocalRotation(from.LocalRotation());
-    to.SetLocalScale(from.LocalScale());
-    copy.SetLayer(original.Layer());
-    copy.SetActive(original.ActiveSelf());
-    ctx.Add(&original, &copy);
-    for (const auto& c : original.Components()) {
-        const ComponentTypeInfo* info = registry.Find(std::type_index(typeid(*c)));
-        if (info == nullptr) {
-            throw InvalidOperationError("Cannot copy '" + original.Path() + "': its component " + ShortTypeName(typeid(*c)) +
+struct Node {
+    const GameObject* original;
+    size_t parent; // index into the nodes; unused for the first
+};
+
+// Pre-order list of the tree as it is now: the copy may be placed inside it, which changes it.
+void Snapshot(const GameObject& object, size_t parent, const GameObject& top, const ComponentRegistry& registry,
+              std::vector<Node>& nodes) {
+    for (const auto& c : object.Components()) {
+        if (registry.Find(std::type_index(typeid(*c))) == nullptr) {
+            throw InvalidOperationError("Cannot copy '" + top.Path() + "': its component " + ShortTypeName(typeid(*c)) +
                                         " has no declared settings");
         }
-        Component& made = copy.AddComponent(info->create());
-        made.SetEnabled(c->Enabled());
-        ctx.Add(c.get(), &made);
-        pairs.push_back({c.get(), &made, info});
     }
-    for (const Transform* child : from.Children()) {
-        CopyObjects(scene, child->GetGameObject(), &to, registry, ctx, pairs);
+    const size_t self = nodes.size();
+    nodes.push_back({&object, parent});
+    for (const Transform* child : object.GetTransform().Children()) {
+        Snapshot(child->GetGameObject(), self, top, registry, nodes);
     }
-    return copy;
 }
 } // namespace
 
 GameObject& CloneTree(Scene& scene, const GameObject& original, Transform* parent, const ComponentRegistry& registry) {
-    // Check every type before making anything, so a failed copy leaves nothing behind.
-    std::vector<const GameObject*> stack{&original};
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        for (const auto& c : o->Components()) {
-            if (registry.Find(std::type_index(typeid(*c))) == nullptr) {
-                throw InvalidOperationError("Cannot copy '" + original.Path() + "': its component " +
-                                            ShortTypeName(typeid(*c)) + " has no declared settings");
-            }
-        }
-        for (const Transform* child : o->GetTransform().Children()) {
-            stack.push_back(&child->GetGameObject());
-        }
+    // Check the parent and every type before making anything, so a failed copy leaves nothing behind.
+    if (parent != nullptr && &parent->GetGameObject().GetScene() != &scene) {
+        throw InvalidOperationError("Cannot copy '" + original.Path() + "' under '" + parent->GetGameObject().Path() +
+                                    "': a parent must be in the same scene");
     }
+    std::vector<Node> nodes;
+    Snapshot(original, 0, original, registry, nodes);
+
     CopyContext ctx;
     std::vector<Pair> pairs;
-    GameObject& root = CopyObjects(scene, original, parent, registry, ctx, pairs);
+    std::vector<GameObject*> copies;
+    copies.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const GameObject& from = *nodes[i].original;
+        GameObject& copy = scene.CreateObject(from.Name(), i == 0 ? parent : &copies[nodes[i].parent]->GetTransform());
+        copies.push_back(&copy);
+        const Transform& ft = from.GetTransform();
+        Transform& tt = copy.GetTransform();
+        tt.SetLocalPosition(ft.LocalPosition());
+        tt.SetLocalRotation(ft.LocalRotation());
+        tt.SetLocalScale(ft.LocalScale());
+        copy.SetLayer(from.Layer());
+        copy.SetActive(from.ActiveSelf());
+        ctx.Add(&from, &copy);
+        for (const auto& c : from.Components()) {
+            const ComponentTypeInfo* info = registry.Find(std::type_index(typeid(*c)));
+            Component& made = copy.AddComponent(info->create());
+            made.SetEnabled(c->Enabled());
+            ctx.Add(c.get(), &made);
+            pairs.push_back({c.get(), &made, info});
+        }
+    }
+    GameObject& root = *copies.front();
     if (parent == nullptr && original.GetTransform().Parent() != nullptr) {
         // A copy made at the top keeps the original's place in the world.
         root.GetTransform().SetPositionAndRotation(original.GetTransform().Position(), original.GetTransform().Rotation());

@@ -28,6 +28,15 @@ void ComponentRegistry::Add(std::unique_ptr<ComponentTypeInfo> info) {
     _byName[info->name] = std::move(info);
 }
 
+const MethodInfo* ComponentTypeInfo::Method(const std::string& methodName) const {
+    for (const auto& m : methods) {
+        if (m.name == methodName) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
 const ComponentTypeInfo* ComponentRegistry::Find(const std::string& name) const {
     auto it = _byName.find(name);
     return it == _byName.end() ? nullptr : it->second.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/FieldCodec.h"
+#include "platform/scene/MethodInfo.h"
 
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@ struct FieldInfo {
     std::string name;
     std::string typeName;
     bool required = false;
+    bool reference = false; // a pointer: null stands for none
     std::function<void(const Json&, ValidationContext&)> validate;
     std::function<void(Component&, const Json&, const BuildContext&)> read;
     std::function<void(Component&, const Component&, const CopyContext&)> copy;
@@ -26,10 +28,12 @@ struct ComponentTypeInfo {
     std::type_index type;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
     // A spare instance for type tests and default values; never attached, never run.
     std::unique_ptr<Component> prototype;
 
     const FieldInfo* Field(const std::string& fieldName) const;
+    const MethodInfo* Method(const std::string& methodName) const;
 };
 
 // Declares the settings of component type T, once. Value settings are optional in files and default
@@ -51,6 +55,7 @@ public:
         f.name = std::move(name);
         f.typeName = Codec::TypeName();
         f.required = std::is_pointer_v<V>;
+        f.reference = std::is_pointer_v<V>;
         f.validate = [](const Json& v, ValidationContext& c) { Codec::Validate(v, c); };
         f.read = [member](Component& c, const Json& v, const BuildContext& b) {
             Codec::Read(static_cast<T&>(c).*member, v, b);
@@ -59,6 +64,18 @@ public:
             Codec::Copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, c);
         };
         _info.fields.push_back(std::move(f));
+        return *this;
+    }
+    // An operation that events in scene files may call: {"target": "Path", "method": "Type.Name"}.
+    template <class... Args>
+    ComponentDeclaration& Method(std::string name, void (T::*method)(Args...)) {
+        std::function<void(Component&, std::decay_t<Args>...)> call = [method](Component& c, std::decay_t<Args>... args) {
+            (static_cast<T&>(c).*method)(args...);
+        };
+        std::string text;
+        ((text += (text.empty() ? "" : ", ") + FieldCodec<std::decay_t<Args>>::TypeName()), ...);
+        _info.methods.push_back(MethodInfo{std::move(name), std::type_index(typeid(void(std::decay_t<Args>...))),
+                                           "(" + text + ")", std::any(std::move(call))});
         return *this;
     }
     // The last declared setting may be left out of a file.
@@ -88,7 +105,7 @@ public:
     template <class T>
     void Register(std::string name, const std::function<void(ComponentDeclaration<T>&)>& declare) {
         auto info = std::make_unique<ComponentTypeInfo>(ComponentTypeInfo{
-            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, nullptr});
+            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, nullptr});
         ComponentDeclaration<T> d(*info);
         declare(d);
         info->prototype = info->create();

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -48,12 +49,11 @@ bool FieldCodec<Color>::ParseHex(const std::string& s, Color& out) {
     }
     float channels[4] = {1, 1, 1, 1};
     for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
-        char* end = nullptr;
-        const std::string pair = s.substr(i, 2);
-        const long v = std::strtol(pair.c_str(), &end, 16);
-        if (end != pair.c_str() + 2) {
+        // strtol alone would take a sign or a space as part of the number.
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])) || !std::isxdigit(static_cast<unsigned char>(s[i + 1]))) {
             return false;
         }
+        const long v = std::strtol(s.substr(i, 2).c_str(), nullptr, 16);
         channels[k] = static_cast<float>(v) / 255.0f;
     }
     out = {channels[0], channels[1], channels[2], channels[3]};

@@ -41,6 +41,7 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
     }
     Project p;
     p.assetsRoot = assetsRoot;
+    const json* ignored = nullptr;
     for (auto& row : p.collisionMatrix) {
         row = 0xFFFFFFFFu;
     }
@@ -71,21 +72,8 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
                 slot = name;
             }
         } else if (key == "ignoreCollisions") {
-            if (!value.is_array()) {
-                throw fail(key, "expected a list of [layer, layer] pairs");
-            }
-            for (const auto& pair : value) {
-                if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
-                    throw fail(key, "expected a list of [layer, layer] pairs of layer names");
-                }
-                const auto a = p.LayerByName(pair[0].get<std::string>());
-                const auto b = p.LayerByName(pair[1].get<std::string>());
-                if (!a || !b) {
-                    throw fail(key, fmt::format("unknown layer in [{}, {}]", pair[0].dump(), pair[1].dump()));
-                }
-                p.collisionMatrix[static_cast<size_t>(*a)] &= ~(1u << *b);
-                p.collisionMatrix[static_cast<size_t>(*b)] &= ~(1u << *a);
-            }
+            // Read after the loop: keys come in alphabetical order, before the layers they name.
+            ignored = &value;
         } else if (key == "scenes") {
             if (!value.is_array() || value.empty()) {
                 throw fail(key, "expected a non-empty list of scene files");
@@ -105,6 +93,24 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
     }
     if (p.layerNames[0].empty()) {
         p.layerNames[0] = "Default";
+    }
+    if (ignored != nullptr) {
+        const std::string key = "ignoreCollisions";
+        if (!ignored->is_array()) {
+            throw fail(key, "expected a list of [layer, layer] pairs");
+        }
+        for (const auto& pair : *ignored) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+                throw fail(key, "expected a list of [layer, layer] pairs of layer names");
+            }
+            const auto a = p.LayerByName(pair[0].get<std::string>());
+            const auto b = p.LayerByName(pair[1].get<std::string>());
+            if (!a || !b) {
+                throw fail(key, fmt::format("unknown layer in [{}, {}]", pair[0].dump(), pair[1].dump()));
+            }
+            p.collisionMatrix[static_cast<size_t>(*a)] &= ~(1u << *b);
+            p.collisionMatrix[static_cast<size_t>(*b)] &= ~(1u << *a);
+        }
     }
     return p;
 }

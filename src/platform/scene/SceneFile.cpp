@@ -171,7 +171,10 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         for (const auto& field : info->fields) {
             if (field.required && !c.settings.contains(field.name)) {
                 ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
-                ctx.Error("missing (a " + field.typeName + "; write null for none)");
+                const bool vowel = !field.typeName.empty() &&
+                                   std::string_view("aeiouAEIOU").find(field.typeName.front()) != std::string_view::npos;
+                ctx.Error(std::string("missing (") + (vowel ? "an " : "a ") + field.typeName +
+                          (field.reference ? "; write null for none)" : ")"));
             }
         }
     }
@@ -214,8 +217,11 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     try {
         doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        const size_t colon = what.rfind(": ");
+        // Drop the library's "...parse error at line L, column C: " prefix; the text after it quotes the
+        // file and may hold ": " itself.
+        const std::string what = e.what();
+        const size_t column = what.find(", column ");
+        const size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
         throw SceneLoadError({fmt::format("{}:{}: not valid JSON: {}", name, LineAndColumn(text, e.byte),
                                           colon == std::string::npos ? what : what.substr(colon + 2))});
     }

@@ -37,7 +37,21 @@ void SceneManager::LoadScene(int index) {
         throw InvalidOperationError("A scene cannot be replaced in the middle of a frame; use LoadSceneAsync");
     }
     auto description = ReadSceneFile(_engine.Assets(), ScenePath(_engine.GetProject(), index), SceneFileKind::Scene);
+    // A load still waiting in the background would otherwise replace this scene later.
+    Supersede("a direct load of scene " + std::to_string(index));
     Activate(*description, index);
+}
+
+void SceneManager::Supersede(const std::string& by) {
+    if (!_pending) {
+        return;
+    }
+    if (_pending->_future.valid()) {
+        _pending->_future.wait();
+    }
+    _pending->_error = "Replaced by " + by + " before it was activated";
+    _pending->_done = true;
+    _pending.reset();
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
@@ -47,9 +61,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
     AssetDatabase& assets = _engine.Assets();
     op->_future = std::async(std::launch::async,
                              [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
-    if (_pending && _pending->_future.valid()) {
-        _pending->_future.wait();
-    }
+    Supersede("a later load of scene " + std::to_string(index));
     _pending = op;
     return op;
 }
@@ -58,24 +70,33 @@ void SceneManager::Poll() {
     if (!_pending) {
         return;
     }
-    SceneLoadOperation& op = *_pending;
+    auto keep = _pending;
+    SceneLoadOperation& op = *keep;
+    auto fail = [&](const std::exception& e) {
+        op._error = e.what();
+        op._done = true;
+        _pending.reset();
+        _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
+    };
     if (!op._description && op._future.valid() &&
         op._future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         try {
             op._description = op._future.get();
             op._progress = 0.9f;
         } catch (const std::exception& e) {
-            op._error = e.what();
-            op._done = true;
-            _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
-            _pending.reset();
+            fail(e);
             return;
         }
     }
     if (op._description && op._allowActivation) {
-        auto keep = _pending;
         _pending.reset();
-        Activate(*op._description, op._index);
+        // Building can still fail (an asset changed on disk since it was checked); the old scene stays.
+        try {
+            Activate(*op._description, op._index);
+        } catch (const std::exception& e) {
+            fail(e);
+            return;
+        }
         op._progress = 1.0f;
         op._done = true;
     }
@@ -97,15 +118,15 @@ void SceneManager::Activate(const SceneDescription& description, int index) {
     _active->EndBuild();
 }
 
-Scene& SceneManager::SetActive(std::unique_ptr<Scene> scene, int index) {
+Scene* SceneManager::SetActive(std::unique_ptr<Scene> scene, int index) {
     _active.reset();
     _active = std::move(scene);
     _activeIndex = index;
-    return *_active;
+    return _active.get();
 }
 
 Scene& SceneManager::CreateEmpty(const std::string& name) {
-    return SetActive(std::make_unique<Scene>(name, &_engine, &_engine.Registry()));
+    return *SetActive(std::make_unique<Scene>(name, &_engine, &_engine.Registry()));
 }
 
 } // namespace Platform

@@ -34,7 +34,8 @@ private:
     std::shared_ptr<SceneDescription> _description;
 };
 
-// The scenes of project.json by index, and the one that is active.
+// The scenes of project.json by index, and the one that is active. One background load at a time: a
+// newer load, background or direct, ends the pending one as failed (its Error() says why).
 class SceneManager {
 public:
     explicit SceneManager(Engine& engine);
@@ -51,8 +52,8 @@ public:
     void LoadScene(int index);
     // Starts reading in the background; the operation can hold back the activation.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int index);
-    // Makes a scene built in code the active one (tests, tools).
-    Scene& SetActive(std::unique_ptr<Scene> scene, int index = -1);
+    // Makes a scene built in code the active one (tests, tools); null leaves none active.
+    Scene* SetActive(std::unique_ptr<Scene> scene, int index = -1);
     // A fresh empty scene, made active.
     Scene& CreateEmpty(const std::string& name);
 
@@ -62,6 +63,8 @@ public:
 
 private:
     void Activate(const SceneDescription& description, int index);
+    // Ends a pending background load as failed, done, never activated.
+    void Supersede(const std::string& by);
 
     Engine& _engine;
     std::unique_ptr<Scene> _active;

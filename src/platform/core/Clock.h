@@ -21,4 +21,8 @@ struct Clock {
     float UnscaledTime() const { return static_cast<float>(unscaledTime); }
 };
 
+// How early a timed wait may end: float seconds summed frame by frame miss the exact value by a few
+// ulps (three 0.1 s frames fall short of 0.3 s), far less than this, which is far less than a frame.
+inline constexpr double WaitTolerance = 1e-5;
+
 } // namespace Platform

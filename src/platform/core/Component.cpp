@@ -25,6 +25,17 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     Scene& scene = GetScene();
+    // OnEnable may destroy this object at once; its memory must last until the start is queued.
+    struct Hold {
+        Scene& s;
+        explicit Hold(Scene& scene_) : s(scene_) { ++s._iterating; }
+        ~Hold() {
+            --s._iterating;
+            s.Compact();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(scene);
     if (enabled) {
         scene.Guard(*this, "OnEnable", [this] { OnEnable(); });
         scene.QueueStart(*this);
@@ -43,6 +54,11 @@ SequenceHandle Component::StartSequence(Sequence sequence) {
     }
     if (!_gameObject->ActiveInHierarchy()) {
         GetLog().Warning("Sequence not started: object '" + _gameObject->Path() + "' is inactive");
+        return {};
+    }
+    if (_destroyed) {
+        // Its sequences were stopped already; a new one would outlive it.
+        GetLog().Warning("Sequence not started: a component of '" + _gameObject->Path() + "' is destroyed");
         return {};
     }
     return GetScene().Sequences().Start(this, std::move(sequence));

@@ -47,7 +47,8 @@ public:
     bool IsDestroyed() const { return _destroyed; }
 
     // Runs the first step of `sequence` now, then resumes it from the frame loop until it ends, is
-    // stopped, or this component goes away or is deactivated.
+    // stopped, or this component goes away or is deactivated. On an inactive object or a destroyed
+    // component nothing starts (a warning, and an empty handle).
     SequenceHandle StartSequence(Sequence sequence);
     void StopSequence(SequenceHandle handle);
     void StopAllSequences();

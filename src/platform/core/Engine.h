@@ -35,7 +35,7 @@ enum class FrameStage {
     Count
 };
 
-// What happens to an exception that escapes a component hook or a sequence.
+// What happens to an exception that escapes a component hook, a sequence or a stream handler.
 enum class ErrorPolicy {
     Rethrow, // tests: the fault surfaces at once
     Log,     // the game: logged as a warning, the frame goes on

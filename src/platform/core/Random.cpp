@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
@@ -45,6 +47,13 @@ float Random::Value() {
     return static_cast<float>(NextUInt() >> 8) / static_cast<float>((1u << 24) - 1u);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    const float t = Value();
+    // min + (max - min) can round past max: the top draw is max itself, and no draw leaves the range.
+    if (t >= 1.0f) {
+        return max;
+    }
+    return std::clamp(min + (max - min) * t, std::min(min, max), std::max(min, max));
+}
 
 } // namespace Platform

@@ -10,6 +10,16 @@
 namespace Platform {
 
 namespace {
+// Holds off compaction while the scene walks its objects or a hook of one of them runs; released on
+// every way out, an exception under the rethrow policy included.
+struct Iterating {
+    int& depth;
+    explicit Iterating(int& d) : depth(d) { ++depth; }
+    ~Iterating() { --depth; }
+    Iterating(const Iterating&) = delete;
+    Iterating& operator=(const Iterating&) = delete;
+};
+
 void PreOrder(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
     for (Transform* child : root.GetTransform().Children()) {
@@ -26,19 +36,26 @@ Scene::Scene(std::string name, Engine* engine, const ComponentRegistry* registry
                          _engine->ReportError(e, "a sequence");
                      }
                  }),
-      _streams(engine != nullptr ? engine->GetClock() : _inertClock) {}
+      _streams(engine != nullptr ? engine->GetClock() : _inertClock,
+               [this](std::exception_ptr e) {
+                   if (_engine != nullptr) {
+                       _engine->ReportError(e, "a stream");
+                   }
+               }) {}
 
 Scene::~Scene() {
     // Teardown as at an unload: every created component hears OnDestroy, parents before children.
+    // By index: an OnDestroy may still make objects and components, which go down with the rest.
     ++_iterating;
-    for (auto& o : _objects) {
-        if (!o->_destroyed && o->GetTransform().Parent() == nullptr) {
+    for (size_t i = 0; i < _objects.size(); ++i) {
+        GameObject& o = *_objects[i];
+        if (!o._destroyed && o.GetTransform().Parent() == nullptr) {
             std::vector<GameObject*> subtree;
-            PreOrder(*o, subtree);
+            PreOrder(o, subtree);
             for (GameObject* g : subtree) {
                 g->_destroyed = true;
-                for (auto& c : g->_components) {
-                    TearDown(*c);
+                for (size_t k = 0; k < g->_components.size(); ++k) {
+                    TearDown(*g->_components[k]);
                 }
             }
         }
@@ -112,7 +129,12 @@ void Scene::OnAttached(Component& component) {
         return;
     }
     if (component.GetGameObject().ActiveInHierarchy()) {
-        Wake(component);
+        {
+            // Awake may destroy its own object at once; the component must outlive the rest of Wake.
+            Iterating scope(_iterating);
+            Wake(component);
+        }
+        Compact();
     }
 }
 
@@ -129,7 +151,8 @@ void Scene::Wake(Component& c) {
 }
 
 void Scene::QueueStart(Component& c) {
-    if (!c._started && !c._startQueued) {
+    // An OnEnable that destroyed its own object leaves nothing to start.
+    if (!c._started && !c._startQueued && !c._destroyed) {
         c._startQueued = true;
         _pendingStarts.push_back(&c);
     }
@@ -140,19 +163,20 @@ void Scene::EndBuild() {
         return;
     }
     // Every object built so far exists before the first of them is created.
-    ++_iterating;
-    const size_t count = _objects.size();
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        if (o._destroyed || !o.ActiveInHierarchy()) {
-            continue;
-        }
-        const size_t n = o._components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Wake(*o._components[k]);
+    {
+        Iterating scope(_iterating);
+        const size_t count = _objects.size();
+        for (size_t i = 0; i < count; ++i) {
+            GameObject& o = *_objects[i];
+            if (o._destroyed || !o.ActiveInHierarchy()) {
+                continue;
+            }
+            const size_t n = o._components.size();
+            for (size_t k = 0; k < n; ++k) {
+                Wake(*o._components[k]);
+            }
         }
     }
-    --_iterating;
     Compact();
 }
 
@@ -162,23 +186,24 @@ void Scene::Activate(GameObject& object) {
     }
     std::vector<GameObject*> subtree;
     PreOrder(object, subtree);
-    ++_iterating;
-    for (GameObject* g : subtree) {
-        if (g->_destroyed || !g->ActiveInHierarchy()) {
-            continue;
-        }
-        const size_t n = g->_components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Component& c = *g->_components[k];
-            if (!c._awake) {
-                Wake(c);
-            } else if (c._enabled && !c._destroyed) {
-                Guard(c, "OnEnable", [&c] { c.OnEnable(); });
-                QueueStart(c);
+    {
+        Iterating scope(_iterating);
+        for (GameObject* g : subtree) {
+            if (g->_destroyed || !g->ActiveInHierarchy()) {
+                continue;
+            }
+            const size_t n = g->_components.size();
+            for (size_t k = 0; k < n; ++k) {
+                Component& c = *g->_components[k];
+                if (!c._awake) {
+                    Wake(c);
+                } else if (c._enabled && !c._destroyed) {
+                    Guard(c, "OnEnable", [&c] { c.OnEnable(); });
+                    QueueStart(c);
+                }
             }
         }
     }
-    --_iterating;
     Compact();
 }
 
@@ -188,26 +213,27 @@ void Scene::Deactivate(GameObject& object) {
     }
     std::vector<GameObject*> subtree;
     PreOrder(object, subtree);
-    ++_iterating;
-    for (GameObject* g : subtree) {
-        // Only the part of the subtree that was active goes inactive now.
-        bool wasActive = true;
-        for (const Transform* t = &g->GetTransform(); t != &object.GetTransform(); t = t->Parent()) {
-            wasActive = wasActive && t->GetGameObject().ActiveSelf();
-        }
-        if (!wasActive) {
-            continue;
-        }
-        for (size_t k = 0; k < g->_components.size(); ++k) {
-            Component* c = g->_components[k].get();
-            if (c->_awake && c->_enabled && !c->_destroyed) {
-                Guard(*c, "OnDisable", [c] { c->OnDisable(); });
+    {
+        Iterating scope(_iterating);
+        for (GameObject* g : subtree) {
+            // Only the part of the subtree that was active goes inactive now.
+            bool wasActive = true;
+            for (const Transform* t = &g->GetTransform(); t != &object.GetTransform(); t = t->Parent()) {
+                wasActive = wasActive && t->GetGameObject().ActiveSelf();
             }
-            // A deactivated object's sequences end with it.
-            _sequences.StopAllOf(c);
+            if (!wasActive) {
+                continue;
+            }
+            for (size_t k = 0; k < g->_components.size(); ++k) {
+                Component* c = g->_components[k].get();
+                if (c->_awake && c->_enabled && !c->_destroyed) {
+                    Guard(*c, "OnDisable", [c] { c->OnDisable(); });
+                }
+                // A deactivated object's sequences end with it.
+                _sequences.StopAllOf(c);
+            }
         }
     }
-    --_iterating;
     Compact();
 }
 
@@ -228,70 +254,76 @@ void Scene::TearDown(Component& c) {
 
 void Scene::RunStarts() {
     // Starting may create objects whose components need starting too; loop until none is left.
-    ++_iterating;
-    for (int guard = 0; guard < 64 && !_pendingStarts.empty(); ++guard) {
-        auto batch = std::move(_pendingStarts);
-        _pendingStarts.clear();
-        std::vector<Component*> notReady;
-        for (Component* c : batch) {
-            if (c->_destroyed || c->_started) {
+    {
+        Iterating scope(_iterating);
+        for (int guard = 0; guard < 64 && !_pendingStarts.empty(); ++guard) {
+            auto batch = std::move(_pendingStarts);
+            _pendingStarts.clear();
+            for (size_t i = 0; i < batch.size(); ++i) {
+                Component* c = batch[i];
+                // Cleared before any Start of the batch runs: a Start that enables or activates a
+                // component passed over here must be able to queue it again.
                 c->_startQueued = false;
-                continue;
+                if (c->_destroyed || c->_started || !c->IsActiveAndEnabled()) {
+                    // Inactive or disabled again: its start waits for the next activation.
+                    continue;
+                }
+                c->_started = true;
+                try {
+                    Guard(*c, "Start", [c] { c->Start(); });
+                } catch (...) {
+                    // Under the rethrow policy the rest of the batch still starts, at the next call.
+                    for (size_t k = i + 1; k < batch.size(); ++k) {
+                        batch[k]->_startQueued = false;
+                        QueueStart(*batch[k]);
+                    }
+                    throw;
+                }
             }
-            if (!c->IsActiveAndEnabled()) {
-                notReady.push_back(c);
-                continue;
-            }
-            c->_started = true;
-            c->_startQueued = false;
-            Guard(*c, "Start", [c] { c->Start(); });
-        }
-        for (Component* c : notReady) {
-            // Inactive or disabled again: its start waits for the next activation.
-            c->_startQueued = false;
         }
     }
-    --_iterating;
     Compact();
 }
 
 void Scene::RunFixedUpdate() {
-    ++_iterating;
-    const size_t count = _objects.size();
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        if (o._destroyed || !o.ActiveInHierarchy()) {
-            continue;
-        }
-        const size_t n = o._components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Component& c = *o._components[k];
-            if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-                Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+    {
+        Iterating scope(_iterating);
+        const size_t count = _objects.size();
+        for (size_t i = 0; i < count; ++i) {
+            GameObject& o = *_objects[i];
+            if (o._destroyed || !o.ActiveInHierarchy()) {
+                continue;
+            }
+            const size_t n = o._components.size();
+            for (size_t k = 0; k < n; ++k) {
+                Component& c = *o._components[k];
+                if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
+                    Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+                }
             }
         }
     }
-    --_iterating;
     Compact();
 }
 
 void Scene::RunUpdate() {
-    ++_iterating;
-    const size_t count = _objects.size();
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        if (o._destroyed || !o.ActiveInHierarchy()) {
-            continue;
-        }
-        const size_t n = o._components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Component& c = *o._components[k];
-            if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-                Guard(c, "Update", [&c] { c.Update(); });
+    {
+        Iterating scope(_iterating);
+        const size_t count = _objects.size();
+        for (size_t i = 0; i < count; ++i) {
+            GameObject& o = *_objects[i];
+            if (o._destroyed || !o.ActiveInHierarchy()) {
+                continue;
+            }
+            const size_t n = o._components.size();
+            for (size_t k = 0; k < n; ++k) {
+                Component& c = *o._components[k];
+                if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
+                    Guard(c, "Update", [&c] { c.Update(); });
+                }
             }
         }
     }
-    --_iterating;
     Compact();
 }
 
@@ -306,11 +338,17 @@ void Scene::Destroy(GameObject& object) {
 void Scene::FlushDestroyed() {
     auto queue = std::move(_destroyQueue);
     _destroyQueue.clear();
-    for (GameObject* o : queue) {
-        if (!o->_destroyed) {
-            DestroyImmediate(*o);
+    {
+        // A queued child goes with its queued parent: keep it in memory until the whole queue is done.
+        Iterating scope(_iterating);
+        for (GameObject* o : queue) {
+            if (!o->_destroyed) {
+                DestroyImmediate(*o);
+            }
         }
     }
+    // Also frees what sequences and streams destroyed at once during the frame.
+    Compact();
 }
 
 void Scene::DestroyImmediate(GameObject& object) {
@@ -319,16 +357,17 @@ void Scene::DestroyImmediate(GameObject& object) {
     }
     std::vector<GameObject*> subtree;
     PreOrder(object, subtree);
-    ++_iterating;
-    for (GameObject* g : subtree) {
-        for (size_t k = 0; k < g->_components.size(); ++k) {
-            TearDown(*g->_components[k]);
+    {
+        Iterating scope(_iterating);
+        for (GameObject* g : subtree) {
+            for (size_t k = 0; k < g->_components.size(); ++k) {
+                TearDown(*g->_components[k]);
+            }
+        }
+        for (GameObject* g : subtree) {
+            g->_destroyed = true;
         }
     }
-    for (GameObject* g : subtree) {
-        g->_destroyed = true;
-    }
-    --_iterating;
     object.GetTransform().SetParent(nullptr, true);
     std::erase_if(_pendingStarts, [](Component* c) { return c->_destroyed; });
     _needsCompaction = true;
@@ -336,7 +375,9 @@ void Scene::DestroyImmediate(GameObject& object) {
 }
 
 void Scene::Compact() {
-    if (_iterating > 0 || !_needsCompaction) {
+    // A sequence step or a stream handler may have destroyed its own object at once and still be
+    // running in it; its memory lasts until that code has returned.
+    if (_iterating > 0 || !_needsCompaction || _sequences.IsStepping() || _streams.IsTicking()) {
         return;
     }
     _needsCompaction = false;

@@ -107,10 +107,10 @@ void SequenceScheduler::Resume(bool endOfFrame) {
                 ready = !endOfFrame;
                 break;
             case WaitKind::Seconds:
-                ready = !endOfFrame && _clock.time >= p.until;
+                ready = !endOfFrame && _clock.time + WaitTolerance >= p.until;
                 break;
             case WaitKind::UnscaledSeconds:
-                ready = !endOfFrame && _clock.unscaledTime >= p.until;
+                ready = !endOfFrame && _clock.unscaledTime + WaitTolerance >= p.until;
                 break;
             case WaitKind::None:
                 ready = false;

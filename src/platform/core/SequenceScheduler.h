@@ -24,6 +24,8 @@ public:
     void StopAllOf(const Component* owner);
     bool IsRunning(SequenceHandle handle) const;
     size_t Count() const;
+    // True while a sequence step runs (the scene frees no object under it).
+    bool IsStepping() const { return _running > 0; }
 
     // Frame loop: resumes the sequences whose time, next-frame or end-of-frame wait is over.
     void ResumeTimed();

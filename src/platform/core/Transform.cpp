@@ -38,6 +38,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const float worldRot = Rotation();
     const Vector3 worldScale = LossyScale();
     const bool wasActive = _owner->ActiveInHierarchy();
+    const uint64_t versionBefore = Version();
     if (_parent != nullptr) {
         std::erase(_parent->_children, this);
     }
@@ -51,6 +52,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Vector3 ps = _parent != nullptr ? _parent->LossyScale() : Vector3{1, 1, 1};
         _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                        ps.z != 0 ? worldScale.z / ps.z : 0};
+    }
+    // The version sums the chain's, and the new chain may have moved less often than the old one:
+    // lift this one so that the sum still grows, for this transform and everything below it.
+    const uint64_t inherited = Version() - _version;
+    if (versionBefore > inherited + _version) {
+        _version = versionBefore - inherited;
     }
     Touch();
     _owner->HierarchyActivityMayHaveChanged(wasActive);

@@ -61,7 +61,15 @@ public:
                         onCompleted();
                     }
                 },
-                onCompleted);
+                // A finite source completes after its last value too; First has completed already.
+                [state, onCompleted] {
+                    if (!state->done) {
+                        state->done = true;
+                        if (onCompleted) {
+                            onCompleted();
+                        }
+                    }
+                });
             if (state->done) {
                 state->upstream.Dispose();
             }

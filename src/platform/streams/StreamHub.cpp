@@ -11,6 +11,10 @@
 namespace Platform {
 
 Disposable StreamHub::Add(const Component* owner, std::function<bool(const Clock&)> tick) {
+    if (owner != nullptr && owner->IsDestroyed()) {
+        // Its subscriptions were disposed already; a new one would outlive it.
+        return {};
+    }
     auto alive = std::make_shared<bool>(true);
     _entries.push_back({_nextId++, owner, _clock.frameCount + 1, std::move(tick), alive});
     std::weak_ptr<bool> weak = alive;
@@ -22,20 +26,34 @@ Disposable StreamHub::Add(const Component* owner, std::function<bool(const Clock
 }
 
 void StreamHub::Tick() {
-    ++_ticking;
-    const size_t count = _entries.size();
-    for (size_t i = 0; i < count; ++i) {
-        // Copy what we need: a callback may add entries and reallocate the vector.
-        auto alive = _entries[i].alive;
-        if (!*alive || _entries[i].firstFrame > _clock.frameCount) {
-            continue;
-        }
-        auto tick = _entries[i].tick;
-        if (!tick(_clock)) {
-            *alive = false;
+    {
+        struct Ticking {
+            int& depth;
+            ~Ticking() { --depth; }
+        } ticking{++_ticking};
+        const size_t count = _entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            // Copy what we need: a callback may add entries and reallocate the vector.
+            auto alive = _entries[i].alive;
+            if (!*alive || _entries[i].firstFrame > _clock.frameCount) {
+                continue;
+            }
+            auto tick = _entries[i].tick;
+            bool more = true;
+            if (_onError) {
+                try {
+                    more = tick(_clock);
+                } catch (...) {
+                    _onError(std::current_exception());
+                }
+            } else {
+                more = tick(_clock);
+            }
+            if (!more) {
+                *alive = false;
+            }
         }
     }
-    --_ticking;
     Compact();
 }
 
@@ -77,16 +95,26 @@ Observable<int64_t> MakeTimer(Component& owner, float seconds, bool unscaled) {
                                                               Observable<int64_t>::OnCompleted onCompleted) {
         StreamHub& hub = ownerPtr->GetScene().Streams();
         const double due = (unscaled ? hub.GetClock().unscaledTime : hub.GetClock().time) + seconds;
-        return hub.Add(ownerPtr, [onNext, onCompleted, due, unscaled](const Clock& clock) {
+        // A subscriber that disposes in its onNext hears no completion after it.
+        auto disposed = std::make_shared<bool>(false);
+        auto tick = [onNext, onCompleted, due, unscaled, disposed](const Clock& clock) {
             const double now = unscaled ? clock.unscaledTime : clock.time;
-            if (now < due) {
+            if (now + WaitTolerance < due) {
                 return true;
             }
             onNext(0);
-            if (onCompleted) {
+            if (onCompleted && !*disposed) {
                 onCompleted();
             }
             return false;
+        };
+        Disposable entry = hub.Add(ownerPtr, std::move(tick));
+        if (!entry) {
+            return entry;
+        }
+        return Disposable([entry, disposed] {
+            *disposed = true;
+            entry.Dispose();
         });
     });
 }

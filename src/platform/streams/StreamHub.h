@@ -3,6 +3,7 @@
 #include "platform/streams/Disposable.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,15 +16,20 @@ struct Clock;
 // The sources behind the per-frame stream and the timers of one scene. Ticked once per frame.
 class StreamHub {
 public:
-    explicit StreamHub(const Clock& clock) : _clock(clock) {}
+    // `onError` receives an exception that escaped a handler; without one it propagates.
+    explicit StreamHub(const Clock& clock, std::function<void(std::exception_ptr)> onError = {})
+        : _clock(clock), _onError(std::move(onError)) {}
     StreamHub(const StreamHub&) = delete;
     StreamHub& operator=(const StreamHub&) = delete;
 
-    // `tick` is called in every stream stage after this frame; returning false ends the entry.
+    // `tick` is called in every stream stage after this frame; returning false ends the entry. An owner
+    // that is destroyed already gets an empty handle and no entry.
     Disposable Add(const Component* owner, std::function<bool(const Clock&)> tick);
     void Tick();
     void DisposeAllOf(const Component* owner);
     size_t Count() const;
+    // True while handlers run (the scene frees no object under them).
+    bool IsTicking() const { return _ticking > 0; }
 
     const Clock& GetClock() const { return _clock; }
 
@@ -38,6 +44,7 @@ private:
     void Compact();
 
     const Clock& _clock;
+    std::function<void(std::exception_ptr)> _onError;
     std::vector<Entry> _entries;
     uint64_t _nextId = 1;
     int _ticking = 0;

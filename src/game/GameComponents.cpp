@@ -3,6 +3,7 @@
 #include "flow/CompositeRoot.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "publisher/PublisherServices.h"
+#include "utilities/BallisticTrajectoryDrawer.h"
 #include "utilities/PriorityEventWrapper.h"
 #include "utilities/PriorityMiddleware.h"
 
@@ -13,6 +14,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<Publisher::PublisherServices>("PublisherServices");
     registry.Register<PriorityMiddleware>("PriorityMiddleware");
     registry.Register<PriorityEventWrapper>("PriorityEventWrapper");
+    registry.Register<BallisticTrajectoryDrawer>("BallisticTrajectoryDrawer");
 }
 
 } // namespace Quillmere

@@ -123,6 +123,8 @@ struct SwitchCase {
     void (*disable)();
     void (*enable)();
 };
+[[maybe_unused]] void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.key; }
+
 
 class PersistedSwitchTest : public testing::TestWithParam<SwitchCase> {};
 

@@ -100,6 +100,10 @@ struct StepCase {
     float timeScale;
     int steps;
 };
+[[maybe_unused]] void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.frames << " frames of " << c.delta << " s at scale " << c.timeScale;
+}
+
 
 class FixedSteps : public ::testing::TestWithParam<StepCase> {};
 

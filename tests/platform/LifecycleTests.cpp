@@ -131,6 +131,8 @@ struct InactiveCase {
     const char* name;
     bool inactiveParent; // otherwise the object itself is inactive
 };
+[[maybe_unused]] void PrintTo(const InactiveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class InactiveObjects : public LifecycleTest, public ::testing::WithParamInterface<InactiveCase> {};
 
@@ -336,6 +338,8 @@ struct DestroyDuringUpdateCase {
     bool immediate;
     Journal expected; // the frame in which B destroys
 };
+[[maybe_unused]] void PrintTo(const DestroyDuringUpdateCase& c, std::ostream* os) { *os << c.name; }
+
 
 class DestroyDuringUpdate : public LifecycleTest,
                             public ::testing::WithParamInterface<DestroyDuringUpdateCase> {};

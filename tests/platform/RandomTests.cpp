@@ -65,6 +65,8 @@ struct IntRangeCase {
     int32_t min;
     int32_t max; // excluded
 };
+[[maybe_unused]] void PrintTo(const IntRangeCase& c, std::ostream* os) { *os << c.min << ".." << c.max; }
+
 
 class IntRange : public ::testing::TestWithParam<IntRangeCase> {};
 

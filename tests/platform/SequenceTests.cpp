@@ -94,6 +94,9 @@ struct WaitCase {
     float delta;
     int frames; // frames stepped until the wait is over
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Waits : public ::testing::TestWithParam<WaitCase> {};
 
@@ -220,6 +223,9 @@ struct EndingCase {
     const char* name;
     Ending how;
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SequencesEndWith : public ::testing::TestWithParam<EndingCase> {};
 
@@ -478,6 +484,9 @@ struct SelfEndCase {
     SelfEnd how;
     bool objectRemains;
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const SelfEndCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SequenceEndingItself : public ::testing::TestWithParam<SelfEndCase> {};
 

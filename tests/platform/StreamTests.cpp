@@ -73,6 +73,8 @@ struct FirstCase {
     int64_t expectedValue;
     int64_t expectedFrame;
 };
+[[maybe_unused]] void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
+
 
 class First : public StreamTest, public ::testing::WithParamInterface<FirstCase> {};
 
@@ -160,6 +162,8 @@ struct OwnerEndCase {
     bool immediate;
     int64_t lastFrame; // the last frame the owner's stream gives a value in
 };
+[[maybe_unused]] void PrintTo(const OwnerEndCase& c, std::ostream* os) { *os << c.name; }
+
 
 class OwnerEnds : public StreamTest, public ::testing::WithParamInterface<OwnerEndCase> {};
 
@@ -197,6 +201,8 @@ struct TimerCase {
     float delta;
     int64_t frame; // frames after subscribing in which it fires
 };
+[[maybe_unused]] void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Timers : public StreamTest, public ::testing::WithParamInterface<TimerCase> {};
 

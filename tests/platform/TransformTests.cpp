@@ -46,6 +46,9 @@ struct ConversionCase {
     Vector3 childWorld; // the child's own world position
     float childRotation;
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Conversions : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -157,6 +160,9 @@ struct ReparentCase {
     Pose oldParent;
     Pose newParent;
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const ReparentCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Reparenting : public ::testing::TestWithParam<ReparentCase> {};
 
@@ -232,6 +238,9 @@ struct TurnCase {
     Vector3 end;
     float endRotation;
 };
+// Names the row in test output instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
 
 class RotateAround : public ::testing::TestWithParam<TurnCase> {};
 

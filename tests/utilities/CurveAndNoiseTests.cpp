@@ -86,3 +86,41 @@ TEST(Noise, EachAxisWalksItsOwnRowScaledByItsAmplitude) {
 TEST(Vector2Extensions, PlacesAPointOnTheHorizontalPlane) {
     EXPECT_EQ(Vector2Extensions::AsVector3OnXZ({3, 4}), (Vector3{3, 0, 4}));
 }
+
+#include "platform/core/Engine.h"
+#include "support/TestWorld.h"
+#include "utilities/BallisticTrajectoryDrawer.h"
+
+TEST(BallisticTrajectoryDrawer, DrawsTwentySpheresAlongTheArcButNoneOnTheEnd) {
+    Testing::TempDir assets;
+    assets.Write("project.json", R"({"scenes": ["scenes/Arc.json"]})");
+    assets.Write("scenes/Arc.json", R"({"objects": [
+        {"name": "From", "position": [0, 0]},
+        {"name": "To", "position": [10, 0]},
+        {"name": "Drawer", "components": [{"type": "BallisticTrajectoryDrawer",
+            "_startPoint": "From", "_endPoint": "To", "_heightForOtherPoints": 4}]}]})");
+    Testing::TestWorld::Options options;
+    options.assets = assets.Path();
+    Testing::TestWorld w(options);
+    w.LoadScene(0);
+    w.Step();
+    EXPECT_TRUE(w.Engine().GetGizmos().Shapes().empty()) << "gizmos are off unless asked for";
+
+    w.Engine().GetGizmos().SetEnabled(true);
+    w.Step();
+    const auto& shapes = w.Engine().GetGizmos().Shapes();
+    ASSERT_EQ(shapes.size(), 20u);
+    const BallisticBezierPoint arc({0, 0, 0}, {10, 0, 0}, 4);
+    float t = 0;
+    for (const auto& s : shapes) {
+        EXPECT_EQ(s.kind, Platform::Gizmos::Kind::WireSphere);
+        EXPECT_FLOAT_EQ(s.radius, 0.2f);
+        ExpectNear(s.a, arc.GetPoint(t));
+        t += 0.05f;
+    }
+    ExpectNear(shapes.front().a, {0, 0, 0});
+    EXPECT_LT(shapes.back().a.x, 10.0f) << "the end point gets no sphere";
+
+    w.Step();
+    EXPECT_EQ(w.Engine().GetGizmos().Shapes().size(), 20u) << "drawn afresh each frame, not piled up";
+}

@@ -61,6 +61,8 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Debug shapes for authoring, drawn through Gizmos while the engine's gizmos are on.
+    virtual void OnDrawGizmos() {}
 
 private:
     friend class GameObject;

@@ -89,6 +89,12 @@ void Engine::Frame(float unscaledDelta) {
     }
     Hook(FrameStage::Sequences).Raise();
     Hook(FrameStage::Cameras).Raise();
+    if (_gizmos.Enabled()) {
+        _gizmos.Clear();
+        if (scene != nullptr) {
+            scene->RunDrawGizmos();
+        }
+    }
     Hook(FrameStage::Draw).Raise();
     if (scene != nullptr) {
         scene->Sequences().ResumeEndOfFrame();

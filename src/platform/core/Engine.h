@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Event.h"
+#include "platform/core/Gizmos.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
@@ -67,6 +68,7 @@ public:
     void SetTargetFrameRate(int fps) { _clock.targetFrameRate = fps; }
     Log& GetLog() { return _log; }
     Random& GetRandom() { return _random; }
+    Gizmos& GetGizmos() { return _gizmos; }
     PlayerPrefs& Prefs() { return _prefs; }
     const ComponentRegistry& Registry() const { return _registry; }
     AssetDatabase& Assets() { return _assets; }
@@ -84,7 +86,7 @@ public:
     //   6. Update of components, then Update hooks
     //   7. per-frame streams and timers (Streams hooks after them)
     //   8. timed sequences whose wait is over (Sequences hooks after them)
-    //   9. Cameras hooks, then Draw hooks
+    //   9. Cameras hooks; the components' gizmos (when on); Draw hooks
     //  10. end-of-frame sequences, then EndOfFrame hooks
     //  11. objects destroyed during the frame are removed
     void Frame(float unscaledDelta);
@@ -105,6 +107,7 @@ private:
     Clock _clock;
     Log& _log;
     Random _random;
+    Gizmos _gizmos;
     std::unique_ptr<SceneManager> _scenes;
     std::array<Event<>, static_cast<size_t>(FrameStage::Count)> _hooks;
     double _accumulator = 0;

@@ -74,12 +74,12 @@ Engine& Scene::GetEngine() const {
 const Clock& Scene::GetClock() const { return _engine != nullptr ? _engine->GetClock() : _inertClock; }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    if (parent != nullptr && &parent->GetGameObject().GetScene() != this) {
+        throw InvalidOperationError("A parent must be in the same scene");
+    }
     _objects.push_back(std::make_unique<GameObject>(*this, std::move(name), _nextId++));
     GameObject& obj = *_objects.back();
     if (parent != nullptr) {
-        if (&parent->GetGameObject().GetScene() != this) {
-            throw InvalidOperationError("A parent must be in the same scene");
-        }
         obj.GetTransform().SetParent(parent, false);
     }
     return obj;
@@ -285,7 +285,7 @@ void Scene::RunStarts() {
     Compact();
 }
 
-void Scene::RunFixedUpdate() {
+void Scene::RunEach(const char* hook, void (Component::*call)()) {
     {
         Iterating scope(_iterating);
         const size_t count = _objects.size();
@@ -298,7 +298,7 @@ void Scene::RunFixedUpdate() {
             for (size_t k = 0; k < n; ++k) {
                 Component& c = *o._components[k];
                 if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-                    Guard(c, "FixedUpdate", [&c] { c.FixedUpdate(); });
+                    Guard(c, hook, [&c, call] { (c.*call)(); });
                 }
             }
         }
@@ -306,26 +306,9 @@ void Scene::RunFixedUpdate() {
     Compact();
 }
 
-void Scene::RunUpdate() {
-    {
-        Iterating scope(_iterating);
-        const size_t count = _objects.size();
-        for (size_t i = 0; i < count; ++i) {
-            GameObject& o = *_objects[i];
-            if (o._destroyed || !o.ActiveInHierarchy()) {
-                continue;
-            }
-            const size_t n = o._components.size();
-            for (size_t k = 0; k < n; ++k) {
-                Component& c = *o._components[k];
-                if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-                    Guard(c, "Update", [&c] { c.Update(); });
-                }
-            }
-        }
-    }
-    Compact();
-}
+void Scene::RunFixedUpdate() { RunEach("FixedUpdate", &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunEach("Update", &Component::Update); }
+void Scene::RunDrawGizmos() { RunEach("OnDrawGizmos", &Component::OnDrawGizmos); }
 
 void Scene::Destroy(GameObject& object) {
     if (object._destroyed || object._destroyQueued) {

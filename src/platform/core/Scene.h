@@ -85,6 +85,7 @@ public:
     void RunStarts();
     void RunFixedUpdate();
     void RunUpdate();
+    void RunDrawGizmos();
     void FlushDestroyed();
     SequenceScheduler& Sequences() { return _sequences; }
     StreamHub& Streams() { return _streams; }
@@ -99,6 +100,7 @@ private:
     friend class GameObject;
     friend class Component;
     void QueueStart(Component& component);
+    void RunEach(const char* hook, void (Component::*call)());
     void OnAttached(Component& component);
     void Activate(GameObject& object);   // subtree became active
     void Deactivate(GameObject& object); // subtree became inactive

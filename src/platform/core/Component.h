@@ -10,6 +10,7 @@ class GameObject;
 class Transform;
 class Scene;
 class Engine;
+class Collider2D;
 class Log;
 class Random;
 struct Clock;
@@ -63,10 +64,18 @@ protected:
     virtual void OnDestroy() {}
     // Debug shapes for authoring, drawn through Gizmos while the engine's gizmos are on.
     virtual void OnDrawGizmos() {}
+    // After the physics step in which another collider began or stopped touching a trigger of this
+    // object (or of the body this object's colliders belong to).
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+    // When a renderer of this object leaves, or comes back into, every camera's view.
+    virtual void OnBecameInvisible() {}
+    virtual void OnBecameVisible() {}
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend struct ComponentHooks;
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;

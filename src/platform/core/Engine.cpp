@@ -23,6 +23,7 @@ Engine::Engine(const Project& project, const ComponentRegistry& registry, AssetD
 Engine::~Engine() {
     // The scene goes first: its components may still reach the engine while they are torn down.
     _scenes.reset();
+    _extensions.Clear();
     CurrentEngine = _previous;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Event.h"
+#include "platform/core/Extension.h"
 #include "platform/core/Gizmos.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -91,6 +92,12 @@ public:
     //  11. objects destroyed during the frame are removed
     void Frame(float unscaledDelta);
 
+    // A subsystem's engine-wide state (the sound device, haptics), made on first use.
+    template <class T>
+    T& Extension() {
+        return _extensions.Get<T>(*this);
+    }
+
     Event<>& Hook(FrameStage stage) { return _hooks[static_cast<size_t>(stage)]; }
 
     void ReportError(std::exception_ptr error, const std::string& where);
@@ -110,6 +117,7 @@ private:
     Gizmos _gizmos;
     std::unique_ptr<SceneManager> _scenes;
     std::array<Event<>, static_cast<size_t>(FrameStage::Count)> _hooks;
+    Extensions<Engine> _extensions;
     double _accumulator = 0;
     Engine* _previous = nullptr;
 };

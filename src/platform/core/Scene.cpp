@@ -62,6 +62,8 @@ Scene::~Scene() {
     }
     --_iterating;
     _objects.clear();
+    // After the objects: their OnDestroy may still have used a subsystem's state.
+    _extensions.Clear();
 }
 
 Engine& Scene::GetEngine() const {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Event.h"
+#include "platform/core/Extension.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SequenceScheduler.h"
 #include "platform/streams/StreamHub.h"
@@ -90,6 +91,16 @@ public:
     SequenceScheduler& Sequences() { return _sequences; }
     StreamHub& Streams() { return _streams; }
 
+    // A subsystem's per-scene state, made on first use and kept until the objects are gone.
+    template <class T>
+    T& Extension() {
+        return _extensions.Get<T>(*this);
+    }
+    template <class T>
+    T* FindExtension() const {
+        return _extensions.template Find<T>();
+    }
+
     // Raised after an object's layer changed (physics follows it).
     Event<GameObject&>& LayerChanged() { return _layerChanged; }
 
@@ -118,6 +129,7 @@ private:
     std::vector<Component*> _pendingStarts;
     std::vector<GameObject*> _destroyQueue;
     Event<GameObject&> _layerChanged;
+    Extensions<Scene> _extensions;
     uint64_t _nextId = 1;
     int _building = 0;
     int _iterating = 0;

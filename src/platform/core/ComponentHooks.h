@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+
+namespace Platform {
+
+// How subsystems (physics, cameras) deliver their notifications to the components of an object:
+// to every created, enabled component of an active object, in order, under the engine's error policy.
+struct ComponentHooks {
+    static void TriggerEnter(GameObject& object, Collider2D& other) {
+        Each(object, "OnTriggerEnter2D", [&other](Component& c) { c.OnTriggerEnter2D(other); });
+    }
+    static void TriggerExit(GameObject& object, Collider2D& other) {
+        Each(object, "OnTriggerExit2D", [&other](Component& c) { c.OnTriggerExit2D(other); });
+    }
+    static void BecameInvisible(GameObject& object) {
+        Each(object, "OnBecameInvisible", [](Component& c) { c.OnBecameInvisible(); });
+    }
+    static void BecameVisible(GameObject& object) {
+        Each(object, "OnBecameVisible", [](Component& c) { c.OnBecameVisible(); });
+    }
+
+private:
+    template <class F>
+    static void Each(GameObject& object, const char* hook, F call) {
+        if (object.IsDestroyed() || !object.ActiveInHierarchy()) {
+            return;
+        }
+        // By index: a handler may add components.
+        for (size_t i = 0; i < object.Components().size(); ++i) {
+            Component& c = *object.Components()[i];
+            if (c.IsAwake() && c.Enabled() && !c.IsDestroyed() && object.ActiveInHierarchy()) {
+                object.GetScene().Guard(c, hook, [&c, &call] { call(c); });
+            }
+        }
+    }
+};
+
+} // namespace Platform

@@ -71,6 +71,8 @@ protected:
     // When a renderer of this object leaves, or comes back into, every camera's view.
     virtual void OnBecameInvisible() {}
     virtual void OnBecameVisible() {}
+    // After a designer or the content tool edited this component's settings.
+    virtual void OnValidate() {}
 
 private:
     friend class GameObject;

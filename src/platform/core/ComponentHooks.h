@@ -21,6 +21,8 @@ struct ComponentHooks {
     static void BecameVisible(GameObject& object) {
         Each(object, "OnBecameVisible", [](Component& c) { c.OnBecameVisible(); });
     }
+    // Settings were edited: runs whether or not the scene is live or the object active.
+    static void Validate(Component& component) { component.OnValidate(); }
 
 private:
     template <class F>

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -241,6 +242,35 @@ struct FieldCodec<const A*> {
         out = v.is_null() ? nullptr : b.Assets().template Get<A>(v.get<std::string>());
     }
     static void Copy(const A*& out, const A* const& in, const CopyContext&) { out = in; }
+};
+
+// null for none, else the value.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+    static std::string TypeName() { return "optional " + FieldCodec<T>::TypeName(); }
+    static void Validate(const Json& v, ValidationContext& c) {
+        if (!v.is_null()) {
+            FieldCodec<T>::Validate(v, c);
+        }
+    }
+    static void Read(std::optional<T>& out, const Json& v, const BuildContext& b) {
+        if (v.is_null()) {
+            out.reset();
+            return;
+        }
+        T value{};
+        FieldCodec<T>::Read(value, v, b);
+        out = std::move(value);
+    }
+    static void Copy(std::optional<T>& out, const std::optional<T>& in, const CopyContext& c) {
+        if (!in) {
+            out.reset();
+            return;
+        }
+        T value{};
+        FieldCodec<T>::Copy(value, *in, c);
+        out = std::move(value);
+    }
 };
 
 template <class T>

@@ -1,7 +1,22 @@
 #include "game/GameComponents.h"
 
+#include "effects/ClickFX.h"
+#include "effects/ContinuoseShavingSoundFX.h"
 #include "flow/CompositeRoot.h"
+#include "goal/Hairs.h"
+#include "goal/HairsCollection.h"
+#include "goal/RandomRewardedShaveableSprite.h"
+#include "goal/RewardedShavable.h"
+#include "goal/Shavable.h"
+#include "goal/TooltipArrow.h"
+#include "monster/CameraInMenu.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "player/BarbersHands.h"
+#include "player/BarbersSpritesFX.h"
+#include "player/Borders.h"
+#include "player/EdgeCutter.h"
+#include "player/LooseTrigger.h"
+#include "player/Rotation.h"
 #include "publisher/PublisherServices.h"
 #include "utilities/BallisticTrajectoryDrawer.h"
 #include "utilities/PriorityEventWrapper.h"
@@ -10,8 +25,27 @@
 namespace Quillmere {
 
 void RegisterGameComponents(Platform::ComponentRegistry& registry) {
+    // Scene start and feedback.
     registry.Register<MainMenu::CompositeRoot>("CompositeRoot");
     registry.Register<Publisher::PublisherServices>("PublisherServices");
+    registry.Register<MainMenu::CameraInMenu>("CameraInMenu");
+    registry.Register<MainMenu::ClickFX>("ClickFX");
+    registry.Register<MainMenu::Gameplay::ContinuoseShavingSoundFX>("ContinuoseShavingSoundFX");
+    // The barbers.
+    registry.Register<Rotation>("Rotation");
+    registry.Register<BarbersSpritesFX>("BarbersSpritesFX");
+    registry.Register<MainMenu::Barbers::BarbersHands>("BarbersHands");
+    registry.Register<MainMenu::Gameplay::EdgeCutter>("EdgeCutter");
+    registry.Register<Gameplay::Rules::Borders>("Borders");
+    registry.Register<LooseTrigger>("LooseTrigger");
+    // The hairs and the goal.
+    registry.Register<Shavable>("Shavable");
+    registry.Register<MainMenu::Economy::RewardedShavable>("RewardedShavable");
+    registry.Register<Goal::RandomRewardedShaveableSprite>("RandomRewardedShaveableSprite");
+    registry.Register<Goal::Hairs>("Hairs");
+    registry.Register<EditorHelper::HairsCollection>("HairsCollection");
+    registry.Register<Goal::TooltipArrow>("TooltipArrow");
+    // Reusable toolkit.
     registry.Register<PriorityMiddleware>("PriorityMiddleware");
     registry.Register<PriorityEventWrapper>("PriorityEventWrapper");
     registry.Register<BallisticTrajectoryDrawer>("BallisticTrajectoryDrawer");

@@ -1,5 +1,7 @@
 #include "platform/Runtime.h"
 
+#include "platform/PlatformComponents.h"
+
 namespace Platform {
 
 Runtime::Runtime(Options options) {
@@ -7,10 +9,12 @@ Runtime::Runtime(Options options) {
         options.configureLog(_log);
     }
     _project = Project::Load(options.assetsRoot);
+    RegisterPlatformComponents(_registry);
     if (options.registerComponents) {
         options.registerComponents(_registry);
     }
     _assets = std::make_unique<AssetDatabase>(options.assetsRoot, _project, _registry);
+    RegisterPlatformAssets(*_assets);
     _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
     _engine = std::make_unique<Engine>(_project, _registry, *_assets, *_prefs, _log, options.engine);
 }

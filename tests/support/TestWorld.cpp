@@ -32,7 +32,16 @@ TestWorld::TestWorld(Options options) {
     };
     // Capture from the very first line (a preferences file set aside at load reports early).
     ro.configureLog = [this](Platform::Log& log) { _capture = std::make_unique<Platform::LogCapture>(log); };
-    _runtime = std::make_unique<Platform::Runtime>(ro);
+    try {
+        _runtime = std::make_unique<Platform::Runtime>(ro);
+    } catch (...) {
+        // The capture listened to the runtime's log, which is gone already.
+        if (_capture) {
+            _capture->Detach();
+            _capture.reset();
+        }
+        throw;
+    }
 }
 
 TestWorld::~TestWorld() {
@@ -70,7 +79,8 @@ bool TestWorld::StepUntil(const std::function<bool()>& done, int maxFrames, floa
 }
 
 void TestWorld::StepSeconds(double seconds, float delta) {
-    const double end = Engine().GetClock().time + seconds - 1e-9;
+    // Frame deltas are floats: their sum falls a little short of the decimal seconds asked for.
+    const double end = Engine().GetClock().time + seconds - 1e-5;
     while (Engine().GetClock().time < end) {
         Engine().Frame(delta);
     }

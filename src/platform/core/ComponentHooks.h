@@ -30,6 +30,8 @@ private:
         if (object.IsDestroyed() || !object.ActiveInHierarchy()) {
             return;
         }
+        // A handler may destroy this very object at once: keep its memory until the loop is done.
+        Scene::RemovalHold hold(object.GetScene());
         // By index: a handler may add components.
         for (size_t i = 0; i < object.Components().size(); ++i) {
             Component& c = *object.Components()[i];

@@ -40,7 +40,11 @@ LogCapture::LogCapture(Log& log) : _log(log) {
     _id = _log.AddSink([this](const LogLine& line) { _lines.push_back(line); });
 }
 
-LogCapture::~LogCapture() { _log.RemoveSink(_id); }
+LogCapture::~LogCapture() {
+    if (_attached) {
+        _log.RemoveSink(_id);
+    }
+}
 
 std::vector<std::string> LogCapture::Messages() const {
     std::vector<std::string> out;

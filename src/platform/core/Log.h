@@ -54,10 +54,13 @@ public:
     bool Contains(const std::string& text) const;
     int Count(const std::string& text) const;
     void Clear() { _lines.clear(); }
+    // Forgets the log without touching it, for when the log died first.
+    void Detach() { _attached = false; }
 
 private:
     Log& _log;
     int _id;
+    bool _attached = true;
     std::vector<LogLine> _lines;
 };
 

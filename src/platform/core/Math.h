@@ -48,6 +48,18 @@ struct Vector3 {
     static constexpr Vector3 One() { return {1, 1, 1}; }
 };
 
+// An axis-aligned box in world units (colliders, renderers, camera views).
+struct Bounds2D {
+    Vector2 min;
+    Vector2 max;
+    Vector2 Center() const { return (min + max) * 0.5f; }
+    Vector2 Size() const { return max - min; }
+    bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Intersects(const Bounds2D& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+    }
+};
+
 // Red, green, blue and alpha, each 0 to 1.
 struct Color {
     float r = 1;

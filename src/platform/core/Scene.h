@@ -104,6 +104,22 @@ public:
     // Raised after an object's layer changed (physics follows it).
     Event<GameObject&>& LayerChanged() { return _layerChanged; }
 
+    // While one lives, objects destroyed at once are torn down but their memory is kept until it
+    // ends: for loops that call into components which may destroy their own object.
+    class RemovalHold {
+    public:
+        explicit RemovalHold(Scene& scene) : _scene(scene) { ++_scene._iterating; }
+        ~RemovalHold() {
+            --_scene._iterating;
+            _scene.Compact();
+        }
+        RemovalHold(const RemovalHold&) = delete;
+        RemovalHold& operator=(const RemovalHold&) = delete;
+
+    private:
+        Scene& _scene;
+    };
+
     // Runs a component hook under the engine's error policy.
     void Guard(const Component& component, const char* hook, const std::function<void()>& call);
 

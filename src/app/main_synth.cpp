@@ -1,0 +1,389 @@
+// quillmere_synth OUTDIR: writes the game's sound clips, made from nothing but arithmetic, so every
+// sound is ours and the same bytes come out of every run. Mono, 22050 Hz, 16-bit PCM WAVE.
+
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Rate = 22050;
+constexpr double Nyquist = Rate / 2.0;
+constexpr double TwoPi = 2 * std::numbers::pi;
+
+using Buffer = std::vector<double>;
+
+size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * Rate)); }
+double At(size_t i) { return static_cast<double>(i) / Rate; }
+
+// Our own generator: the standard distributions differ between libraries, this does not.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : _state(seed != 0 ? seed : 1) {}
+    // Uniform in [-1, 1).
+    double Next() {
+        _state ^= _state << 13;
+        _state ^= _state >> 17;
+        _state ^= _state << 5;
+        return static_cast<double>(_state) / 2147483648.0 - 1.0;
+    }
+    double Between(double low, double high) { return low + (high - low) * (Next() + 1) / 2; }
+
+private:
+    uint32_t _state;
+};
+
+// A smooth 0..1 ramp, so nothing starts or stops with a step.
+double Ease(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+}
+
+// Raised-cosine fades at both ends: no click where the clip starts or is cut.
+void Fade(Buffer& b, double in, double out) {
+    const size_t n = b.size();
+    const size_t fi = std::min(n, Samples(in));
+    const size_t fo = std::min(n, Samples(out));
+    for (size_t i = 0; i < fi; ++i) {
+        b[i] *= Ease(static_cast<double>(i) / static_cast<double>(fi));
+    }
+    for (size_t i = 0; i < fo; ++i) {
+        b[n - 1 - i] *= Ease(static_cast<double>(i) / static_cast<double>(fo));
+    }
+}
+
+void Normalize(Buffer& b, double peak) {
+    double top = 0;
+    for (double s : b) {
+        top = std::max(top, std::abs(s));
+    }
+    if (top > 0) {
+        for (double& s : b) {
+            s *= peak / top;
+        }
+    }
+}
+
+void Mix(Buffer& into, const Buffer& add, size_t offset, double gain = 1) {
+    if (into.size() < offset + add.size()) {
+        into.resize(offset + add.size(), 0.0);
+    }
+    for (size_t i = 0; i < add.size(); ++i) {
+        into[offset + i] += gain * add[i];
+    }
+}
+
+// How loud harmonic `k` of a tone at `frequency` is; 0 drops it.
+using Timbre = std::function<double(int k, double frequency)>;
+
+// A band-limited harmonic tone whose pitch and loudness follow functions of time. The phase is
+// accumulated, so pitch glides stay smooth; harmonics above the Nyquist frequency are left out.
+Buffer Tone(double seconds, const std::function<double(double)>& pitch, const std::function<double(double)>& level,
+            const Timbre& timbre, int maxHarmonics = 40) {
+    Buffer b(Samples(seconds), 0.0);
+    double phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = At(i);
+        const double f = pitch(t);
+        double s = 0;
+        for (int k = 1; k <= maxHarmonics && k * f < Nyquist * 0.9; ++k) {
+            const double w = timbre(k, f);
+            if (w != 0) {
+                s += w * std::sin(k * phase);
+            }
+        }
+        b[i] = s * level(t);
+        phase = std::fmod(phase + TwoPi * f / Rate, TwoPi);
+    }
+    return b;
+}
+
+// RBJ band-pass biquad (constant peak gain), run once over the buffer.
+void BandPass(Buffer& b, double centre, double q) {
+    const double w = TwoPi * centre / Rate;
+    const double alpha = std::sin(w) / (2 * q);
+    const double a0 = 1 + alpha;
+    const double b0 = alpha / a0, b2 = -alpha / a0;
+    const double a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& s : b) {
+        const double y = b0 * s + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = s;
+        y2 = y1;
+        y1 = y;
+        s = y;
+    }
+}
+
+// One-pole low-pass over a buffer taken as one period of an endless signal: a few laps settle the
+// filter, so the last sample leads into the first exactly as any other pair does.
+void LowPassCyclic(Buffer& b, double cutoff) {
+    const double a = std::exp(-TwoPi * cutoff / Rate);
+    double y = 0;
+    Buffer out(b.size());
+    for (int lap = 0; lap < 4; ++lap) {
+        for (size_t i = 0; i < b.size(); ++i) {
+            y = a * y + (1 - a) * b[i];
+            out[i] = y;
+        }
+    }
+    b = std::move(out);
+}
+
+// The motor's hiss: two poles, so it hushes rather than rasps.
+void Warm(Buffer& hiss) {
+    LowPassCyclic(hiss, 1800);
+    LowPassCyclic(hiss, 1800);
+}
+
+// Loudness of a frequency through two vowel formants.
+double Formants(double f, double f1, double f2) {
+    auto peak = [f](double centre, double width) { return 1 / (1 + std::pow((f - centre) / width, 2)); };
+    return 0.15 + peak(f1, 120) + 0.7 * peak(f2, 180);
+}
+
+// The shaver's motor: a bright buzz whose harmonics fall off gently.
+double Buzz(int k, double) { return std::exp(-0.12 * k) / std::sqrt(static_cast<double>(k)); }
+
+constexpr double MotorPitch = 130; // Hz: 65 whole cycles in the 0.5 s loop
+
+Buffer Click() {
+    const double seconds = 0.05;
+    Buffer b(Samples(seconds), 0.0);
+    Noise noise(11);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = At(i);
+        b[i] = std::sin(TwoPi * 1700 * t) * std::exp(-t / 0.006) + 0.6 * std::sin(TwoPi * 620 * t) * std::exp(-t / 0.011) +
+               0.25 * noise.Next() * std::exp(-t / 0.002);
+    }
+    Fade(b, 0.0008, 0.01);
+    Normalize(b, 0.45);
+    return b;
+}
+
+Buffer Blip() {
+    const double seconds = 0.13;
+    Buffer b = Tone(
+        seconds, [](double t) { return 660 + 330 * Ease(t / 0.04); }, [](double t) { return std::exp(-t / 0.045); },
+        [](int k, double) { return k == 1 ? 1.0 : k == 2 ? 0.18 : 0.0; });
+    Fade(b, 0.004, 0.02);
+    Normalize(b, 0.55);
+    return b;
+}
+
+Buffer ShaveStart() {
+    const double seconds = 0.3;
+    Noise noise(21);
+    Buffer b = Tone(
+        seconds, [](double t) { return 45 + (MotorPitch - 45) * Ease(t / 0.26); },
+        [](double t) { return 0.25 + 0.75 * Ease(t / 0.22); }, Buzz);
+    Buffer hiss(b.size());
+    for (size_t i = 0; i < hiss.size(); ++i) {
+        hiss[i] = noise.Next() * Ease(At(i) / 0.3);
+    }
+    Warm(hiss);
+    Mix(b, hiss, 0, 0.6);
+    Fade(b, 0.01, 0.008);
+    Normalize(b, 0.5);
+    return b;
+}
+
+Buffer ShaveLoop() {
+    const double seconds = 0.5;
+    Noise noise(31);
+    // Every part repeats a whole number of times in the clip, so its end runs into its start.
+    Buffer b = Tone(
+        seconds, [](double) { return MotorPitch; }, [](double t) { return 1 + 0.08 * std::sin(TwoPi * 4 * t); }, Buzz);
+    Buffer hiss(b.size());
+    for (double& s : hiss) {
+        s = noise.Next();
+    }
+    Warm(hiss);
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i] += 0.6 * hiss[i] * (1 + 0.3 * std::sin(TwoPi * 8 * At(i)));
+    }
+    // Begin at an upward zero crossing, where the start sound's fade-out meets it best.
+    size_t best = 0;
+    for (size_t i = 1; i < b.size(); ++i) {
+        if (b[i - 1] < 0 && b[i] >= 0 && (best == 0 || std::abs(b[i]) < std::abs(b[best]))) {
+            best = i;
+        }
+    }
+    std::rotate(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(best), b.end());
+    Normalize(b, 0.5);
+    return b;
+}
+
+Buffer ShaveEnd() {
+    const double seconds = 0.2;
+    Noise noise(41);
+    Buffer b = Tone(
+        seconds, [](double t) { return MotorPitch - (MotorPitch - 40) * Ease(t / 0.2); },
+        [](double t) { return 1 - Ease(t / 0.2); }, Buzz);
+    Buffer hiss(b.size());
+    for (size_t i = 0; i < hiss.size(); ++i) {
+        hiss[i] = noise.Next() * (1 - Ease(At(i) / 0.12));
+    }
+    Warm(hiss);
+    Mix(b, hiss, 0, 0.6);
+    Fade(b, 0.004, 0.015);
+    Normalize(b, 0.5);
+    return b;
+}
+
+Buffer Cry() {
+    const double seconds = 0.7;
+    Buffer b = Tone(
+        seconds,
+        [](double t) { return (430 - 170 * Ease(t / 0.7)) * (1 + 0.03 * std::sin(TwoPi * 7 * t) * Ease(t / 0.15)); },
+        [](double t) { return Ease(t / 0.06) * (1 - 0.5 * Ease((t - 0.3) / 0.4)); },
+        [](int k, double f) { return Formants(k * f, 780, 1150) / k; });
+    Fade(b, 0.02, 0.2);
+    Normalize(b, 0.55);
+    return b;
+}
+
+Buffer Coin() {
+    const double seconds = 0.5;
+    const double switchAt = 0.08;
+    Buffer b = Tone(
+        seconds, [switchAt](double t) { return t < switchAt ? 987.77 : 1318.51; },
+        [switchAt](double t) { return t < switchAt ? 0.8 : std::exp(-(t - switchAt) / 0.13); },
+        [](int k, double) { return k == 1 ? 1.0 : k == 3 ? 0.22 : k == 5 ? 0.08 : 0.0; });
+    Fade(b, 0.002, 0.05);
+    Normalize(b, 0.45);
+    return b;
+}
+
+// One mechanical "clack": a band-passed burst of noise over a short wooden knock.
+Buffer Clack(uint32_t seed, double centre, double knock) {
+    const double seconds = 0.06;
+    Noise noise(seed);
+    Buffer b(Samples(seconds));
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i] = noise.Next() * std::exp(-At(i) / 0.004);
+    }
+    BandPass(b, centre, 2.5);
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i] += 0.35 * std::sin(TwoPi * knock * At(i)) * std::exp(-At(i) / 0.012);
+    }
+    Fade(b, 0.0005, 0.01);
+    return b;
+}
+
+Buffer Shutter() {
+    Buffer b(Samples(0.24), 0.0);
+    Mix(b, Clack(51, 3200, 900), 0);
+    Mix(b, Clack(52, 2600, 700), Samples(0.09), 0.8);
+    b.resize(Samples(0.24), 0.0);
+    Fade(b, 0.0005, 0.02);
+    Normalize(b, 0.5);
+    return b;
+}
+
+Buffer Chirp() {
+    Buffer b(Samples(0.32), 0.0);
+    struct Note {
+        double at, from, to;
+    };
+    for (const Note& n : {Note{0.0, 2000, 3300}, Note{0.1, 2100, 3400}, Note{0.2, 2400, 4000}}) {
+        const double length = 0.07;
+        Buffer note = Tone(
+            length, [&n, length](double t) { return n.from + (n.to - n.from) * Ease(t / length); },
+            [length](double t) { return std::sin(std::numbers::pi * t / length); },
+            [](int k, double) { return k == 1 ? 1.0 : k == 2 ? 0.08 : 0.0; });
+        Mix(b, note, Samples(n.at));
+    }
+    b.resize(Samples(0.32), 0.0);
+    Fade(b, 0.002, 0.02);
+    Normalize(b, 0.45);
+    return b;
+}
+
+Buffer Talk() {
+    struct Vowel {
+        double f1, f2;
+    };
+    const Vowel vowels[] = {{730, 1090}, {530, 1840}, {300, 2200}, {570, 840}, {440, 1020}};
+    Noise noise(61);
+    Buffer b;
+    size_t at = 0;
+    for (int syllable = 0; syllable < 7; ++syllable) {
+        const double length = noise.Between(0.07, 0.11);
+        const double base = noise.Between(230, 330);
+        const double glide = noise.Between(-40, 40);
+        const Vowel v = vowels[static_cast<size_t>(noise.Between(0, 4.999))];
+        Buffer s = Tone(
+            length, [base, glide, length](double t) { return base + glide * t / length; },
+            [length](double t) { return Ease(t / 0.012) * Ease((length - t) / 0.03); },
+            [v](int k, double f) { return Formants(k * f, v.f1, v.f2) / k; });
+        Mix(b, s, at);
+        at += s.size() + Samples(noise.Between(0.015, 0.035));
+    }
+    Fade(b, 0.005, 0.02);
+    Normalize(b, 0.5);
+    return b;
+}
+
+std::vector<int16_t> ToPcm(const Buffer& b) {
+    std::vector<int16_t> out(b.size());
+    for (size_t i = 0; i < b.size(); ++i) {
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(b[i], -1.0, 1.0) * 32767));
+    }
+    return out;
+}
+
+struct Clip {
+    const char* file;
+    Buffer (*make)();
+};
+
+const Clip Clips[] = {
+    {"click.wav", Click},           {"blip.wav", Blip},         {"shave_start.wav", ShaveStart},
+    {"shave_loop.wav", ShaveLoop},  {"shave_end.wav", ShaveEnd}, {"cry.wav", Cry},
+    {"coin.wav", Coin},             {"shutter.wav", Shutter},   {"chirp.wav", Chirp},
+    {"talk.wav", Talk},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::string(argv[1]) == "--help") {
+        std::cerr << "usage: quillmere_synth OUTDIR\n  writes the game's sound clips (WAV) into OUTDIR\n";
+        return argc == 2 ? 0 : 2;
+    }
+    const fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        std::cerr << "quillmere_synth: cannot make " << out << ": " << ec.message() << "\n";
+        return 1;
+    }
+    for (const Clip& clip : Clips) {
+        const auto pcm = ToPcm(clip.make());
+        const auto bytes = Platform::EncodeWav16(pcm, Rate);
+        const fs::path file = out / clip.file;
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.close();
+        if (!f) {
+            std::cerr << "quillmere_synth: cannot write " << file << "\n";
+            return 1;
+        }
+        std::printf("%-16s %6zu bytes  %.3f s\n", clip.file, bytes.size(), static_cast<double>(pcm.size()) / Rate);
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "effects/ClickFX.h"
+
+#include "data/Sounds.h"
+#include "data/Vibrations.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/haptics/Haptics.h"
+
+namespace Quillmere::MainMenu {
+
+using SoundsAndVibrations::Sounds;
+using SoundsAndVibrations::Vibrations;
+
+void ClickFX::Declare(Platform::ComponentDeclaration<ClickFX>& d) {
+    d.Field("_click", &ClickFX::_click);
+    d.Method("Play", &ClickFX::Play);
+}
+
+void ClickFX::Play() {
+    if (Vibrations(nullptr).Enabled()) {
+        GetEngine().Extension<Platform::Haptics>().Pulse();
+    }
+    // A press can come before anything stored the switch: a first run has sound on.
+    Sounds sounds(nullptr);
+    sounds.Initialize();
+    if (sounds.Enabled()) {
+        _click->Play();
+    }
+}
+
+} // namespace Quillmere::MainMenu

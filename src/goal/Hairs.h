@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Shavable;
+namespace Quillmere::EditorHelper {
+class HairsCollection;
+}
+namespace Quillmere::MainMenu::Gameplay {
+class ContinuoseShavingSoundFX;
+}
+
+namespace Quillmere::Goal {
+
+class NextHairTooltip;
+
+// The level's goal: counts the monster's hairs down as they drop and raises Completed when the last
+// one has dropped. Keeps the shaving noise going and tells the hint after every drop.
+class Hairs final : public Platform::Component {
+public:
+    Hairs();
+    ~Hairs() override;
+
+    void Construct(NextHairTooltip* model, MainMenu::Gameplay::ContinuoseShavingSoundFX* soundFx);
+    Platform::Event<>& Completed() { return _completed; }
+    // Subscribes to every hair's drop, in array order.
+    [[nodiscard]] Platform::SubscriptionBag SubscribeOnDrop(const std::function<void(Shavable&)>& callback);
+    void Show();
+    void Hide();
+    void Restore();
+
+    // The goal's own list, not a copy: the hint holds on to it.
+    const std::vector<Shavable*>& Shavables() const { return _hairs; }
+    bool IsNoHairs() const { return _hairs.empty(); }
+    int HairsCountdown() const { return _hairsCountdown; }
+
+    static void Declare(Platform::ComponentDeclaration<Hairs>& d);
+
+protected:
+    void Start() override;
+    void OnValidate() override;
+
+private:
+    void RemoveHair(Shavable& hair);
+    void OnWinDetected();
+
+    std::vector<Shavable*> _hairs;
+    EditorHelper::HairsCollection* _collection = nullptr;
+    int _hairsCountdown = 0;
+    std::recursive_mutex _synchronizer;
+    NextHairTooltip* _model = nullptr;
+    bool _clearHairs = false;
+    bool _clearHairsExcept10 = false;
+    MainMenu::Gameplay::ContinuoseShavingSoundFX* _soundFx = nullptr;
+    Platform::Event<> _completed;
+    Platform::SubscriptionBag _subscriptions;
+};
+
+} // namespace Quillmere::Goal

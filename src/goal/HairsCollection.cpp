@@ -1,0 +1,18 @@
+#include "goal/HairsCollection.h"
+
+#include "goal/Shavable.h"
+
+namespace Quillmere::EditorHelper {
+
+const std::vector<Shavable*>& HairsCollection::Hairs() const {
+    static const std::vector<Shavable*> none;
+    return _hairs ? *_hairs : none;
+}
+
+void HairsCollection::Declare(Platform::ComponentDeclaration<HairsCollection>& d) {
+    d.Field("_hairs", &HairsCollection::_hairs).Optional();
+    d.Field("_fillIn", &HairsCollection::_fillIn);
+    d.Field("_layer", &HairsCollection::_layer);
+}
+
+} // namespace Quillmere::EditorHelper

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/streams/Disposable.h"
+
+#include <vector>
+
+class Shavable;
+namespace Platform {
+class Transform;
+}
+namespace Quillmere::Gameplay::Rules {
+class Borders;
+}
+
+namespace Quillmere::Goal {
+
+class Hairs;
+class TooltipArrow;
+
+// Decides when the hint arrow shows and where it goes: three seconds after a drop that leaves hairs,
+// the arrow appears 1.5 units from the player toward the farthest uncut hair; every drop report hides
+// it and starts the wait again; a win or a loss stops the hint.
+class NextHairTooltip {
+public:
+    static constexpr float TooltipAppearingTimer = 3.0f;
+    static constexpr int RemainingHairsWhenTooltipAppears = 10;
+    static constexpr float DistanceToPlayer = 1.5f;
+
+    NextHairTooltip(Platform::Transform* camera, const std::vector<Shavable*>& hairs, TooltipArrow* arrow,
+                    Gameplay::Rules::Borders& borders, Hairs& goal);
+
+    void SetRemainingHairsCount(int count);
+    void Disable();
+
+    int RemainingHairs() const { return _remainingHairs; }
+    bool Waiting() const { return _timer && !_timer.IsDisposed(); }
+    bool Showing() const { return _tooltip && !_tooltip.IsDisposed(); }
+
+private:
+    void ShowTooltip();
+    void UpdatePosition();
+    bool GetNearestHairPosition(Platform::Vector3& position) const;
+    Platform::Vector3 CalculateRadiusVector(Platform::Vector3 hair) const;
+    Platform::Vector3 CalculatePosition(Platform::Vector3 hair) const;
+    float CalculateRotation(Platform::Vector3 hair) const;
+
+    Platform::Transform* const _player;
+    const std::vector<Shavable*>& _hairs;
+    TooltipArrow* const _arrow;
+    Platform::Disposable _timer;
+    Platform::Disposable _tooltip;
+    int _remainingHairs = 0;
+    Platform::Vector3 _chosenNearestHair;
+    Platform::SubscriptionBag _subscriptions;
+};
+
+} // namespace Quillmere::Goal

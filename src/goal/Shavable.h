@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <functional>
+#include <mutex>
+
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+
+// One hair, tuft or beard piece. Cut when a collider of its cutting layers touches it; 0.2 s later
+// it vanishes or is flung away, and then tells its drop listeners. Dropped at most once until
+// restored.
+class Shavable : public Platform::Component {
+public:
+    [[nodiscard]] Platform::Subscription SubscribeOnDrop(std::function<void(Shavable&)> callback);
+    void Drop();
+    void Restore();
+    void Show();
+    void Hide();
+    bool IsShaved() const { return _triggered; }
+
+    Platform::LayerMask Layer() const { return _layer; }
+    void SetLayer(Platform::LayerMask layer) { _layer = layer; }
+    int SortingOrder() const { return _sortingOrder; }
+
+    template <class T>
+    static void DeclareShavable(Platform::ComponentDeclaration<T>& d) {
+        // Named through the base: a derived type's declaration reaches the same members.
+        d.Field("_layer", static_cast<Platform::LayerMask T::*>(&Shavable::_layer));
+        d.Field("_dependency", static_cast<Shavable* T::*>(&Shavable::_dependency)).Optional();
+        d.Field("_rendererOverride", static_cast<Platform::SpriteRenderer* T::*>(&Shavable::_rendererOverride)).Optional();
+    }
+    static void Declare(Platform::ComponentDeclaration<Shavable>& d) { DeclareShavable(d); }
+
+protected:
+    // The chance in per cent that a cut hair vanishes instead of being flung.
+    virtual int ProbabilityToHide() const { return 50; }
+
+    void Start() override;
+    void OnTriggerEnter2D(Platform::Collider2D& other) override;
+    void OnBecameInvisible() override;
+
+private:
+    bool IsDependent() const { return _dependency != nullptr; }
+    void Reset();
+    void ThrowUp();
+    Platform::Sequence DropSequence();
+
+    Platform::LayerMask _layer;
+    Shavable* _dependency = nullptr;
+    Platform::Rigidbody2D* _hairsBody = nullptr;
+    float _startRotation = 0;
+    Platform::Event<Shavable&> _onDrop;
+    Platform::Vector3 _startingPoint;
+    bool _triggered = false;
+    Platform::SpriteRenderer* _hairsSprite = nullptr;
+    Platform::SpriteRenderer* _rendererOverride = nullptr;
+    int _sortingOrder = 0;
+    std::recursive_mutex _syncronizer;
+    Platform::Subscription _dependencySubscription;
+};

@@ -1,0 +1,20 @@
+#include "platform/PlatformComponents.h"
+
+#include "platform/audio/AudioComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+
+namespace Platform {
+
+void RegisterPlatformComponents(ComponentRegistry& registry) {
+    RegisterPhysicsComponents(registry);
+    RegisterRenderComponents(registry);
+    RegisterAudioComponents(registry);
+}
+
+void RegisterPlatformAssets(AssetDatabase& assets) {
+    RegisterRenderAssets(assets);
+    RegisterAudioAssets(assets);
+}
+
+} // namespace Platform

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Platform {
+
+class AssetDatabase;
+class ComponentRegistry;
+
+// Every component type and asset type of the engine layer: physics, renderers, cameras, sound.
+void RegisterPlatformComponents(ComponentRegistry& registry);
+void RegisterPlatformAssets(AssetDatabase& assets);
+
+} // namespace Platform

@@ -1,0 +1,39 @@
+#include "platform/audio/RecordingAudioDevice.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Clock.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+void RecordingAudioDevice::Play(uint64_t source, std::string_view sourcePath, const AudioClip& clip, bool loop,
+                                float volume) {
+    Playing p{std::string(sourcePath), clip.path, loop, volume};
+    _events.push_back({AudioEvent::Kind::Started, p.source, p.clip, loop, volume, _clock.frameCount});
+    _playing[source] = std::move(p);
+}
+
+void RecordingAudioDevice::Stop(uint64_t source) {
+    auto it = _playing.find(source);
+    if (it == _playing.end()) {
+        return;
+    }
+    const Playing& p = it->second;
+    _events.push_back({AudioEvent::Kind::Stopped, p.source, p.clip, p.loop, p.volume, _clock.frameCount});
+    _playing.erase(it);
+}
+
+void RecordingAudioDevice::PauseAll() { _events.push_back({AudioEvent::Kind::PausedAll, {}, {}, false, 0, _clock.frameCount}); }
+
+void RecordingAudioDevice::ResumeAll() {
+    _events.push_back({AudioEvent::Kind::ResumedAll, {}, {}, false, 0, _clock.frameCount});
+}
+
+int RecordingAudioDevice::Count(AudioEvent::Kind kind, std::string_view clipPath) const {
+    return static_cast<int>(std::count_if(_events.begin(), _events.end(), [&](const AudioEvent& e) {
+        return e.kind == kind && e.clip == clipPath;
+    }));
+}
+
+} // namespace Platform

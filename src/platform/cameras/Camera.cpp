@@ -1,0 +1,78 @@
+#include "platform/cameras/Camera.h"
+
+#include "platform/cameras/CameraSystem.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Bounds.h"
+
+namespace Platform {
+
+Camera* Camera::Main(const Scene& scene) {
+    const auto* system = scene.FindExtension<CameraSystem>();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    const std::vector<Camera*> cameras = system->EnabledCameras();
+    return cameras.empty() ? nullptr : cameras.front();
+}
+
+void Camera::Awake() {
+    GetScene().Extension<CameraSystem>().Add(*this);
+}
+
+void Camera::OnDestroy() {
+    if (auto* system = GetScene().FindExtension<CameraSystem>()) {
+        system->Remove(*this);
+    }
+}
+
+Vector2 Camera::ScreenSize() const {
+    return GetScene().Extension<CameraSystem>().ScreenSize();
+}
+
+float Camera::Aspect() const {
+    const Vector2 s = ScreenSize();
+    return s.x / s.y;
+}
+
+Bounds2D Camera::ViewRect() const {
+    const float halfHeight = _orthographicSize;
+    const float halfWidth = _orthographicSize * Aspect();
+    return Bounds::FromCenterSize(GetTransform().Position().XY(), {2 * halfWidth, 2 * halfHeight});
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    const Vector3 eye = GetTransform().Position();
+    const float halfHeight = _orthographicSize;
+    const float halfWidth = _orthographicSize * Aspect();
+    return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * halfHeight) + 0.5f,
+            world.z - eye.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
+    const Vector3 eye = GetTransform().Position();
+    const float halfHeight = _orthographicSize;
+    const float halfWidth = _orthographicSize * Aspect();
+    return {eye.x + (viewport.x - 0.5f) * 2 * halfWidth, eye.y + (viewport.y - 0.5f) * 2 * halfHeight,
+            eye.z + viewport.z};
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {
+    const Vector2 s = ScreenSize();
+    return {screen.x / s.x, screen.y / s.y, screen.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 viewport) const {
+    const Vector2 s = ScreenSize();
+    return {viewport.x * s.x, viewport.y * s.y, viewport.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+} // namespace Platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <cstdint>
+
+namespace Platform {
+
+class Transform;
+
+// A shot the main camera can take: a pose (its own transform) and an orthographic size. With a
+// follow target it moves to the target's position plus the offset in every camera stage; without
+// one it stays where it is. The camera brain shows the live shot (see CameraSystem::ChooseLive).
+class VirtualCamera final : public Component {
+public:
+    static void Declare(ComponentDeclaration<VirtualCamera>& d) {
+        d.Field("_priority", &VirtualCamera::_priority);
+        d.Field("_follow", &VirtualCamera::_follow);
+        d.Optional();
+        d.Field("_orthographicSize", &VirtualCamera::_orthographicSize);
+        d.Field("_followOffset", &VirtualCamera::_followOffset);
+    }
+
+    int32_t Priority() const { return _priority; }
+    // A new value also makes this the most recently changed shot, which wins ties.
+    void SetPriority(int32_t priority);
+    Transform* Follow() const { return _follow; }
+    void SetFollow(Transform* target) { _follow = target; }
+    float OrthographicSize() const { return _orthographicSize; }
+    void SetOrthographicSize(float size) { _orthographicSize = size; }
+    Vector3 FollowOffset() const { return _followOffset; }
+    void SetFollowOffset(Vector3 offset) { _followOffset = offset; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    friend class CameraSystem;
+    void UpdateFollow();
+
+    int32_t _priority = 10;
+    Transform* _follow = nullptr;
+    float _orthographicSize = 5;
+    Vector3 _followOffset{0, 0, -10};
+    uint64_t _stamp = 0;
+};
+
+} // namespace Platform

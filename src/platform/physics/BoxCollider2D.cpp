@@ -1,0 +1,18 @@
+#include "platform/physics/BoxCollider2D.h"
+
+namespace Platform {
+
+void BoxCollider2D::SetSize(Vector2 size) {
+    _size = size;
+    ShapeChanged();
+}
+
+void BoxCollider2D::Describe(std::vector<ColliderShape>& out) const {
+    const Vector2 h = _size * 0.5f;
+    const Vector2 c = Offset();
+    out.push_back({ColliderShape::Kind::Polygon,
+                   {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}, {c.x - h.x, c.y + h.y}},
+                   0});
+}
+
+} // namespace Platform

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/Extension.h"
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicsTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Contact;
+
+namespace Platform {
+
+class Collider2D;
+class GameObject;
+class Rigidbody2D;
+class Scene;
+struct Project;
+
+// The physics world of one scene (scene.Extension<PhysicsWorld2D>()), made when the first body or
+// collider wakes. It hooks into the engine's PhysicsStep stage and, while its scene is the active
+// one, runs each fixed step in this order:
+//   1. transforms that moved since the last step move their bodies (and wake them);
+//   2. fixtures of colliders enabled or changed since then are made;
+//   3. the world steps by the fixed delta (8 velocity and 3 position iterations);
+//   4. dynamic and moving kinematic bodies write their pose back to their transforms;
+//   5. trigger enters and exits are delivered, in the order the world reported them.
+// Exits caused outside a step (a collider disabled, a body taken out) join the same queue and are
+// delivered after the next step, never at once. A notification whose collider has been destroyed
+// by then is dropped for both sides.
+//
+// Each side of a notification goes to the components of the collider's object, then to those of
+// its body's object when that is another one; the collider reported first by the world is served
+// first. A pair of colliders enters once and exits once, however many fixtures (triangles of a
+// concave polygon, segments of a chain) touch. No game code runs inside the world's own callbacks.
+//
+// Layers filter contacts by the project's collision matrix through a contact filter (Box2D's own
+// filter bits are 16 wide, layers go to 31); a layer change refilters that object's colliders, and
+// the pairs it ends or allows are reported at the next step.
+class PhysicsWorld2D final : public Extension {
+public:
+    explicit PhysicsWorld2D(Scene& scene);
+    ~PhysicsWorld2D() override;
+    PhysicsWorld2D(const PhysicsWorld2D&) = delete;
+    PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+
+    Scene& GetScene() const { return _scene; }
+    Vector2 Gravity() const;
+    void SetGravity(Vector2 gravity);
+
+    // One fixed step as above. The engine's hook calls it; tools and benchmarks may call it directly.
+    void Step(float deltaTime);
+
+    int BodyCount() const;
+    int ContactCount() const;
+    // Notifications waiting for the end of the next step.
+    size_t QueuedNotifications() const { return _queue.size(); }
+
+private:
+    friend class Collider2D;
+    friend class Rigidbody2D;
+    class Listener;
+
+    struct Notification {
+        bool enter = false;
+        Collider2D* a = nullptr; // null once destroyed
+        Collider2D* b = nullptr;
+    };
+
+    // Bodies.
+    b2Body* CreateBody(Rigidbody2D& body);
+    void DestroyBody(Rigidbody2D& body);
+    // Colliders.
+    void Queue(Collider2D& collider);
+    void Detach(Collider2D& collider);
+    void Forget(Collider2D& collider);
+    void Build(Collider2D& collider);
+    // Re-queues the colliders below `from` that now belong to another body.
+    void Reattach(GameObject& from);
+    void Refilter(GameObject& object);
+    // Makes the world look for new pairs before its next collision pass.
+    static void Nudge(b2Body& body);
+    // Ends the body's contacts now (exits queued) when the type differs; false when it did not.
+    static bool ChangeType(b2Body& body, BodyType type);
+
+    void PushTransforms();
+    void BuildPending();
+    void PullPoses();
+    void Deliver();
+    void DeliverSide(size_t index, bool sideA);
+
+    void OnContact(b2Contact& contact, bool begin);
+    bool ShouldCollide(const b2Fixture& a, const b2Fixture& b) const;
+
+    Scene& _scene;
+    const Project* _project = nullptr;
+    std::unique_ptr<b2World> _world;
+    std::unique_ptr<Listener> _listener;
+    std::vector<Rigidbody2D*> _bodies;
+    // Colliders with fixtures that must watch their own transform: below their body's object, or
+    // on a static body of their own.
+    std::vector<Collider2D*> _watched;
+    std::vector<Collider2D*> _pending;
+    // Touching fixture pairs per collider pair: a collider of many fixtures enters once, exits once.
+    std::map<std::pair<const Collider2D*, const Collider2D*>, int> _touching;
+    std::vector<Notification> _queue;
+    std::vector<Notification> _delivering;
+    Subscription _stepHook;
+    Subscription _layerChanged;
+    bool _inDelivery = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,59 @@
+#include "platform/render/LineRenderer.h"
+
+#include "platform/core/Transform.h"
+#include "platform/render/Bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace Platform {
+
+void LineRenderer::CheckIndex(int index) const {
+    if (index < 0 || index >= PositionCount()) {
+        throw std::out_of_range("LineRenderer position " + std::to_string(index) + " of " +
+                                std::to_string(PositionCount()));
+    }
+}
+
+void LineRenderer::SetPositionCount(int count) {
+    _positions.resize(static_cast<size_t>(std::max(count, 0)));
+}
+
+Vector3 LineRenderer::GetPosition(int index) const {
+    CheckIndex(index);
+    return _positions[static_cast<size_t>(index)];
+}
+
+void LineRenderer::SetPosition(int index, Vector3 position) {
+    CheckIndex(index);
+    _positions[static_cast<size_t>(index)] = position;
+}
+
+std::vector<Vector3> LineRenderer::WorldPositions() const {
+    if (_useWorldSpace) {
+        return _positions;
+    }
+    std::vector<Vector3> out;
+    out.reserve(_positions.size());
+    for (const Vector3& p : _positions) {
+        out.push_back(GetTransform().TransformPoint(p));
+    }
+    return out;
+}
+
+Bounds2D LineRenderer::WorldBounds() const {
+    const std::vector<Vector3> points = WorldPositions();
+    if (points.empty()) {
+        return Bounds::AtPoint(GetTransform().Position().XY());
+    }
+    Bounds2D b = Bounds::AtPoint(points.front().XY());
+    for (const Vector3& p : points) {
+        Bounds::Encapsulate(b, p.XY());
+    }
+    Bounds::Expand(b, std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f);
+    return b;
+}
+
+} // namespace Platform

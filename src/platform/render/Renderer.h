@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+#include <cstdint>
+
+namespace Platform {
+
+class CameraSystem;
+
+// Base of everything that draws in the world. Holds data only: a drawing backend reads it. The
+// scene's camera system decides, once per frame in the camera stage, whether each renderer is seen.
+class Renderer : public Component {
+public:
+    // The world rectangle that holds everything this renderer draws.
+    virtual Bounds2D WorldBounds() const = 0;
+    // In some camera's view at the last camera stage; never while disabled or inactive.
+    bool IsVisible() const;
+
+    // Higher draws over lower.
+    int32_t SortingOrder() const { return _sortingOrder; }
+    void SetSortingOrder(int32_t order) { _sortingOrder = order; }
+
+protected:
+    // Registration with the camera system; final so no renderer can skip it.
+    void Awake() final;
+    void OnDestroy() final;
+    // Once per frame in the camera stage, before visibility is decided, while active and enabled.
+    virtual void PrepareFrame(double /*gameTime*/) {}
+
+    int32_t _sortingOrder = 0;
+
+private:
+    friend class CameraSystem;
+    enum class Seen : uint8_t { Unknown, Visible, Hidden };
+    Seen _seen = Seen::Unknown;
+};
+
+} // namespace Platform

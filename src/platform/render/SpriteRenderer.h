@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Platform {
+
+// Draws one sprite centred on its object, scaled and turned by the transform, tinted by a colour.
+class SpriteRenderer final : public Renderer {
+public:
+    static void Declare(ComponentDeclaration<SpriteRenderer>& d) {
+        d.Field("_sprite", &SpriteRenderer::_sprite);
+        d.Optional();
+        d.Field("_color", &SpriteRenderer::_color);
+        d.Field<int32_t>("_sortingOrder", &SpriteRenderer::_sortingOrder);
+        d.Field("_flipX", &SpriteRenderer::_flipX);
+        d.Field("_flipY", &SpriteRenderer::_flipY);
+    }
+
+    const Platform::Sprite* Sprite() const { return _sprite; }
+    void SetSprite(const Platform::Sprite* sprite) { _sprite = sprite; }
+    Color GetColor() const { return _color; }
+    void SetColor(Color color) { _color = color; }
+    bool FlipX() const { return _flipX; }
+    void SetFlipX(bool flip) { _flipX = flip; }
+    bool FlipY() const { return _flipY; }
+    void SetFlipY(bool flip) { _flipY = flip; }
+
+    // The sprite's world size through the transform; flipping mirrors the image in place, so the
+    // bounds stay the same. Without a sprite, the object's position.
+    Bounds2D WorldBounds() const override;
+
+private:
+    const Platform::Sprite* _sprite = nullptr;
+    Color _color = Color::White();
+    bool _flipX = false;
+    bool _flipY = false;
+};
+
+} // namespace Platform

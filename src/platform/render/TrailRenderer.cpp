@@ -1,0 +1,31 @@
+#include "platform/render/TrailRenderer.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform {
+
+void TrailRenderer::PrepareFrame(double gameTime) {
+    // Same tolerance as a timed wait: a sample `_time` old is gone, whatever the float sums say.
+    while (!_samples.empty() && gameTime - _samples.front().time + WaitTolerance >= _time) {
+        _samples.pop_front();
+    }
+    if (_emitting) {
+        _samples.push_back({GetTransform().Position(), gameTime});
+    }
+}
+
+Bounds2D TrailRenderer::WorldBounds() const {
+    Bounds2D b = Bounds::AtPoint(GetTransform().Position().XY());
+    for (const TrailSample& s : _samples) {
+        Bounds::Encapsulate(b, s.point.XY());
+    }
+    Bounds::Expand(b, std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f);
+    return b;
+}
+
+} // namespace Platform

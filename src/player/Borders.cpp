@@ -1,0 +1,49 @@
+#include "player/Borders.h"
+
+#include "flow/IClickingController.h"
+#include "platform/core/Log.h"
+#include "player/LooseTrigger.h"
+
+namespace Quillmere::Gameplay::Rules {
+
+void Borders::Declare(Platform::ComponentDeclaration<Borders>& d) {
+    d.Field("_loose", &Borders::_loose);
+    d.Field("_layer", &Borders::_layer);
+}
+
+void Borders::Construct(IClickingController* clickingController) {
+    _clickingController = clickingController;
+    _subscriptions += _clickingController->Clicked().Subscribe([this] { RegisterPosition(); });
+    for (LooseTrigger* piece : _loose) {
+        _subscriptions += piece->Triggered().Subscribe([this] { OnLooseDetected(); });
+    }
+}
+
+void Borders::OnValidate() {
+    for (LooseTrigger* piece : _loose) {
+        piece->SetLayer(_layer);
+    }
+}
+
+void Borders::RegisterPosition() {
+    for (LooseTrigger* piece : _loose) {
+        piece->OnChangedLeg();
+    }
+}
+
+void Borders::OnLooseDetected() {
+    if (_ignoring) {
+        return;
+    }
+    StartSequence(StartIgnorance());
+    GetLog().Message("[Rule:Borders] Player stepped on border. Game end detected");
+    _lost.Raise();
+}
+
+Platform::Sequence Borders::StartIgnorance() {
+    _ignoring = true;
+    co_await Platform::WaitForSeconds(DelayTillReceivingNextLoose);
+    _ignoring = false;
+}
+
+} // namespace Quillmere::Gameplay::Rules

@@ -1,0 +1,22 @@
+#include "player/LooseTrigger.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace Quillmere {
+
+void LooseTrigger::Start() {
+    _collider = GetGameObject().GetComponent<Platform::Collider2D>();
+    _collider->SetIsTrigger(true);
+    // The piece stays where it was placed.
+    GetGameObject().GetComponent<Platform::Rigidbody2D>()->SetGravityScale(0);
+}
+
+void LooseTrigger::OnChangedLeg() {
+    if (_collider->IsTouchingLayers(_layer)) {
+        _triggered.Raise();
+    }
+}
+
+} // namespace Quillmere

@@ -165,21 +165,7 @@ void Scene::EndBuild() {
         return;
     }
     // Every object built so far exists before the first of them is created.
-    {
-        Iterating scope(_iterating);
-        const size_t count = _objects.size();
-        for (size_t i = 0; i < count; ++i) {
-            GameObject& o = *_objects[i];
-            if (o._destroyed || !o.ActiveInHierarchy()) {
-                continue;
-            }
-            const size_t n = o._components.size();
-            for (size_t k = 0; k < n; ++k) {
-                Wake(*o._components[k]);
-            }
-        }
-    }
-    Compact();
+    ForEachOnActiveObjects([this](GameObject&, Component& c) { Wake(c); });
 }
 
 void Scene::Activate(GameObject& object) {
@@ -287,9 +273,11 @@ void Scene::RunStarts() {
     Compact();
 }
 
-void Scene::RunEach(const char* hook, void (Component::*call)()) {
+template <class F>
+void Scene::ForEachOnActiveObjects(F each) {
     {
         Iterating scope(_iterating);
+        // Objects and components made on the way wait for the next pass.
         const size_t count = _objects.size();
         for (size_t i = 0; i < count; ++i) {
             GameObject& o = *_objects[i];
@@ -298,14 +286,19 @@ void Scene::RunEach(const char* hook, void (Component::*call)()) {
             }
             const size_t n = o._components.size();
             for (size_t k = 0; k < n; ++k) {
-                Component& c = *o._components[k];
-                if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-                    Guard(c, hook, [&c, call] { (c.*call)(); });
-                }
+                each(o, *o._components[k]);
             }
         }
     }
     Compact();
+}
+
+void Scene::RunEach(const char* hook, void (Component::*call)()) {
+    ForEachOnActiveObjects([this, hook, call](GameObject& o, Component& c) {
+        if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
+            Guard(c, hook, [&c, call] { (c.*call)(); });
+        }
+    });
 }
 
 void Scene::RunFixedUpdate() { RunEach("FixedUpdate", &Component::FixedUpdate); }

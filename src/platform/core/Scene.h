@@ -128,6 +128,8 @@ private:
     friend class Component;
     void QueueStart(Component& component);
     void RunEach(const char* hook, void (Component::*call)());
+    template <class F>
+    void ForEachOnActiveObjects(F each);
     void OnAttached(Component& component);
     void Activate(GameObject& object);   // subtree became active
     void Deactivate(GameObject& object); // subtree became inactive

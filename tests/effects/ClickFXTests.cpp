@@ -50,14 +50,8 @@ class ClickFeedback : public ::testing::TestWithParam<ClickCase> {};
 TEST_P(ClickFeedback, FollowsBothSwitchesPulseFirst) {
     const ClickCase& c = GetParam();
     Testing::TestWorld::Options options;
-    options.registerMore = [](ComponentRegistry& r) {
-        if (r.Find("AudioSource") == nullptr) {
-            RegisterAudioComponents(r);
-        }
-    };
     Testing::TestWorld w(options);
     AssetDatabase& assets = w.Runtime().Assets();
-    RegisterAudioAssets(assets);
     if (c.vibrations) {
         w.Prefs().SetInt("Vibrations", *c.vibrations);
     }

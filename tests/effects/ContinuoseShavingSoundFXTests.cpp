@@ -45,13 +45,7 @@ protected:
         _assets.Write(EndClip, SilentWav(1600));
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerMore = [](ComponentRegistry& r) {
-            if (r.Find("AudioSource") == nullptr) {
-                RegisterAudioComponents(r);
-            }
-        };
         _world = std::make_unique<Testing::TestWorld>(options);
-        RegisterAudioAssets(_world->Runtime().Assets());
     }
 
     // The effect and its three sources, wired the way the game scene wires them.

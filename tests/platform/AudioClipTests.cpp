@@ -231,13 +231,7 @@ protected:
         _assets.Write("sounds/tone.txt", "not a clip");
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerMore = [](ComponentRegistry& r) {
-            if (r.Find("AudioSource") == nullptr) {
-                RegisterAudioComponents(r);
-            }
-        };
         _world = std::make_unique<Testing::TestWorld>(options);
-        RegisterAudioAssets(Assets());
     }
     AssetDatabase& Assets() { return _world->Runtime().Assets(); }
 
@@ -279,7 +273,6 @@ TEST_F(ClipAssets, ASceneNamingABrokenClipIsRejectedAtTheField) {
 // ends (a one-shot fades to silence; the loop's end runs into its start).
 TEST(ShippedClips, AreSmallMonoClipsThatStartAndEndQuietly) {
     Testing::TestWorld w;
-    RegisterAudioAssets(w.Runtime().Assets());
     const std::set<std::string> expected{"blip.wav",  "chirp.wav",       "click.wav",      "coin.wav",
                                          "cry.wav",   "shave_end.wav",   "shave_loop.wav", "shave_start.wav",
                                          "shutter.wav", "talk.wav"};

@@ -45,13 +45,7 @@ protected:
             {"name": "Bare", "components": [{"type": "AudioSource"}]}]})");
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerMore = [](ComponentRegistry& r) {
-            if (r.Find("AudioSource") == nullptr) {
-                RegisterAudioComponents(r);
-            }
-        };
         _world = std::make_unique<Testing::TestWorld>(options);
-        RegisterAudioAssets(_world->Runtime().Assets());
     }
 
     Testing::TestWorld& W() { return *_world; }

@@ -114,13 +114,7 @@ protected:
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
         options.registerGameComponents = false;
-        options.registerMore = [](ComponentRegistry& r) {
-            // The runtime may register the engine's own types already.
-            if (r.Find("Rigidbody2D") == nullptr) {
-                RegisterPhysicsComponents(r);
-            }
-            r.Register<Recorder>("Recorder");
-        };
+        options.registerMore = [](ComponentRegistry& r) { r.Register<Recorder>("Recorder"); };
         return std::make_unique<Testing::TestWorld>(options);
     }
 

@@ -137,8 +137,6 @@ struct SpriteScenes {
 
 class SpriteSceneTest : public ::testing::Test {
 protected:
-    SpriteSceneTest() { RegisterRenderAssets(world.Runtime().Assets()); }
-
     SpriteScenes files;
     Testing::TestWorld world{files.Options()};
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/backend-sdl/SvgTextureCache.h"
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace Platform {
+class Camera;
+class LineRenderer;
+class Scene;
+class SpriteRenderer;
+class TrailRenderer;
+} // namespace Platform
+
+namespace Platform::Sdl {
+
+struct Rgba {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+    friend constexpr bool operator==(Rgba, Rgba) = default;
+};
+
+// Draws a scene through its main camera into an offscreen RGBA image with SDL's software renderer;
+// needs no display and no SDL_Init. Sprites, lines and trails are drawn together by sorting order,
+// ties in creation order.
+class SceneRenderer {
+public:
+    // Throws std::runtime_error when SDL cannot make the image or the renderer.
+    SceneRenderer(int width, int height);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    // Gives the scene's cameras this image's size, then draws one frame. Without a main camera the
+    // image is cleared to black.
+    void Draw(Scene& scene);
+
+    // False with the reason in `error` when the file cannot be written.
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+    // The pixel at column x, row y counted from the top, as in the saved image.
+    Rgba PixelAt(int x, int y) const;
+
+    const SvgTextureCache& Textures() const { return *_textures; }
+
+private:
+    void DrawSprite(const Camera& camera, SpriteRenderer& sprite, Scene& scene);
+    void DrawStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth, float endWidth,
+                   Color startColor, Color endColor);
+    Vector2 ToPixels(const Camera& camera, Vector3 world) const;
+
+    int _width;
+    int _height;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<SvgTextureCache> _textures;
+};
+
+} // namespace Platform::Sdl

@@ -1,0 +1,315 @@
+#include "platform/backend-sdl/SdlSceneRenderer.h"
+#include "platform/cameras/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+
+#include "support/FaceFixture.h"
+#include "support/TempDir.h"
+#include "support/TestWorld.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Platform;
+using Platform::Sdl::Rgba;
+using Platform::Sdl::SceneRenderer;
+
+namespace {
+
+constexpr int Width = 270;
+constexpr int Height = 480;
+constexpr Color Background{0.2f, 0.4f, 0.6f, 1};
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(v * 255)); }
+Rgba Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 2) {
+    auto off = [&](uint8_t a, uint8_t e) { return std::abs(int(a) - int(e)) > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
+        off(actual.a, expected.a)) {
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", " << int(actual.a)
+               << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ", "
+               << int(expected.a) << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Square(const char* fill) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)") +
+           R"(<rect width="100" height="100" fill=")" + fill + R"("/></svg>)";
+}
+
+// Red on the left half, green on the right: shows which way it turned or flipped.
+const char* HalfAndHalf = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                          R"(<rect width="50" height="100" fill="#ff0000"/>)"
+                          R"(<rect x="50" width="50" height="100" fill="#00ff00"/></svg>)";
+
+// The main camera at (0, 0, -10), half-height 5: 48 pixels a unit at 270 x 480.
+class SceneRendererTest : public ::testing::Test {
+protected:
+    SceneRendererTest() {
+        camera.GetTransform().SetPosition({0, 0, -10});
+        camera.SetBackgroundColor(Background);
+        white = Load("white.svg", Square("#ffffff"));
+        red = Load("red.svg", Square("#ff0000"));
+        green = Load("green.svg", Square("#00ff00"));
+        halves = Load("halves.svg", HalfAndHalf);
+    }
+
+    Sprite Load(const std::string& name, const std::string& svg) {
+        Sprite s;
+        s.path = dir.Write(name, svg);
+        s.pixelWidth = 100;
+        s.pixelHeight = 100;
+        return s;
+    }
+
+    SpriteRenderer& Add(const std::string& name, const Sprite& sprite, Vector3 position) {
+        GameObject& o = w.Scene().CreateObject(name);
+        o.GetTransform().SetPosition(position);
+        auto& r = o.AddComponent<SpriteRenderer>();
+        r.SetSprite(&sprite);
+        return r;
+    }
+
+    // The image pixel under a world point.
+    Rgba At(Vector3 world) const {
+        const Vector3 s = camera.WorldToScreenPoint(world);
+        return image.PixelAt(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(Height - s.y)));
+    }
+
+    Testing::TempDir dir{"quillmere-render"};
+    Testing::TestWorld w;
+    Camera& camera = w.Scene().CreateObject("Main Camera").AddComponent<Camera>();
+    SceneRenderer image{Width, Height};
+    Sprite white, red, green, halves;
+};
+
+TEST_F(SceneRendererTest, ClearsToTheCameraBackgroundAndGivesTheCameraItsSize) {
+    image.Draw(w.Scene());
+    EXPECT_EQ(camera.ScreenSize(), (Vector2{Width, Height}));
+    EXPECT_TRUE(Near(image.PixelAt(0, 0), Bytes(Background)));
+    EXPECT_TRUE(Near(image.PixelAt(Width - 1, Height - 1), Bytes(Background)));
+
+    camera.SetBackgroundColor({1, 0, 0, 1});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(image.PixelAt(Width / 2, Height / 2), {255, 0, 0, 255}));
+}
+
+TEST_F(SceneRendererTest, DrawsASpriteAtItsWorldPlaceAndSize) {
+    Add("Red", red, {-1, 2});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-1, 2}), {255, 0, 0, 255}));
+    // One unit wide: 0.4 from the centre is inside, 0.6 is not.
+    EXPECT_TRUE(Near(At({-1.4f, 2.4f}), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At({-1.6f, 2}), Bytes(Background)));
+    EXPECT_TRUE(Near(At({-1, 1.4f}), Bytes(Background)));
+    // Up in the world is up in the image.
+    const Vector3 s = camera.WorldToScreenPoint({-1, 2});
+    EXPECT_LT(Height - s.y, Height / 2.0f);
+}
+
+TEST_F(SceneRendererTest, ScalesByTheLossyScale) {
+    GameObject& parent = w.Scene().CreateObject("Parent");
+    parent.GetTransform().SetLocalScale({2, 2, 1});
+    auto& sprite = Add("Red", red, {0, 0});
+    sprite.GetTransform().SetParent(&parent.GetTransform());
+    sprite.GetTransform().SetLocalScale({1, 0.5f, 1});
+    image.Draw(w.Scene());
+    // Two units wide, one high.
+    EXPECT_TRUE(Near(At({0.9f, 0}), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At({1.1f, 0}), Bytes(Background)));
+    EXPECT_TRUE(Near(At({0, 0.4f}), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At({0, 0.6f}), Bytes(Background)));
+}
+
+TEST_F(SceneRendererTest, TintsAndBlendsByColourAndAlpha) {
+    Add("Blue", white, {1, 2}).SetColor({0, 0, 1, 0.5f});
+    Add("Yellow", white, {-1, -2}).SetColor({1, 1, 0, 1});
+    image.Draw(w.Scene());
+    const float a = 128.0f / 255.0f;
+    const Color blended{Background.r * (1 - a), Background.g * (1 - a), 1 * a + Background.b * (1 - a), 1};
+    EXPECT_TRUE(Near(At({1, 2}), Bytes(blended)));
+    EXPECT_TRUE(Near(At({-1, -2}), {255, 255, 0, 255}));
+}
+
+TEST_F(SceneRendererTest, AHigherSortingOrderDrawsOnTopAndTiesGoByCreation) {
+    Add("Green", green, {-1, 0}).SetSortingOrder(5);
+    Add("Red", red, {-1, 0}).SetSortingOrder(0);
+    Add("First", green, {1, 0});
+    Add("Second", red, {1, 0});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-1, 0}), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At({1, 0}), {255, 0, 0, 255}));
+}
+
+TEST_F(SceneRendererTest, SkipsDisabledRenderersAndInactiveObjects) {
+    Add("Disabled", red, {-1, 0}).SetEnabled(false);
+    Add("Inactive", red, {1, 0}).GetGameObject().SetActive(false);
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-1, 0}), Bytes(Background)));
+    EXPECT_TRUE(Near(At({1, 0}), Bytes(Background)));
+}
+
+TEST_F(SceneRendererTest, TurnsCounterClockwiseAndFlips) {
+    auto& sprite = Add("Halves", halves, {0, 0});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-0.25f, 0}), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At({0.25f, 0}), {0, 255, 0, 255}));
+
+    // A quarter turn counter-clockwise brings the left half to the bottom.
+    sprite.GetTransform().SetRotation(90);
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({0, -0.25f}), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At({0, 0.25f}), {0, 255, 0, 255}));
+
+    sprite.GetTransform().SetRotation(0);
+    sprite.SetFlipX(true);
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-0.25f, 0}), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At({0.25f, 0}), {255, 0, 0, 255}));
+
+    // A negative scale mirrors too, and undoes the flip.
+    sprite.GetTransform().SetLocalScale({-1, 1, 1});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-0.25f, 0}), {255, 0, 0, 255}));
+}
+
+TEST_F(SceneRendererTest, RasterisesOncePerSizeNeeded) {
+    auto& sprite = Add("Red", red, {0, 0});
+    image.Draw(w.Scene());
+    image.Draw(w.Scene());
+    EXPECT_EQ(image.Textures().Loads(), 1);
+    sprite.GetTransform().SetLocalScale({3, 3, 1});
+    image.Draw(w.Scene());
+    EXPECT_EQ(image.Textures().Loads(), 2);
+    EXPECT_TRUE(Near(At({1.4f, 1.4f}), {255, 0, 0, 255}));
+}
+
+TEST_F(SceneRendererTest, DrawsAThickLineWithItsColoursInterpolated) {
+    GameObject& o = w.Scene().CreateObject("Line");
+    o.GetTransform().SetPosition({0, -3});
+    auto& line = o.AddComponent<LineRenderer>();
+    line.SetPositions({{-2, 0, 0}, {2, 0, 0}});
+    line.SetStartWidth(0.5f);
+    line.SetEndWidth(0.5f);
+    line.SetStartColor({1, 0, 0, 1});
+    line.SetEndColor({0, 0, 1, 1});
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({0, -3}), {128, 0, 128, 255}, 4));
+    EXPECT_TRUE(Near(At({-1, -3.15f}), {191, 0, 64, 255}, 4));
+    EXPECT_TRUE(Near(At({1.9f, -2.85f}), {6, 0, 249, 255}, 4));
+    EXPECT_TRUE(Near(At({0, -2.6f}), Bytes(Background)));
+    EXPECT_TRUE(Near(At({2.2f, -3}), Bytes(Background)));
+}
+
+TEST_F(SceneRendererTest, LineWidthGoesFromStartToEnd) {
+    auto& line = w.Scene().CreateObject("Line").AddComponent<LineRenderer>();
+    line.SetUseWorldSpace(true);
+    line.SetPositions({{-2, 0, 0}, {2, 0, 0}});
+    line.SetStartWidth(1.0f);
+    line.SetEndWidth(0.0f);
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({-1.8f, 0.4f}), {255, 255, 255, 255}));
+    EXPECT_TRUE(Near(At({1.8f, 0.4f}), Bytes(Background)));
+}
+
+TEST_F(SceneRendererTest, DrawsATrailBehindAMovingObject) {
+    GameObject& o = w.Scene().CreateObject("Mover");
+    auto& trail = o.AddComponent<TrailRenderer>();
+    trail.SetStartWidth(0.4f);
+    trail.SetEndWidth(0.4f);
+    trail.SetStartColor({0, 1, 0, 1});
+    trail.SetEndColor({0, 1, 0, 1});
+    for (int i = 0; i <= 10; ++i) {
+        o.GetTransform().SetPosition({-2 + 0.4f * static_cast<float>(i), 1});
+        w.Step();
+    }
+    ASSERT_GE(trail.PositionCount(), 2);
+    image.Draw(w.Scene());
+    EXPECT_TRUE(Near(At({0, 1}), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At({-1.5f, 1.1f}), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At({0, 1.5f}), Bytes(Background)));
+}
+
+TEST_F(SceneRendererTest, SavesAPngThatDecodesBack) {
+    Add("Red", red, {0, 0});
+    image.Draw(w.Scene());
+    const auto file = dir.Path() / "tiny.png";
+    std::string error;
+    ASSERT_TRUE(image.SavePng(file.string(), &error)) << error;
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_EQ(back->w, Width);
+    EXPECT_EQ(back->h, Height);
+    SDL_FreeSurface(back);
+    EXPECT_FALSE(image.SavePng((dir.Path() / "no-such-folder" / "x.png").string(), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(SceneRendererFace, RendersTheFaceAfterTheBarbersOrbited) {
+    Testing::FaceFixture f(Testing::FaceFixture::Hairs{{{1, 0}}, {{-2, 1}}});
+    f.WireAndStart();
+    f.World().Step(30, 0.02f);
+
+    SceneRenderer image(Width, Height);
+    image.Draw(f.Scene());
+    const Camera* camera = Camera::Main(f.Scene());
+    ASSERT_NE(camera, nullptr);
+
+    auto pixel = [&](Vector3 world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return image.PixelAt(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(Height - s.y)));
+    };
+    // Most of a barber's disc shows the colour of the face it wears (the hands and the trail cross
+    // part of it).
+    auto barberShare = [&](const Transform& barber) {
+        const auto* sprite = barber.GetGameObject().GetComponent<SpriteRenderer>()->Sprite();
+        const bool crying = sprite->path.filename() == "barber_crying.svg";
+        const Rgba colour = crying ? Rgba{0xd9, 0x4a, 0x4a, 255} : Rgba{0x4a, 0x90, 0xd9, 255};
+        int hits = 0;
+        int total = 0;
+        for (float dx = -0.15f; dx <= 0.151f; dx += 0.05f) {
+            for (float dy = -0.15f; dy <= 0.151f; dy += 0.05f) {
+                ++total;
+                hits += Near(pixel(barber.Position() + Vector3{dx, dy}), colour) ? 1 : 0;
+            }
+        }
+        return static_cast<float>(hits) / static_cast<float>(total);
+    };
+    EXPECT_GT(barberShare(f.Left()), 0.5f);
+    EXPECT_GT(barberShare(f.Right()), 0.5f);
+    // The hands: white halfway along.
+    const auto points = f.Get<LineRenderer>("Barbers/Hands/Line").WorldPositions();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(Near(pixel((points[0] + points[1]) * 0.5f), {255, 255, 255, 255}));
+    // Far from everything: the camera's background.
+    const Bounds2D view = camera->ViewRect();
+    EXPECT_TRUE(Near(pixel({view.min.x + 0.05f, view.max.y - 0.05f}), Bytes(camera->BackgroundColor())));
+
+    const char* env = std::getenv("QUILLMERE_SCREENSHOT_DIR");
+    const std::filesystem::path folder = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(::testing::TempDir());
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "face.png";
+    std::string error;
+    ASSERT_TRUE(image.SavePng(file.string(), &error)) << error;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr) << IMG_GetError();
+    EXPECT_EQ(back->w, Width);
+    EXPECT_EQ(back->h, Height);
+    SDL_FreeSurface(back);
+}
+
+} // namespace

@@ -23,7 +23,7 @@ struct Vector3 {
     float z = 0;
 
     constexpr Vector3() = default;
-    constexpr Vector3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3(float px, float py, float pz = 0) : x(px), y(py), z(pz) {}
     constexpr Vector3(Vector2 v) : x(v.x), y(v.y) {} // NOLINT: implicit like the engine's own vectors
 
     constexpr Vector2 XY() const { return {x, y}; }

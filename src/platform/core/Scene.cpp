@@ -33,13 +33,13 @@ Scene::Scene(std::string name, Engine* engine, const ComponentRegistry* registry
       _sequences(engine != nullptr ? engine->GetClock() : _inertClock,
                  [this](std::exception_ptr e) {
                      if (_engine != nullptr) {
-                         _engine->ReportError(e, "a sequence");
+                         _engine->ReportError(std::move(e), "a sequence");
                      }
                  }),
       _streams(engine != nullptr ? engine->GetClock() : _inertClock,
                [this](std::exception_ptr e) {
                    if (_engine != nullptr) {
-                       _engine->ReportError(e, "a stream");
+                       _engine->ReportError(std::move(e), "a stream");
                    }
                }) {}
 

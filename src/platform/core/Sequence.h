@@ -38,9 +38,9 @@ public:
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                auto parent = h.promise().parent;
-                if (parent) {
-                    return parent;
+                auto waiting = h.promise().parent;
+                if (waiting) {
+                    return waiting;
                 }
                 return std::noop_coroutine();
             }

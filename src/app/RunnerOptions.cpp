@@ -84,6 +84,25 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.assetsDir = v;
+        } else if (arg == "--screenshot-dir") {
+            if (!next(v)) {
+                return r;
+            }
+            if (v.empty()) {
+                r.error = "--screenshot-dir wants a folder";
+                return r;
+            }
+            r.options.screenshotDir = v;
+        } else if (arg == "--screenshot-every") {
+            if (!next(v)) {
+                return r;
+            }
+            double s = 0;
+            if (!ParseSeconds(v, s) || s <= 0) {
+                r.error = "--screenshot-every wants a number of seconds above 0, not '" + v + "'";
+                return r;
+            }
+            r.options.screenshotEvery = s;
         } else if (arg == "--seed") {
             if (!next(v)) {
                 return r;
@@ -98,6 +117,9 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (r.options.screenshotEvery && !r.options.screenshotDir) {
+        r.error = "--screenshot-every needs --screenshot-dir";
+    }
     return r;
 }
 
@@ -107,6 +129,8 @@ std::string Usage(const std::string& program) {
            "  --seconds S         stop after S seconds of game time\n"
            "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data folder\n"
            "  --assets DIR        read the game's assets from DIR\n"
+           "  --screenshot-dir DIR  save frames as DIR/frame-NNNNNN.png (540x960), one at the end\n"
+           "  --screenshot-every S  and one every S seconds of game time\n"
            "  --seed N            fix the random draws\n"
            "  --help              show this and exit\n";
 }

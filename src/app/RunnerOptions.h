@@ -13,6 +13,8 @@ struct RunnerOptions {
     std::optional<double> seconds;     // stop after this much game time
     std::optional<std::string> dataDir; // where prefs.json lives
     std::optional<std::string> assetsDir;
+    std::optional<std::string> screenshotDir; // PNGs of the frames go here
+    std::optional<double> screenshotEvery;     // seconds of game time between them; none: only the last
     uint64_t seed = 0;
     bool seedGiven = false;
     bool help = false;

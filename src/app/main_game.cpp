@@ -4,6 +4,9 @@
 #include "game/GameComponents.h"
 #include "platform/Runtime.h"
 #include "platform/backend-sdl/SdlPaths.h"
+#include "platform/backend-sdl/SdlSceneRenderer.h"
+#include "platform/backend-sdl/SdlDevices.h"
+#include "platform/backend-sdl/SdlWindow.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
@@ -13,7 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <thread>
+#include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -39,7 +43,87 @@ std::optional<fs::path> FindAssets() {
     return std::nullopt;
 }
 
+// PNGs of the frames drawn offscreen, named by frame count, at fixed steps of game time.
+class Screenshots {
+public:
+    Screenshots(fs::path dir, std::optional<double> every) : _dir(std::move(dir)), _every(every) {
+        if (_every) {
+            _next = *_every;
+        }
+    }
+
+    // False with the reason on stderr when an image cannot be written.
+    bool AfterFrame(Platform::Engine& engine) {
+        if (!_every || engine.GetClock().time + 1e-9 < _next) {
+            return true;
+        }
+        // A long frame passes several steps at once; one image stands for them all.
+        while (_next <= engine.GetClock().time + 1e-9) {
+            _next += *_every;
+        }
+        return Shoot(engine);
+    }
+
+    bool AtEnd(Platform::Engine& engine) {
+        return engine.GetClock().frameCount == _lastFrame ? true : Shoot(engine);
+    }
+
+private:
+    bool Shoot(Platform::Engine& engine) {
+        Platform::Scene* scene = engine.ActiveScene();
+        if (scene == nullptr) {
+            return true;
+        }
+        try {
+            if (!_renderer) {
+                _renderer = std::make_unique<Platform::Sdl::SceneRenderer>(540, 960);
+            }
+            _renderer->Draw(*scene);
+        } catch (const std::exception& e) {
+            std::cerr << "quillmere: cannot draw a screenshot: " << e.what() << "\n";
+            return false;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06lld.png",
+                      static_cast<long long>(engine.GetClock().frameCount));
+        std::string error;
+        if (!_renderer->SavePng((_dir / name).string(), &error)) {
+            std::cerr << "quillmere: cannot save " << (_dir / name).string() << ": " << error << "\n";
+            return false;
+        }
+        _lastFrame = engine.GetClock().frameCount;
+        return true;
+    }
+
+    fs::path _dir;
+    std::optional<double> _every;
+    double _next = 0;
+    int64_t _lastFrame = -1;
+    std::unique_ptr<Platform::Sdl::SceneRenderer> _renderer;
+};
+
 int Run(const Quillmere::App::RunnerOptions& options) {
+    // The window first: without a display there is no point loading anything.
+    std::unique_ptr<Platform::Sdl::Window> window;
+    if (!options.headless) {
+        std::string error;
+        window = Platform::Sdl::Window::Open({}, &error);
+        if (!window) {
+            std::cerr << "quillmere: no window (" << error << "); use --headless to run without a display\n";
+            return 1;
+        }
+    }
+    std::optional<Screenshots> screenshots;
+    if (options.screenshotDir) {
+        std::error_code ec;
+        fs::create_directories(*options.screenshotDir, ec);
+        if (ec) {
+            std::cerr << "quillmere: cannot make the screenshot folder " << *options.screenshotDir << ": "
+                      << ec.message() << "\n";
+            return 1;
+        }
+        screenshots.emplace(*options.screenshotDir, options.screenshotEvery);
+    }
     fs::path assets;
     if (options.assetsDir) {
         assets = *options.assetsDir;
@@ -78,6 +162,8 @@ int Run(const Quillmere::App::RunnerOptions& options) {
         return 1;
     }
     Platform::Engine& engine = runtime->GetEngine();
+    // Headless runs keep the recording devices: they play nothing and give no pulses.
+    Platform::Sdl::InstallSdlDevices(engine, options.headless);
     try {
         engine.Scenes().LoadScene(0);
     } catch (const Platform::SceneLoadError& e) {
@@ -85,24 +171,29 @@ int Run(const Quillmere::App::RunnerOptions& options) {
         return 1;
     }
 
-    if (!options.headless) {
-        engine.GetLog().Message("[Runner] No window yet: running the scene in real time without one");
-    }
     const double limit = options.seconds.value_or(-1);
-    auto last = std::chrono::steady_clock::now();
-    while (!StopRequested && (limit < 0 || engine.GetClock().time + 1e-9 < limit)) {
-        const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
-        const float step = 1.0f / static_cast<float>(fps);
-        if (options.headless) {
-            // Headless frames are as long as the target frame rate says, run back to back.
-            engine.Frame(step);
-            continue;
+    bool shotsOk = true;
+    const auto keepRunning = [&] {
+        return !StopRequested && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
+    };
+    const auto afterFrame = [&] {
+        if (screenshots) {
+            shotsOk = screenshots->AfterFrame(engine);
         }
-        const auto frameEnd = last + std::chrono::duration<double>(step);
-        std::this_thread::sleep_until(frameEnd);
-        const auto now = std::chrono::steady_clock::now();
-        engine.Frame(std::chrono::duration<float>(now - last).count());
-        last = now;
+    };
+    if (window) {
+        engine.GetLog().Message("[Runner] Window open, drawn with " + window->RendererName());
+        window->Run(engine, keepRunning, afterFrame);
+    } else {
+        while (keepRunning()) {
+            const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
+            // Headless frames are as long as the target frame rate says, run back to back.
+            engine.Frame(1.0f / static_cast<float>(fps));
+            afterFrame();
+        }
+    }
+    if (!shotsOk || (screenshots && !screenshots->AtEnd(engine))) {
+        return 1;
     }
     return 0;
 }

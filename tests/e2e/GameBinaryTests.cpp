@@ -7,7 +7,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +113,10 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--seconds", "-1"}, 2, "--seconds wants a number"},
         {{"--seed", "x1"}, 2, "--seed wants a whole number"},
         {{"--data-dir="}, 2, "--data-dir wants a folder"},
+        {{"--screenshot-dir="}, 2, "--screenshot-dir wants a folder"},
+        {{"--screenshot-dir", "x", "--screenshot-every", "0"}, 2, "--screenshot-every wants a number"},
+        {{"--screenshot-dir", "x", "--screenshot-every", "often"}, 2, "--screenshot-every wants a number"},
+        {{"--screenshot-every", "1"}, 2, "--screenshot-every needs --screenshot-dir"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -119,4 +127,103 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
             EXPECT_NE(r.err.find("Usage:"), std::string::npos);
         }
     }
+}
+
+namespace {
+
+struct PngSize {
+    bool valid = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The signature, then the first chunk, which must be IHDR with the big-endian width and height.
+PngSize ReadPngHeader(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes(24);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    PngSize r;
+    if (in.gcount() != 24) {
+        return r;
+    }
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto be32 = [&](size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+               uint32_t{bytes[at + 3]};
+    };
+    r.valid = std::equal(std::begin(signature), std::end(signature), bytes.begin()) &&
+              std::string(bytes.begin() + 12, bytes.begin() + 16) == "IHDR";
+    r.width = be32(16);
+    r.height = be32(20);
+    return r;
+}
+
+} // namespace
+
+TEST(GameBinary, HeadlessScreenshotsArePortraitPngsNamedByFrame) {
+    Testing::TempDir data;
+    Testing::TempDir shots;
+    const fs::path dir = shots.Path() / "frames";
+    const Result r = RunGame({"--headless", "--seconds", "1", "--data-dir", data.Path().string(),
+                              "--screenshot-dir", dir.string(), "--screenshot-every", "0.5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<fs::path> pngs;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        pngs.push_back(entry.path());
+    }
+    std::sort(pngs.begin(), pngs.end());
+    ASSERT_GE(pngs.size(), 2u);
+    for (const auto& png : pngs) {
+        const std::string name = png.filename().string();
+        EXPECT_EQ(name.rfind("frame-", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("frame-000000.png").size()) << name;
+        EXPECT_EQ(png.extension(), ".png");
+        const PngSize header = ReadPngHeader(png);
+        EXPECT_TRUE(header.valid) << name;
+        EXPECT_EQ(header.width, 540u) << name;
+        EXPECT_EQ(header.height, 960u) << name;
+    }
+    // Images at 0.5 s and 1 s of game time: at a steady frame rate the second frame number is twice the
+    // first.
+    const auto frameOf = [](const fs::path& p) { return std::stoi(p.filename().string().substr(6, 6)); };
+    const int first = frameOf(pngs[0]);
+    const int second = frameOf(pngs[1]);
+    EXPECT_GT(first, 1);
+    EXPECT_NEAR(second, 2 * first, 1) << pngs[0] << " " << pngs[1];
+}
+
+TEST(GameBinary, WithoutADisplayTheWindowedRunSaysToUseHeadless) {
+    Testing::TempDir data;
+    // An empty display name makes SDL's video start fail the way a machine without a screen does.
+    const std::string command = "env -u WAYLAND_DISPLAY DISPLAY= SDL_VIDEODRIVER=x11 " +
+                                Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.1 --data-dir " +
+                                Quote(data.Path().string()) + " >/dev/null 2>" +
+                                Quote((data.Path() / "err").string());
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = data.Read("err");
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+}
+
+TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
+    Testing::TempDir data;
+    Testing::TempDir shots;
+    // SDL's offscreen driver is a window without a screen: the whole windowed loop runs.
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen " + Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
+        Quote(data.Path().string()) + " --screenshot-dir " + Quote(shots.Path().string()) +
+        " --screenshot-every 0.1 >" + Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string out = data.Read("out");
+    EXPECT_NE(out.find("[Runner] Window open"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Publisher] Game started, level 1"), std::string::npos) << out;
+    size_t images = 0;
+    for (const auto& entry : fs::directory_iterator(shots.Path())) {
+        images += entry.path().extension() == ".png" ? 1 : 0;
+    }
+    EXPECT_GE(images, 2u) << "frames ran in the window loop";
 }

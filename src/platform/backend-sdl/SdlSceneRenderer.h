@@ -53,6 +53,8 @@ public:
     Rgba PixelAt(int x, int y) const;
 
     const SvgTextureCache& Textures() const { return *_textures; }
+    // The drawn image, for showing it on a window.
+    const SDL_Surface* Image() const { return _surface; }
 
 private:
     void DrawSprite(const Camera& camera, SpriteRenderer& sprite, Scene& scene);

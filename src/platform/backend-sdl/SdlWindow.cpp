@@ -1,0 +1,221 @@
+#include "platform/backend-sdl/SdlWindow.h"
+
+#include "platform/backend-sdl/SdlInputSource.h"
+#include "platform/backend-sdl/SdlSceneRenderer.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace Platform::Sdl {
+
+std::unique_ptr<Window> Window::Open(const Options& options, std::string* error) {
+    const auto fail = [&](const std::string& what) {
+        if (error != nullptr) {
+            *error = what + ": " + SDL_GetError();
+        }
+        return std::unique_ptr<Window>();
+    };
+    std::unique_ptr<Window> w(new Window());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail("cannot start SDL's video");
+    }
+    w->_videoInitialised = true;
+    // Without a screen SDL falls back to drivers that show nothing; only take them when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        if (error != nullptr) {
+            *error = "no display found, SDL only offers its '" + name + "' video driver";
+        }
+        return nullptr;
+    }
+    w->_window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (w->_window == nullptr) {
+        return fail("cannot open the window");
+    }
+    w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (w->_renderer == nullptr) {
+        w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (w->_renderer == nullptr) {
+        w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (w->_renderer == nullptr) {
+        return fail("cannot make a renderer for the window");
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->_renderer, &info) == 0) {
+        w->_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    return w;
+}
+
+Window::~Window() {
+    _scene.reset();
+    if (_texture != nullptr) {
+        SDL_DestroyTexture(_texture);
+    }
+    if (_renderer != nullptr) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window != nullptr) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+Vector2 Window::WindowSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vector2 Window::DrawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string Window::RendererName() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
+}
+
+void Window::HandleWindowEvent(int windowEvent) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        _paused = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        _paused = false;
+        break;
+    default:
+        break;
+    }
+}
+
+bool Window::PollEvents(SdlInputSource* input) {
+    if (input != nullptr) {
+        input->SetViewSize(WindowSize(), DrawableSize());
+    }
+    bool keepOpen = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            keepOpen = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            _paused = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _paused = false;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window.event);
+            if (input != nullptr && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                input->SetViewSize(WindowSize(), DrawableSize());
+            }
+            break;
+        default:
+            if (input != nullptr) {
+                input->Handle(event);
+            }
+            break;
+        }
+    }
+    return keepOpen;
+}
+
+void Window::WaitForEvents(int timeoutMs) {
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+void Window::Present(Scene* scene) {
+    const Vector2 size = DrawableSize();
+    const int w = static_cast<int>(size.x);
+    const int h = static_cast<int>(size.y);
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    if (scene != nullptr) {
+        // A new size needs a new image and texture; the scene's cameras follow the image's size.
+        if (!_scene || _scene->Width() != w || _scene->Height() != h) {
+            _scene.reset();
+            if (_texture != nullptr) {
+                SDL_DestroyTexture(_texture);
+                _texture = nullptr;
+            }
+            _scene = std::make_unique<SceneRenderer>(w, h);
+            _texture =
+                SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        }
+        _scene->Draw(*scene);
+        const SDL_Surface* image = _scene->Image();
+        if (_texture != nullptr && image != nullptr) {
+            SDL_UpdateTexture(_texture, nullptr, image->pixels, image->pitch);
+            SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
+        }
+    }
+    SDL_RenderPresent(_renderer);
+}
+
+void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
+                 const std::function<void()>& afterFrame) {
+    auto& input = engine.Extension<Input>().MakeSource<SdlInputSource>();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool wasPaused = false;
+    while (keepRunning()) {
+        if (!PollEvents(&input)) {
+            break;
+        }
+        if (_paused) {
+            if (!wasPaused) {
+                engine.Extension<AudioSystem>().PauseAll();
+            }
+            wasPaused = true;
+            WaitForEvents(100);
+            continue;
+        }
+        if (wasPaused) {
+            // The time spent paused is not game time.
+            wasPaused = false;
+            last = Clock::now();
+            engine.Extension<AudioSystem>().ResumeAll();
+        }
+        const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
+        if (!_vsync) {
+            std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / fps));
+        }
+        const auto now = Clock::now();
+        engine.Frame(std::chrono::duration<float>(now - last).count());
+        last = now;
+        if (afterFrame) {
+            afterFrame();
+        }
+        Present(engine.ActiveScene());
+    }
+    engine.Extension<Input>().SetSource(nullptr);
+}
+
+} // namespace Platform::Sdl

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Platform {
+class Engine;
+class Scene;
+} // namespace Platform
+
+namespace Platform::Sdl {
+
+class SceneRenderer;
+class SdlInputSource;
+
+// The game's window: portrait, resizable, drawn at the screen's full pixel density with vsync. The
+// scene is drawn offscreen by SceneRenderer at the drawable size and shown through a texture.
+class Window {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Quillmere";
+    };
+
+    // Null with the reason in `error` when there is no display or no renderer.
+    static std::unique_ptr<Window> Open(const Options& options, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Hands pointer events to `input` (may be null). False once the player asked to quit.
+    bool PollEvents(SdlInputSource* input);
+    // Minimised, hidden, out of focus or sent to the background: no frames should run.
+    bool Paused() const { return _paused; }
+    // Sleeps until an event arrives or `timeoutMs` passes.
+    void WaitForEvents(int timeoutMs);
+    // Draws the scene (black without one) and shows it.
+    void Present(Scene* scene);
+
+    Vector2 WindowSize() const;
+    Vector2 DrawableSize() const;
+    bool HasVsync() const { return _vsync; }
+    std::string RendererName() const;
+
+    // Runs the engine in real time until the window closes or `keepRunning` says no. Installs an
+    // SdlInputSource as the engine's input. `afterFrame` runs after each engine frame.
+    void Run(Engine& engine, const std::function<bool()>& keepRunning,
+             const std::function<void()>& afterFrame = {});
+
+private:
+    Window() = default;
+    void HandleWindowEvent(int windowEvent);
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Texture* _texture = nullptr;
+    std::unique_ptr<SceneRenderer> _scene;
+    bool _paused = false;
+    bool _vsync = false;
+    bool _videoInitialised = false;
+};
+
+} // namespace Platform::Sdl

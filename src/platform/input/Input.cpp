@@ -1,0 +1,34 @@
+#include "platform/input/Input.h"
+
+#include "platform/core/Engine.h"
+
+namespace Platform {
+
+namespace {
+bool InRange(int button) {
+    return button >= 0 && button < InputState::ButtonCount;
+}
+} // namespace
+
+Input::Input(Engine& engine) : _hook(engine.Hook(FrameStage::Input).Subscribe([this] { Read(); })) {}
+
+Input::~Input() = default;
+
+void Input::Read() {
+    _state.BeginFrame();
+    if (_source) {
+        _source->Fill(_state);
+    }
+}
+
+bool Input::GetMouseButtonDown(int button) const {
+    return InRange(button) && _state.down[button];
+}
+bool Input::GetMouseButton(int button) const {
+    return InRange(button) && _state.held[button];
+}
+bool Input::GetMouseButtonUp(int button) const {
+    return InRange(button) && _state.up[button];
+}
+
+} // namespace Platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/Extension.h"
+#include "platform/input/InputSource.h"
+#include "platform/input/InputState.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+class Engine;
+
+// The engine's pointer and touches (`engine.Extension<Input>()`), read from its source once per frame
+// at the Input stage so every component sees the same state all frame. Without a source nothing is
+// ever pressed.
+class Input final : public Extension {
+public:
+    explicit Input(Engine& engine);
+    ~Input() override;
+
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    // Screen pixels, y up from the bottom.
+    Vector2 MousePosition() const { return _state.mousePosition; }
+    const std::vector<Touch>& Touches() const { return _state.touches; }
+    const InputState& State() const { return _state; }
+
+    // Replaces the source (null: none); what is held stays held until a source says otherwise.
+    void SetSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
+    template <class T, class... Args> T& MakeSource(Args&&... args) {
+        auto source = std::make_unique<T>(std::forward<Args>(args)...);
+        T& made = *source;
+        SetSource(std::move(source));
+        return made;
+    }
+    InputSource* Source() const { return _source.get(); }
+
+private:
+    void Read();
+
+    InputState _state;
+    std::unique_ptr<InputSource> _source;
+    Subscription _hook;
+};
+
+} // namespace Platform

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/ui/UiComponents.h"
 
 namespace Platform {
 
@@ -10,6 +11,7 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
     RegisterAudioComponents(registry);
+    RegisterUiComponents(registry);
 }
 
 void RegisterPlatformAssets(AssetDatabase& assets) {

@@ -1,0 +1,28 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/cameras/CameraSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/scene/Project.h"
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+CanvasMetrics ScreenCanvasMetrics(Scene& scene) {
+    const Vector2 screen = scene.Extension<CameraSystem>().ScreenSize();
+    const Vector2 design = scene.IsLive() ? scene.GetEngine().GetProject().designResolution : Project{}.designResolution;
+    CanvasMetrics m;
+    m.rect = {{0, 0}, screen};
+    if (design.x > 0 && design.y > 0) {
+        m.scale = std::min(screen.x / design.x, screen.y / design.y);
+    }
+    return m;
+}
+
+void Canvas::Awake() {
+    GetScene().Extension<UiSystem>();
+}
+
+} // namespace Platform

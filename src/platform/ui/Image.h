@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Platform {
+
+// A picture (or a plain colour when it has no sprite) filling its object's RectTransform. A raycast
+// target catches taps: nothing drawn behind it gets them.
+class Image final : public Component {
+public:
+    static void Declare(ComponentDeclaration<Image>& d) {
+        d.Field("_sprite", &Image::_sprite).Optional();
+        d.Field("_color", &Image::_color);
+        d.Field("_raycastTarget", &Image::_raycastTarget);
+    }
+
+    const Platform::Sprite* Sprite() const { return _sprite; }
+    void SetSprite(const Platform::Sprite* sprite) { _sprite = sprite; }
+    Platform::Color Color() const { return _color; }
+    void SetColor(Platform::Color color) { _color = color; }
+    bool RaycastTarget() const { return _raycastTarget; }
+    void SetRaycastTarget(bool value) { _raycastTarget = value; }
+
+protected:
+    void Awake() override;
+
+private:
+    const Platform::Sprite* _sprite = nullptr;
+    Platform::Color _color = Platform::Color::White();
+    bool _raycastTarget = true;
+};
+
+} // namespace Platform

@@ -1,0 +1,48 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
+
+namespace Platform {
+
+namespace {
+Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
+Vector2 Scale(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+} // namespace
+
+Bounds2D RectTransform::ScreenRect() const {
+    const GameObject& self = GetGameObject();
+    // A canvas is the screen, whatever its own layout says.
+    if (const Canvas* canvas = self.GetComponent<Canvas>()) {
+        return canvas->ScreenRect();
+    }
+    const Canvas* canvas = self.GetComponentInParent<Canvas>();
+    const CanvasMetrics metrics = canvas != nullptr ? canvas->Metrics() : ScreenCanvasMetrics(GetScene());
+
+    // The nearest ancestor that has a rect; plain objects in between are passed through.
+    Bounds2D parent = metrics.rect;
+    for (const Transform* t = self.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+        const GameObject& o = t->GetGameObject();
+        if (o.GetComponent<Canvas>() != nullptr) {
+            break;
+        }
+        if (const auto* rect = o.GetComponent<RectTransform>()) {
+            parent = rect->ScreenRect();
+            break;
+        }
+    }
+
+    const Vector2 anchorMin = parent.min + Scale(parent.Size(), _anchorMin);
+    const Vector2 anchorMax = parent.min + Scale(parent.Size(), _anchorMax);
+    const Vector2 size = (anchorMax - anchorMin) + _sizeDelta * metrics.scale;
+    const Vector2 pivotAt = Lerp(anchorMin, anchorMax, _pivot) + _anchoredPosition * metrics.scale;
+    const Vector2 min = pivotAt - Scale(size, _pivot);
+    return {min, min + size};
+}
+
+} // namespace Platform

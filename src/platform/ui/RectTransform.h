@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Platform {
+
+// Places a UI element inside its parent's rect (the canvas's at the root). The anchors pick a rect
+// inside the parent, 0..1 of its size; sizeDelta grows it; anchoredPosition moves the pivot away from
+// the anchor point. sizeDelta and anchoredPosition are design pixels, scaled by the canvas.
+class RectTransform final : public Component {
+public:
+    static void Declare(ComponentDeclaration<RectTransform>& d) {
+        d.Field("_anchorMin", &RectTransform::_anchorMin);
+        d.Field("_anchorMax", &RectTransform::_anchorMax);
+        d.Field("_anchoredPosition", &RectTransform::_anchoredPosition);
+        d.Field("_sizeDelta", &RectTransform::_sizeDelta);
+        d.Field("_pivot", &RectTransform::_pivot);
+    }
+
+    // Screen pixels, y up. Computed on each call, so it follows screen and layout changes at once.
+    Bounds2D ScreenRect() const;
+
+    Vector2 AnchorMin() const { return _anchorMin; }
+    Vector2 AnchorMax() const { return _anchorMax; }
+    Vector2 AnchoredPosition() const { return _anchoredPosition; }
+    Vector2 SizeDelta() const { return _sizeDelta; }
+    Vector2 Pivot() const { return _pivot; }
+    void SetAnchors(Vector2 min, Vector2 max) {
+        _anchorMin = min;
+        _anchorMax = max;
+    }
+    void SetAnchoredPosition(Vector2 p) { _anchoredPosition = p; }
+    void SetSizeDelta(Vector2 s) { _sizeDelta = s; }
+    void SetPivot(Vector2 p) { _pivot = p; }
+
+private:
+    Vector2 _anchorMin{0.5f, 0.5f};
+    Vector2 _anchorMax{0.5f, 0.5f};
+    Vector2 _anchoredPosition;
+    Vector2 _sizeDelta;
+    Vector2 _pivot{0.5f, 0.5f};
+};
+
+} // namespace Platform

@@ -210,9 +210,10 @@ TEST(GameBinary, WithoutADisplayTheWindowedRunSaysToUseHeadless) {
 TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
     Testing::TempDir data;
     Testing::TempDir shots;
-    // SDL's offscreen driver is a window without a screen: the whole windowed loop runs.
+    // SDL's offscreen driver is a window without a screen: the whole windowed loop runs. The GL
+    // driver it loads keeps allocations of its own until exit, which a leak-checking build reports.
     const std::string command =
-        "SDL_VIDEODRIVER=offscreen " + Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
+        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " + Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
         Quote(data.Path().string()) + " --screenshot-dir " + Quote(shots.Path().string()) +
         " --screenshot-every 0.1 >" + Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";
     const int status = std::system(command.c_str());

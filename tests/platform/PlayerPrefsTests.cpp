@@ -569,6 +569,17 @@ TEST(PlayerPrefs, ConfirmedSaveSurvivesKill) {
             RunSavingChild(dir.Path(), fds[1], round % 2 == 0);
         }
         ::close(fds[1]);
+        // Every fifth round waits for a first confirmed save before its random delay, so a loaded
+        // machine (where a child may not even reach its first save in 15 ms) still tests kills
+        // between saves; the other rounds may kill before the first one.
+        std::vector<int32_t> confirmed;
+        if (round % 5 == 0) {
+            pollfd ready{fds[0], POLLIN, 0};
+            int32_t first = 0;
+            if (::poll(&ready, 1, 10000) == 1 && ::read(fds[0], &first, sizeof first) == static_cast<ssize_t>(sizeof first)) {
+                confirmed.push_back(first);
+            }
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(runMicros(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -579,7 +590,6 @@ TEST(PlayerPrefs, ConfirmedSaveSurvivesKill) {
         ASSERT_EQ(waited, child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
 
-        std::vector<int32_t> confirmed;
         const bool readAll = ReadConfirmed(fds[0], confirmed);
         ::close(fds[0]);
         ASSERT_TRUE(readAll);

@@ -1,0 +1,338 @@
+// The cost of drawing one busy frame offscreen: 400 sprites from a few SVGs, 20 lines and 4 trails
+// at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and strips
+// drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each
+// and their ratio, best of the repeats.
+//
+//   cmake --preset release && cmake --build build/release --target bench_render
+//   ./build/release/bench/bench_render [--frames N] [--repeats R]
+
+#include "platform/Runtime.h"
+#include "platform/backend-sdl/SdlSceneRenderer.h"
+#include "platform/cameras/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/scene/SceneManager.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+constexpr int Width = 540;
+constexpr int Height = 960;
+constexpr int SpriteCount = 400;
+constexpr int LineCount = 20;
+constexpr int TrailCount = 4;
+constexpr float OrthoSize = 5;
+constexpr float PixelsPerUnit = Height / (2 * OrthoSize);
+// A few scales only, so both sides rasterise each SVG at a handful of sizes.
+constexpr std::array<float, 3> Scales{0.4f, 0.6f, 0.9f};
+
+const std::array<const char*, 5> Svgs{
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><circle cx="50" cy="50" r="45" fill="#e84a5f"/><circle cx="35" cy="40" r="8" fill="#fff"/><circle cx="65" cy="40" r="8" fill="#fff"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect x="10" y="10" width="80" height="80" rx="15" fill="#2a9d8f" stroke="#264653" stroke-width="6"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><polygon points="50,5 95,95 5,95" fill="#f4a261"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><path d="M50 90 C10 60 10 20 50 35 C90 20 90 60 50 90Z" fill="#9b5de5"/></svg>)",
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><ellipse cx="50" cy="50" rx="45" ry="25" fill="#00bbf9" opacity="0.8"/><line x1="10" y1="50" x2="90" y2="50" stroke="#003049" stroke-width="4"/></svg>)",
+};
+
+uint32_t seed = 2024;
+float Random01() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+}
+float Range(float lo, float hi) { return lo + (hi - lo) * Random01(); }
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+// What the plain loop needs: everything already in pixels.
+struct PlainSprite {
+    SDL_Texture* texture;
+    SDL_FRect target;
+    double degrees;
+};
+struct PlainStrip {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+Vector2 ToPixels(const Camera& camera, Vector3 world) {
+    const Vector3 s = camera.WorldToScreenPoint(world);
+    return {s.x, static_cast<float>(Height) - s.y};
+}
+
+// The same strip geometry as a backend would make, built once up front.
+PlainStrip MakeStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth, float endWidth,
+                     Color startColor, Color endColor) {
+    PlainStrip strip;
+    std::vector<Vector2> px;
+    for (const Vector3& p : points) {
+        px.push_back(ToPixels(camera, p));
+    }
+    std::vector<float> along{0};
+    for (size_t i = 1; i < px.size(); ++i) {
+        along.push_back(along.back() + (px[i] - px[i - 1]).Magnitude());
+    }
+    const float length = std::max(along.back(), 1e-6f);
+    auto normalOf = [&](size_t a, size_t b) -> Vector2 {
+        const Vector2 d = px[b] - px[a];
+        const float m = d.Magnitude();
+        return m > 0 ? Vector2{-d.y / m, d.x / m} : Vector2{};
+    };
+    for (size_t i = 0; i < px.size(); ++i) {
+        Vector2 n = i == 0 ? normalOf(0, 1) : i + 1 == px.size() ? normalOf(i - 1, i) : normalOf(i - 1, i) + normalOf(i, i + 1);
+        const float m = n.Magnitude();
+        n = m > 0 ? n * (1 / m) : Vector2{};
+        const float t = along[i] / length;
+        const float half = (startWidth + (endWidth - startWidth) * t) * PixelsPerUnit / 2;
+        const Color c{startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
+                      startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
+        const SDL_Color sc = ToSdl(c);
+        const Vector2 a = px[i] + n * half;
+        const Vector2 b = px[i] - n * half;
+        strip.vertices.push_back({{a.x, a.y}, sc, {0, 0}});
+        strip.vertices.push_back({{b.x, b.y}, sc, {0, 0}});
+    }
+    for (int i = 0; i + 1 < static_cast<int>(px.size()); ++i) {
+        const int k = 2 * i;
+        strip.indices.insert(strip.indices.end(), {k, k + 1, k + 2, k + 1, k + 3, k + 2});
+    }
+    return strip;
+}
+
+template <class F> double MillisPerFrame(int frames, F&& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        frame();
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / frames;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int frames = 300;
+    int repeats = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--frames") {
+            frames = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--repeats") {
+            repeats = std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
+    char pattern[] = "/tmp/quillmere-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    fs::create_directories(root / "assets" / "scenes");
+    std::ofstream(root / "assets" / "project.json") << R"({ "scenes": ["scenes/Unused.json"] })";
+
+    std::vector<Sprite> sprites(Svgs.size());
+    for (size_t i = 0; i < Svgs.size(); ++i) {
+        sprites[i].path = root / ("shape" + std::to_string(i) + ".svg");
+        std::ofstream(sprites[i].path) << Svgs[i];
+        sprites[i].pixelWidth = 100;
+        sprites[i].pixelHeight = 100;
+    }
+
+    double bestOurs = 1e30;
+    double bestPlain = 1e30;
+    {
+        Runtime::Options options;
+        options.assetsRoot = root / "assets";
+        options.dataDirectory = root / "data";
+        Runtime runtime(options);
+        Scene& scene = runtime.GetEngine().Scenes().CreateEmpty("bench");
+        Camera& camera = scene.CreateObject("Main Camera").AddComponent<Camera>();
+        camera.GetTransform().SetPosition({0, 0, -10});
+        camera.SetOrthographicSize(OrthoSize);
+
+        const float halfW = OrthoSize * Width / Height;
+        struct Placed {
+            size_t sprite;
+            float scale;
+            SpriteRenderer* renderer;
+        };
+        std::vector<Placed> placed;
+        for (int i = 0; i < SpriteCount; ++i) {
+            GameObject& o = scene.CreateObject("Sprite " + std::to_string(i));
+            const size_t which = static_cast<size_t>(i) % sprites.size();
+            const float scale = Scales[static_cast<size_t>(Random01() * Scales.size()) % Scales.size()];
+            o.GetTransform().SetPositionAndRotation({Range(-halfW, halfW), Range(-OrthoSize, OrthoSize)}, Range(0, 360));
+            o.GetTransform().SetLocalScale({scale, scale, 1});
+            auto& r = o.AddComponent<SpriteRenderer>();
+            r.SetSprite(&sprites[which]);
+            r.SetSortingOrder(i % 7);
+            placed.push_back({which, scale, &r});
+        }
+        std::vector<LineRenderer*> lines;
+        for (int i = 0; i < LineCount; ++i) {
+            auto& line = scene.CreateObject("Line " + std::to_string(i)).AddComponent<LineRenderer>();
+            line.SetUseWorldSpace(true);
+            std::vector<Vector3> points;
+            for (int k = 0; k < 6; ++k) {
+                points.push_back({Range(-halfW, halfW), Range(-OrthoSize, OrthoSize), 0});
+            }
+            line.SetPositions(points);
+            line.SetStartWidth(0.08f);
+            line.SetEndWidth(0.02f);
+            line.SetStartColor({1, 1, 0.2f, 1});
+            line.SetEndColor({1, 0.3f, 0.1f, 0.5f});
+            line.SetSortingOrder(i % 7);
+            lines.push_back(&line);
+        }
+        std::vector<TrailRenderer*> trails;
+        for (int i = 0; i < TrailCount; ++i) {
+            GameObject& o = scene.CreateObject("Trail " + std::to_string(i));
+            auto& trail = o.AddComponent<TrailRenderer>();
+            trail.SetTrailTime(2);
+            trail.SetStartWidth(0.3f);
+            trail.SetEndWidth(0.0f);
+            trail.SetStartColor({1, 1, 1, 1});
+            trail.SetEndColor({0.5f, 0.8f, 1, 0});
+            trail.SetSortingOrder(8);
+            trails.push_back(&trail);
+        }
+        // Frames with the trails' objects circling, so each trail has a long tail of samples.
+        for (int f = 0; f < 60; ++f) {
+            for (int i = 0; i < TrailCount; ++i) {
+                const float a = 0.08f * static_cast<float>(f) + static_cast<float>(i) * 1.5f;
+                trails[static_cast<size_t>(i)]->GetTransform().SetPosition(
+                    {(1.0f + 0.3f * static_cast<float>(i)) * std::cos(a), (2.0f + 0.5f * static_cast<float>(i)) * std::sin(a), 0});
+            }
+            runtime.GetEngine().Frame(1.0f / 60.0f);
+        }
+
+        Sdl::SceneRenderer ours(Width, Height);
+        ours.Draw(scene); // gives the camera its size and fills the texture cache
+
+        // The plain loop: its own image and software renderer, each SVG loaded once per drawn size.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* plain = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (plain == nullptr) {
+            std::fprintf(stderr, "cannot make the plain renderer: %s\n", SDL_GetError());
+            return 1;
+        }
+        std::map<std::tuple<size_t, int>, SDL_Texture*> textures;
+        std::vector<PlainSprite> plainSprites;
+        // Drawn in sorting order like ours, ties in creation order.
+        std::vector<std::pair<int, int>> order; // (sorting order, index): sprites first, then lines
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const float w = 100.0f / 100.0f * placed[i].scale * PixelsPerUnit;
+            const int px = static_cast<int>(std::ceil(w));
+            auto& tex = textures[{placed[i].sprite, px}];
+            if (tex == nullptr) {
+                SDL_RWops* rw = SDL_RWFromFile(sprites[placed[i].sprite].path.string().c_str(), "rb");
+                SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, px, px);
+                SDL_RWclose(rw);
+                tex = SDL_CreateTextureFromSurface(plain, s);
+                SDL_FreeSurface(s);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            }
+            const Transform& t = placed[i].renderer->GetTransform();
+            const Vector2 c = ToPixels(camera, t.Position());
+            plainSprites.push_back({tex, {c.x - w / 2, c.y - w / 2, w, w}, -static_cast<double>(t.Rotation())});
+        }
+        std::vector<PlainStrip> strips;
+        for (LineRenderer* line : lines) {
+            strips.push_back(MakeStrip(camera, line->WorldPositions(), line->StartWidth(), line->EndWidth(),
+                                       line->StartColor(), line->EndColor()));
+        }
+        for (TrailRenderer* trail : trails) {
+            std::vector<Vector3> points{trail->GetTransform().Position()};
+            for (auto it = trail->Samples().rbegin(); it != trail->Samples().rend(); ++it) {
+                if (Vector3::Distance(it->point, points.back()) > 1e-5f) {
+                    points.push_back(it->point);
+                }
+            }
+            strips.push_back(MakeStrip(camera, points, trail->StartWidth(), trail->EndWidth(), trail->StartColor(),
+                                       trail->EndColor()));
+        }
+        struct Item {
+            int sorting;
+            bool strip;
+            size_t index;
+        };
+        std::vector<Item> items;
+        for (size_t i = 0; i < plainSprites.size(); ++i) {
+            items.push_back({placed[i].renderer->SortingOrder(), false, i});
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            items.push_back({lines[i]->SortingOrder(), true, i});
+        }
+        for (size_t i = 0; i < trails.size(); ++i) {
+            items.push_back({trails[i]->SortingOrder(), true, lines.size() + i});
+        }
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.sorting < b.sorting; });
+        const SDL_Color bg = ToSdl(camera.BackgroundColor());
+
+        auto drawPlain = [&] {
+            SDL_SetRenderDrawBlendMode(plain, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(plain, bg.r, bg.g, bg.b, bg.a);
+            SDL_RenderClear(plain);
+            SDL_SetRenderDrawBlendMode(plain, SDL_BLENDMODE_BLEND);
+            for (const Item& item : items) {
+                if (item.strip) {
+                    const PlainStrip& s = strips[item.index];
+                    SDL_RenderGeometry(plain, nullptr, s.vertices.data(), static_cast<int>(s.vertices.size()),
+                                       s.indices.data(), static_cast<int>(s.indices.size()));
+                } else {
+                    const PlainSprite& s = plainSprites[item.index];
+                    SDL_RenderCopyExF(plain, s.texture, nullptr, &s.target, s.degrees, nullptr, SDL_FLIP_NONE);
+                }
+            }
+            SDL_RenderFlush(plain);
+        };
+        drawPlain();
+
+        for (int r = 0; r < repeats; ++r) {
+            bestOurs = std::min(bestOurs, MillisPerFrame(frames, [&] { ours.Draw(scene); }));
+            bestPlain = std::min(bestPlain, MillisPerFrame(frames, drawPlain));
+        }
+        std::printf("render %dx%d: %d sprites (%d textures), %d lines, %d trails; %d frames, best of %d\n", Width,
+                    Height, SpriteCount, ours.Textures().Size(), LineCount, TrailCount, frames, repeats);
+        std::printf("  ours  (SceneRenderer::Draw) %8.3f ms/frame\n", bestOurs);
+        std::printf("  plain (SDL loop)            %8.3f ms/frame\n", bestPlain);
+        std::printf("  ratio                       %8.3f x\n", bestOurs / bestPlain);
+        if (const char* out = std::getenv("BENCH_RENDER_PNG")) {
+            ours.SavePng(std::string(out) + "-ours.png");
+            IMG_SavePNG(surface, (std::string(out) + "-plain.png").c_str());
+        }
+
+        for (auto& [key, tex] : textures) {
+            SDL_DestroyTexture(tex);
+        }
+        SDL_DestroyRenderer(plain);
+        SDL_FreeSurface(surface);
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

@@ -2,6 +2,9 @@
 
 #include "effects/ClickFX.h"
 #include "effects/ContinuoseShavingSoundFX.h"
+#include "effects/ImageAnimation.h"
+#include "effects/LineRendererBlinking.h"
+#include "effects/LineRenderersGroup.h"
 #include "flow/CompositeRoot.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
@@ -31,6 +34,9 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::CameraInMenu>("CameraInMenu");
     registry.Register<MainMenu::ClickFX>("ClickFX");
     registry.Register<MainMenu::Gameplay::ContinuoseShavingSoundFX>("ContinuoseShavingSoundFX");
+    registry.Register<MainMenu::Presentation::LineRenderersGroup>("LineRenderersGroup");
+    registry.Register<Core::Presentation::Line::LineRendererBlinking>("LineRendererBlinking");
+    registry.Register<MainMenu::ImageAnimation>("ImageAnimation");
     // The barbers.
     registry.Register<Rotation>("Rotation");
     registry.Register<BarbersSpritesFX>("BarbersSpritesFX");

@@ -1,0 +1,37 @@
+#include "effects/ImageAnimation.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Image.h"
+
+namespace Quillmere::MainMenu {
+
+void ImageAnimation::Awake() { image = GetGameObject().GetComponent<Platform::Image>(); }
+
+void ImageAnimation::Update() {
+    const auto count = static_cast<int32_t>(sprites.size());
+    if (!loop && index == count) {
+        return;
+    }
+    if (++frame < spritePerFrame) {
+        return;
+    }
+    if (count == 0) {
+        // Nothing to show; an empty list changes nothing.
+        frame = 0;
+        return;
+    }
+    image->SetSprite(sprites[static_cast<size_t>(index)]);
+    frame = 0;
+    ++index;
+    if (index == count) {
+        if (loop) {
+            index = 0;
+        }
+        if (destroyOnEnd) {
+            GetScene().Destroy(GetGameObject());
+        }
+    }
+}
+
+} // namespace Quillmere::MainMenu

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform {
+class Image;
+}
+
+namespace Quillmere::MainMenu {
+
+// Steps a UI image through its sprites, a fixed number of engine frames each, once or in a loop;
+// may remove its object at the end of a pass.
+class ImageAnimation final : public Platform::Component {
+public:
+    static void Declare(Platform::ComponentDeclaration<ImageAnimation>& d) {
+        d.Field("sprites", &ImageAnimation::sprites);
+        d.Field("spritePerFrame", &ImageAnimation::spritePerFrame);
+        d.Field("loop", &ImageAnimation::loop);
+        d.Field("destroyOnEnd", &ImageAnimation::destroyOnEnd);
+    }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    // Named as the scene files name them.
+    std::vector<const Platform::Sprite*> sprites;
+    int32_t spritePerFrame = 6;
+    bool loop = true;
+    bool destroyOnEnd = false;
+    int32_t index = 0;
+    Platform::Image* image = nullptr;
+    int32_t frame = 0;
+};
+
+} // namespace Quillmere::MainMenu

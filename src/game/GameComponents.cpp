@@ -2,9 +2,14 @@
 
 #include "effects/ClickFX.h"
 #include "effects/ContinuoseShavingSoundFX.h"
+#include "effects/CounterChangingFX.h"
 #include "effects/ImageAnimation.h"
+#include "effects/BackgroundFX.h"
+#include "effects/SettingsEnableStateFX.h"
+#include "effects/SettingsOpenCloseFX.h"
 #include "effects/LineRendererBlinking.h"
 #include "effects/LineRenderersGroup.h"
+#include "effects/MoneyMovingFX.h"
 #include "flow/CompositeRoot.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
@@ -37,6 +42,13 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Presentation::LineRenderersGroup>("LineRenderersGroup");
     registry.Register<Core::Presentation::Line::LineRendererBlinking>("LineRendererBlinking");
     registry.Register<MainMenu::ImageAnimation>("ImageAnimation");
+    // Background and panels.
+    registry.Register<MainMenu::SoundsAndVibrations::BackgroundFX>("BackgroundFX");
+    registry.Register<MainMenu::SoundsAndVibrations::SettingsOpenCloseFX>("SettingsOpenCloseFX");
+    registry.Register<Settings::SettingsEnableStateFX>("SettingsEnableStateFX");
+    // Coins.
+    registry.Register<MainMenu::Economy::CounterChangingFX>("CounterChangingFX");
+    registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     // The barbers.
     registry.Register<Rotation>("Rotation");
     registry.Register<BarbersSpritesFX>("BarbersSpritesFX");

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectPool.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Platform {
+class GameObject;
+class Transform;
+} // namespace Platform
+
+namespace Quillmere::MainMenu::Economy {
+
+// Coins appear one after another around a spawn point and fly, ever faster, to a destination.
+class MoneyMovingFX final : public Platform::Component {
+public:
+    static void Declare(Platform::ComponentDeclaration<MoneyMovingFX>& d) {
+        d.Field("_destinationForMoneyAnimation", &MoneyMovingFX::_destinationForMoneyAnimation);
+        d.Field("_delayBetweenMovingStart", &MoneyMovingFX::_delayBetweenMovingStart);
+        d.Field("_moneyPrefab", &MoneyMovingFX::_moneyPrefab);
+        d.Field("_parentForMoney", &MoneyMovingFX::_parentForMoney);
+        d.Field("_spawnPoint", &MoneyMovingFX::_spawnPoint);
+        d.Field("_spawnSide", &MoneyMovingFX::_spawnSide);
+    }
+
+    void ShowAddingMoney(int32_t amount);
+
+protected:
+    void Start() override;
+
+private:
+    Platform::Sequence ShowAddingMoneySlowlyCoroutine(int32_t amount);
+    Platform::Sequence MoveMoneyToTarget(Platform::GameObject* coin);
+    Platform::Vector3 GetRandomPoint();
+
+    Platform::Transform* _destinationForMoneyAnimation = nullptr;
+    float _delayBetweenMovingStart = 0;
+    Platform::GameObject* _moneyPrefab = nullptr;
+    Platform::Transform* _parentForMoney = nullptr;
+    Platform::Transform* _spawnPoint = nullptr;
+    float _spawnSide = 0;
+    std::unique_ptr<Platform::ObjectPool<Platform::GameObject*>> _pool;
+};
+
+} // namespace Quillmere::MainMenu::Economy

@@ -1,0 +1,54 @@
+#include "effects/SettingsOpenCloseFX.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Quillmere::MainMenu::SoundsAndVibrations {
+
+void SettingsOpenCloseFX::Start() {
+    _width = WindowWidth();
+    HideImmediately(_width);
+}
+
+float SettingsOpenCloseFX::WindowWidth() const {
+    // The engine only reports screen pixels; undo the canvas scale to get design pixels.
+    const Platform::GameObject& window = _window->GetGameObject();
+    const Platform::Canvas* canvas = window.GetComponentInParent<Platform::Canvas>();
+    const float scale = canvas != nullptr ? canvas->Scale() : Platform::ScreenCanvasMetrics(_window->GetScene()).scale;
+    const float screenWidth = _window->ScreenRect().Size().x;
+    return scale != 0 ? screenWidth / scale : 0;
+}
+
+void SettingsOpenCloseFX::Show() {
+    _hidden = false;
+    StartSequence(MoveSlowly(false));
+}
+
+void SettingsOpenCloseFX::Hide() {
+    _hidden = true;
+    StartSequence(MoveSlowly(true));
+}
+
+void SettingsOpenCloseFX::HideImmediately(float width) {
+    _hidden = true;
+    const Platform::Vector2 position = _window->AnchoredPosition();
+    _window->SetAnchoredPosition({position.x - width, position.y});
+}
+
+Platform::Sequence SettingsOpenCloseFX::MoveSlowly(bool inversed) {
+    const float startTime = Time().Time();
+    const float endTime = startTime + _time;
+    const Platform::Vector2 start = _window->AnchoredPosition();
+    const Platform::Vector2 target{start.x + (inversed ? -_width : _width), start.y};
+    while (Time().Time() < endTime) {
+        const float p = Platform::Mathf::InverseLerp(startTime, endTime, Time().Time());
+        _window->SetAnchoredPosition({start.x + (target.x - start.x) * p, start.y + (target.y - start.y) * p});
+        co_await Platform::NextFrame();
+    }
+    _window->SetAnchoredPosition(target);
+}
+
+} // namespace Quillmere::MainMenu::SoundsAndVibrations

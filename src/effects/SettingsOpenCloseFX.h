@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Quillmere::MainMenu::SoundsAndVibrations {
+
+// Slides the settings window horizontally by its own width, relative to wherever it is.
+class SettingsOpenCloseFX final : public Platform::Component {
+public:
+    void Show();
+    void Hide();
+    void HideImmediately(float width);
+    bool Hidden() const { return _hidden; }
+
+    static void Declare(Platform::ComponentDeclaration<SettingsOpenCloseFX>& d) {
+        d.Field("_window", &SettingsOpenCloseFX::_window);
+        d.Field("_time", &SettingsOpenCloseFX::_time);
+        d.Method("Show", &SettingsOpenCloseFX::Show);
+        d.Method("Hide", &SettingsOpenCloseFX::Hide);
+        d.Method("HideImmediately", &SettingsOpenCloseFX::HideImmediately);
+    }
+
+protected:
+    void Start() override;
+
+private:
+    Platform::Sequence MoveSlowly(bool inversed);
+    // The window rect's own width, in the units of its anchored position.
+    float WindowWidth() const;
+
+    float _width = 0;
+    bool _hidden = false;
+    Platform::RectTransform* _window = nullptr;
+    float _time = 0.3f;
+};
+
+} // namespace Quillmere::MainMenu::SoundsAndVibrations

@@ -8,6 +8,8 @@
 
 #include "support/TestWorld.h"
 
+#include "support/Expect.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,11 +18,7 @@ using namespace Platform;
 
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
+using Testing::ExpectNear;
 
 class BrainTest : public ::testing::Test {
 protected:

@@ -6,6 +6,8 @@
 
 #include "support/TestWorld.h"
 
+#include "support/Expect.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -14,11 +16,7 @@ using namespace Platform;
 
 namespace {
 
-void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
+using Testing::ExpectNear;
 
 // A camera at (2, 3, -10) seeing 10 units of height on the 1080 x 1920 design screen: 5.625 wide.
 class CameraTest : public ::testing::Test {

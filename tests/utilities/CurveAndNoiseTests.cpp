@@ -1,5 +1,6 @@
 #include "utilities/BallisticBezierPoint.h"
 #include "utilities/Noise.h"
+#include "support/Expect.h"
 #include "utilities/PerlinNoise.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,7 @@
 
 using Platform::Vector3;
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-} // namespace
+using Testing::ExpectNear;
 
 TEST(BallisticBezierPoint, EndsAndMiddleOfTheArc) {
     BallisticBezierPoint arc({0, 0, 0}, {10, 0, 0}, 4);

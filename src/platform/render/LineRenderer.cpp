@@ -52,7 +52,7 @@ Bounds2D LineRenderer::WorldBounds() const {
     for (const Vector3& p : points) {
         Bounds::Encapsulate(b, p.XY());
     }
-    Bounds::Expand(b, std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f);
+    Bounds::Expand(b, HalfWidest());
     return b;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/StrokeRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 #include <utility>
@@ -11,15 +11,12 @@ namespace Platform {
 
 // A strip through a list of points, its width and colour going from the start values to the end
 // ones. Points are local to the object unless `_useWorldSpace`.
-class LineRenderer final : public Renderer {
+class LineRenderer final : public StrokeRenderer {
 public:
     static void Declare(ComponentDeclaration<LineRenderer>& d) {
         d.Field("_positions", &LineRenderer::_positions);
         d.Field("_useWorldSpace", &LineRenderer::_useWorldSpace);
-        d.Field("_startWidth", &LineRenderer::_startWidth);
-        d.Field("_endWidth", &LineRenderer::_endWidth);
-        d.Field("_startColor", &LineRenderer::_startColor);
-        d.Field("_endColor", &LineRenderer::_endColor);
+        DeclareStroke(d);
         d.Field<int32_t>("_sortingOrder", &LineRenderer::_sortingOrder);
     }
 
@@ -36,14 +33,6 @@ public:
 
     bool UseWorldSpace() const { return _useWorldSpace; }
     void SetUseWorldSpace(bool world) { _useWorldSpace = world; }
-    float StartWidth() const { return _startWidth; }
-    void SetStartWidth(float width) { _startWidth = width; }
-    float EndWidth() const { return _endWidth; }
-    void SetEndWidth(float width) { _endWidth = width; }
-    Color StartColor() const { return _startColor; }
-    void SetStartColor(Color color) { _startColor = color; }
-    Color EndColor() const { return _endColor; }
-    void SetEndColor(Color color) { _endColor = color; }
 
     // The points' box grown by half the wider end; the object's position when there are none.
     Bounds2D WorldBounds() const override;
@@ -53,10 +42,6 @@ private:
 
     std::vector<Vector3> _positions;
     bool _useWorldSpace = false;
-    float _startWidth = 0.1f;
-    float _endWidth = 0.1f;
-    Color _startColor = Color::White();
-    Color _endColor = Color::White();
 };
 
 } // namespace Platform

@@ -24,7 +24,7 @@ Bounds2D TrailRenderer::WorldBounds() const {
     for (const TrailSample& s : _samples) {
         Bounds::Encapsulate(b, s.point.XY());
     }
-    Bounds::Expand(b, std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f);
+    Bounds::Expand(b, HalfWidest());
     return b;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/render/Renderer.h"
+#include "platform/render/StrokeRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 #include <deque>
@@ -16,15 +16,12 @@ struct TrailSample {
 // A strip behind a moving object: one sample of its world position per frame while emitting and
 // enabled (taken in the camera stage, after everything moved), each dropped `_time` game seconds
 // after it was taken. Not emitting keeps the samples it has until they age out.
-class TrailRenderer final : public Renderer {
+class TrailRenderer final : public StrokeRenderer {
 public:
     static void Declare(ComponentDeclaration<TrailRenderer>& d) {
         d.Field("_time", &TrailRenderer::_time);
-        d.Field("_startWidth", &TrailRenderer::_startWidth);
-        d.Field("_endWidth", &TrailRenderer::_endWidth);
         d.Field("_emitting", &TrailRenderer::_emitting);
-        d.Field("_startColor", &TrailRenderer::_startColor);
-        d.Field("_endColor", &TrailRenderer::_endColor);
+        DeclareStroke(d);
         d.Field<int32_t>("_sortingOrder", &TrailRenderer::_sortingOrder);
     }
 
@@ -40,15 +37,6 @@ public:
     const std::deque<TrailSample>& Samples() const { return _samples; }
     int PositionCount() const { return static_cast<int>(_samples.size()); }
 
-    float StartWidth() const { return _startWidth; }
-    void SetStartWidth(float width) { _startWidth = width; }
-    float EndWidth() const { return _endWidth; }
-    void SetEndWidth(float width) { _endWidth = width; }
-    Color StartColor() const { return _startColor; }
-    void SetStartColor(Color color) { _startColor = color; }
-    Color EndColor() const { return _endColor; }
-    void SetEndColor(Color color) { _endColor = color; }
-
     // The samples and the object's position, grown by half the wider end.
     Bounds2D WorldBounds() const override;
 
@@ -57,11 +45,7 @@ protected:
 
 private:
     float _time = 1.0f;
-    float _startWidth = 0.1f;
-    float _endWidth = 0.1f;
     bool _emitting = true;
-    Color _startColor = Color::White();
-    Color _endColor = Color::White();
     std::deque<TrailSample> _samples;
 };
 

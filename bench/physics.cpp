@@ -23,6 +23,8 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/scene/SceneManager.h"
 
+#include "Timing.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -254,12 +256,7 @@ private:
 
 template <class F>
 double MicrosPerStep(int steps, F&& step) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) {
-        step(i);
-    }
-    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / steps;
+    return Bench::TimePerCall<std::micro>(steps, step);
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/SceneManager.h"
 
+#include "Timing.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -124,12 +126,7 @@ PlainStrip MakeStrip(const Camera& camera, const std::vector<Vector3>& points, f
 }
 
 template <class F> double MillisPerFrame(int frames, F&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        frame();
-    }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / frames;
+    return Bench::TimePerCall<std::milli>(frames, [&frame](int) { frame(); });
 }
 
 } // namespace

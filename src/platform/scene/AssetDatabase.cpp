@@ -103,12 +103,22 @@ std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view rel
         }
         return "asset '" + std::string(relative) + "' is not a " + entry.name + " (expected " + list + ")";
     }
+    // A scene may name one picture hundreds of times: read each file's content once it has passed.
+    const std::pair<std::type_index, std::string> checkedKey{type, Key(relative)};
+    {
+        std::lock_guard lock(_mutex);
+        if (_contentChecked.count(checkedKey) != 0) {
+            return {};
+        }
+    }
     if (entry.check) {
         problem = entry.check(resolved);
         if (!problem.empty()) {
             return "asset '" + std::string(relative) + "': " + problem;
         }
     }
+    std::lock_guard lock(_mutex);
+    _contentChecked.insert(checkedKey);
     return {};
 }
 

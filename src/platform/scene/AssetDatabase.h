@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -101,6 +102,7 @@ private:
     mutable std::mutex _mutex;
     std::map<std::type_index, TypeEntry> _types;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
+    std::set<std::pair<std::type_index, std::string>> _contentChecked;
     std::map<std::string, std::shared_ptr<const SceneDescription>> _prefabDescriptions;
     std::map<std::string, std::unique_ptr<Scene>> _templates;
 };

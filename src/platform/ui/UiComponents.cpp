@@ -5,6 +5,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace Platform {
 
@@ -13,6 +14,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<Canvas>("Canvas");
     registry.Register<Image>("Image");
     registry.Register<Button>("Button");
+    registry.Register<Text>("Text");
 }
 
 } // namespace Platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FieldCodec.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Platform {
+
+enum class TextAlignment { Left, Center, Right };
+
+template <>
+struct EnumNames<TextAlignment> {
+    static constexpr std::array<std::pair<std::string_view, TextAlignment>, 3> Values{
+        {{"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}}};
+};
+
+// A caption inside its object's RectTransform: UTF-8, broken into lines at "\n" and wherever a line
+// would run past the rect's width, stacked about the rect's middle. The font size is in design
+// pixels, so it scales with the canvas; the object's scale grows or shrinks it about the rect's pivot.
+class Text final : public Component {
+public:
+    static void Declare(ComponentDeclaration<Text>& d) {
+        d.Field("_text", &Text::_text);
+        d.Field("_color", &Text::_color);
+        d.Field("_fontSize", &Text::_fontSize);
+        d.Field("_alignment", &Text::_alignment);
+    }
+
+    const std::string& GetText() const { return _text; }
+    void SetText(std::string text) { _text = std::move(text); }
+    Color GetColor() const { return _color; }
+    void SetColor(Color color) { _color = color; }
+    // The colour's alpha, kept apart so fading leaves the tint alone.
+    float Alpha() const { return _color.a; }
+    void SetAlpha(float alpha) { _color.a = alpha; }
+    float FontSize() const { return _fontSize; }
+    void SetFontSize(float size) { _fontSize = size; }
+    TextAlignment Alignment() const { return _alignment; }
+    void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+
+private:
+    std::string _text;
+    Color _color = Color::White();
+    float _fontSize = 48;
+    TextAlignment _alignment = TextAlignment::Center;
+};
+
+} // namespace Platform

@@ -285,3 +285,29 @@ TEST_F(UiTest, AWiredClickCallsTheSceneFilesListenersThenCodeListeners) {
     Tap({760, 760}, {760, 760}); // just right of it
     EXPECT_EQ(counter.clicks, 2);
 }
+
+TEST_F(UiTest, TheObjectsScaleShrinksWhatCatchesTapsAboutThePivot) {
+    MakeCanvas({1080, 1920});
+    int clicks = 0;
+    Button& button = MakeButton("A", -300, clicks); // 200x200 about (240, 960)
+    RectTransform& rect = *button.GetGameObject().GetComponent<RectTransform>();
+    struct Case {
+        Vector3 scale;
+        Vector2 tap;
+        int clicks;
+    };
+    const std::vector<Case> cases{
+        {{1, 1, 1}, {330, 960}, 1},       // inside the full size
+        {{0.5f, 0.5f, 1}, {330, 960}, 0}, // now outside: the rect is 100 wide
+        {{0.5f, 0.5f, 1}, {280, 1000}, 1},
+        {{0, 0, 1}, {240, 960}, 0},       // a panel scaled away catches nothing
+        {{-1, 1, 1}, {330, 960}, 1},      // mirrored, same size
+    };
+    for (const Case& c : cases) {
+        button.GetTransform().SetLocalScale(c.scale);
+        clicks = 0;
+        Tap(c.tap, c.tap);
+        EXPECT_EQ(clicks, c.clicks) << "scale " << c.scale.x << ", tap at " << c.tap.x << ", " << c.tap.y;
+    }
+    EXPECT_EQ(rect.ScreenRect().Size(), (Vector2{200, 200})) << "the layout itself is not scaled";
+}

@@ -8,6 +8,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
 
+#include "render/Pixels.h"
 #include "support/FaceFixture.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -23,27 +24,14 @@
 using namespace Platform;
 using Platform::Sdl::Rgba;
 using Platform::Sdl::SceneRenderer;
+using Testing::Bytes;
+using Testing::Near;
 
 namespace {
 
 constexpr int Width = 270;
 constexpr int Height = 480;
 constexpr Color Background{0.2f, 0.4f, 0.6f, 1};
-
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(v * 255)); }
-Rgba Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
-
-::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 2) {
-    auto off = [&](uint8_t a, uint8_t e) { return std::abs(int(a) - int(e)) > tolerance; };
-    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
-        off(actual.a, expected.a)) {
-        return ::testing::AssertionFailure()
-               << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", " << int(actual.a)
-               << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b) << ", "
-               << int(expected.a) << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::string Square(const char* fill) {
     return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)") +

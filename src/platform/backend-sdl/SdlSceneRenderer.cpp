@@ -9,6 +9,10 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,11 +54,13 @@ SceneRenderer::SceneRenderer(int width, int height) : _width(width), _height(hei
         throw std::runtime_error(std::string("cannot make the software renderer: ") + SDL_GetError());
     }
     _textures = std::make_unique<SvgTextureCache>(*_renderer);
+    _captions = std::make_unique<TextRasterizer>(*_renderer);
 }
 
 SceneRenderer::~SceneRenderer() {
     // Textures belong to the renderer and must go before it.
     _textures.reset();
+    _captions.reset();
     SDL_DestroyRenderer(_renderer);
     SDL_FreeSurface(_surface);
 }
@@ -114,9 +120,113 @@ void SceneRenderer::Draw(Scene& scene) {
             }
         }
     }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    const float canvasScale = ScreenCanvasMetrics(scene).scale;
+    for (const GameObject* root : scene.RootObjects()) {
+        DrawUi(*root, scene, canvasScale);
+    }
+
     // Commands may be batched; the pixels must be in the image before anyone reads it.
     SDL_RenderFlush(_renderer);
     _textures->EndFrame();
+    _captions->EndFrame();
+}
+
+SDL_FRect SceneRenderer::ToPixelRect(Bounds2D rect) const {
+    return {rect.min.x, static_cast<float>(_height) - rect.max.y, rect.max.x - rect.min.x, rect.max.y - rect.min.y};
+}
+
+void SceneRenderer::DrawUi(const GameObject& object, Scene& scene, float canvasScale) {
+    if (object.IsDestroyed() || !object.ActiveInHierarchy()) {
+        return;
+    }
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        const Bounds2D drawn = rect->DrawnRect();
+        for (const auto& component : object.Components()) {
+            if (!component->Enabled()) {
+                continue;
+            }
+            if (const auto* image = dynamic_cast<const Platform::Image*>(component.get())) {
+                DrawImage(*image, drawn, scene);
+            } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
+                DrawText(*text, rect->ScreenRect(), drawn, canvasScale, scene);
+            }
+        }
+    }
+    for (const Transform* child : object.GetTransform().Children()) {
+        DrawUi(child->GetGameObject(), scene, canvasScale);
+    }
+}
+
+void SceneRenderer::DrawImage(const Platform::Image& image, Bounds2D rect, Scene& scene) {
+    const Vector2 size = rect.Size();
+    const SDL_Color tint = ToSdl(image.Color());
+    if (size.x < 0.5f || size.y < 0.5f || tint.a == 0) {
+        return;
+    }
+    const SDL_FRect target = ToPixelRect(rect);
+    if (image.Sprite() == nullptr) {
+        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRectF(_renderer, &target);
+        return;
+    }
+    std::string error;
+    SDL_Texture* texture = _textures->Get(image.Sprite()->path, static_cast<int>(std::ceil(size.x)),
+                                          static_cast<int>(std::ceil(size.y)), &error);
+    if (texture == nullptr) {
+        if (!error.empty() && scene.IsLive()) {
+            scene.GetEngine().GetLog().Warning(error);
+        }
+        return;
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyF(_renderer, texture, nullptr, &target);
+}
+
+void SceneRenderer::DrawText(const Text& text, Bounds2D layoutRect, Bounds2D drawnRect, float canvasScale,
+                             Scene& scene) {
+    const SDL_Color tint = ToSdl(text.GetColor());
+    if (text.GetText().empty() || tint.a == 0) {
+        return;
+    }
+    if (!_captions->HasFont() || !_captions->Problem().empty()) {
+        if (!_fontProblemTold && scene.IsLive()) {
+            _fontProblemTold = true;
+            scene.GetEngine().GetLog().Warning(
+                "[Text] " + _captions->Problem() +
+                (_captions->HasFont() ? "; using the fonts that opened" : "; captions are not drawn"));
+        }
+        if (!_captions->HasFont()) {
+            return;
+        }
+    }
+    // Rasterised at the laid-out size; the object's scale (a pop) stretches the texture, so a
+    // caption that pulses every frame is not rasterised every frame.
+    const int pixelSize = static_cast<int>(std::lround(text.FontSize() * canvasScale));
+    const int wrap = static_cast<int>(std::floor(layoutRect.Size().x));
+    const TextRasterizer::Rendered rendered = _captions->Get(text.GetText(), pixelSize, wrap, text.Alignment());
+    if (rendered.texture == nullptr) {
+        return;
+    }
+    const Vector2 layoutSize = layoutRect.Size();
+    const Vector2 drawnSize = drawnRect.Size();
+    const float sx = layoutSize.x > 0 ? drawnSize.x / layoutSize.x : 1;
+    const float sy = layoutSize.y > 0 ? drawnSize.y / layoutSize.y : 1;
+    const float w = static_cast<float>(rendered.width) * sx;
+    const float h = static_cast<float>(rendered.height) * sy;
+    if (w < 0.5f || h < 0.5f) {
+        return;
+    }
+    // Lines stand about the rect's middle; sideways they follow the alignment.
+    const float left = text.Alignment() == TextAlignment::Left    ? drawnRect.min.x
+                       : text.Alignment() == TextAlignment::Right ? drawnRect.max.x - w
+                                                                  : drawnRect.Center().x - w / 2;
+    const Bounds2D at{{left, drawnRect.Center().y - h / 2}, {left + w, drawnRect.Center().y + h / 2}};
+    const SDL_FRect target = ToPixelRect(at);
+    SDL_SetTextureColorMod(rendered.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(rendered.texture, tint.a);
+    SDL_RenderCopyF(_renderer, rendered.texture, nullptr, &target);
 }
 
 void SceneRenderer::DrawSprite(const Camera& camera, SpriteRenderer& sprite, Scene& scene) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/backend-sdl/SvgTextureCache.h"
+#include "platform/backend-sdl/TextRasterizer.h"
 #include "platform/core/Math.h"
 
 #include <cstdint>
@@ -10,12 +11,16 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_FRect;
 
 namespace Platform {
 class Camera;
+class GameObject;
+class Image;
 class LineRenderer;
 class Scene;
 class SpriteRenderer;
+class Text;
 class TrailRenderer;
 } // namespace Platform
 
@@ -31,7 +36,8 @@ struct Rgba {
 
 // Draws a scene through its main camera into an offscreen RGBA image with SDL's software renderer;
 // needs no display and no SDL_Init. Sprites, lines and trails are drawn together by sorting order,
-// ties in creation order.
+// ties in creation order. The UI is drawn over the world in the order it catches taps: root objects
+// in creation order, each followed by its children depth first.
 class SceneRenderer {
 public:
     // Throws std::runtime_error when SDL cannot make the image or the renderer.
@@ -53,6 +59,7 @@ public:
     Rgba PixelAt(int x, int y) const;
 
     const SvgTextureCache& Textures() const { return *_textures; }
+    const TextRasterizer& Captions() const { return *_captions; }
     // The drawn image, for showing it on a window.
     const SDL_Surface* Image() const { return _surface; }
 
@@ -61,12 +68,19 @@ private:
     void DrawStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth, float endWidth,
                    Color startColor, Color endColor);
     Vector2 ToPixels(const Camera& camera, Vector3 world) const;
+    void DrawUi(const GameObject& object, Scene& scene, float canvasScale);
+    void DrawImage(const Platform::Image& image, Bounds2D rect, Scene& scene);
+    void DrawText(const Text& text, Bounds2D layoutRect, Bounds2D drawnRect, float canvasScale, Scene& scene);
+    // Screen pixels (y up) to the image's pixels (y down).
+    SDL_FRect ToPixelRect(Bounds2D rect) const;
 
     int _width;
     int _height;
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SvgTextureCache> _textures;
+    std::unique_ptr<TextRasterizer> _captions;
+    bool _fontProblemTold = false;
 };
 
 } // namespace Platform::Sdl

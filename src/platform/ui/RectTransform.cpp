@@ -4,6 +4,8 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Canvas.h"
 
+#include <cmath>
+
 namespace Platform {
 
 namespace {
@@ -43,6 +45,14 @@ Bounds2D RectTransform::ScreenRect() const {
     const Vector2 pivotAt = Lerp(anchorMin, anchorMax, _pivot) + _anchoredPosition * metrics.scale;
     const Vector2 min = pivotAt - Scale(size, _pivot);
     return {min, min + size};
+}
+
+Bounds2D RectTransform::DrawnRect() const {
+    const Bounds2D rect = ScreenRect();
+    const Vector3 lossy = GetTransform().LossyScale();
+    const Vector2 scale{std::abs(lossy.x), std::abs(lossy.y)};
+    const Vector2 pivotAt = Lerp(rect.min, rect.max, _pivot);
+    return {pivotAt + Scale(rect.min - pivotAt, scale), pivotAt + Scale(rect.max - pivotAt, scale)};
 }
 
 } // namespace Platform

@@ -21,6 +21,10 @@ public:
 
     // Screen pixels, y up. Computed on each call, so it follows screen and layout changes at once.
     Bounds2D ScreenRect() const;
+    // ScreenRect grown or shrunk about its pivot by the object's scale (a caption's pop, a hidden
+    // panel at scale 0): what is drawn, and what catches taps. Children are laid out in the
+    // unscaled rect and scaled by their own lossy scale.
+    Bounds2D DrawnRect() const;
 
     Vector2 AnchorMin() const { return _anchorMin; }
     Vector2 AnchorMax() const { return _anchorMax; }

@@ -17,7 +17,10 @@ void TopMostUnder(const GameObject& object, Vector2 point, Image*& hit) {
     }
     if (const auto* rect = object.GetComponent<RectTransform>()) {
         for (Image* image : object.GetComponents<Image>()) {
-            if (image->Enabled() && image->RaycastTarget() && rect->ScreenRect().Contains(point)) {
+            const Bounds2D drawn = rect->DrawnRect();
+            // A rect scaled to nothing (a closed panel) catches nothing, not even at its pivot.
+            if (image->Enabled() && image->RaycastTarget() && drawn.Size().x > 0 && drawn.Size().y > 0 &&
+                drawn.Contains(point)) {
                 hit = image;
             }
         }

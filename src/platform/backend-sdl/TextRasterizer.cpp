@@ -1,0 +1,234 @@
+#include "platform/backend-sdl/TextRasterizer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace Platform::Sdl {
+
+namespace {
+
+// One code point from `text` at `i`, which moves past it; a broken sequence reads as U+FFFD.
+uint32_t NextCodePoint(const std::string& text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char next = byte(i + static_cast<size_t>(k));
+        if ((next >> 6) != 0x2) {
+            i += static_cast<size_t>(k);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (next & 0x3Fu);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts{std::string()};
+    for (char c : text) {
+        if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
+                                    const std::function<int(const std::string&)>& width) {
+    std::vector<std::string> lines;
+    for (const std::string& paragraph : SplitAt(text, '\n')) {
+        if (maxWidth <= 0) {
+            lines.push_back(paragraph);
+            continue;
+        }
+        std::string line;
+        for (const std::string& word : SplitAt(paragraph, ' ')) {
+            if (word.empty()) {
+                continue;
+            }
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && width(longer) > maxWidth) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::filesystem::path> DefaultFontFiles() {
+    const std::filesystem::path fonts = "/usr/share/fonts/truetype";
+    return {fonts / "comfortaa" / "Comfortaa-Bold.ttf", fonts / "dejavu" / "DejaVuSans-Bold.ttf"};
+}
+
+TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles, int keepFrames)
+    : _renderer(renderer), _keepFrames(keepFrames) {
+    if (TTF_Init() != 0) {
+        _problem = std::string("the font library did not start: ") + TTF_GetError();
+        return;
+    }
+    _started = true;
+    for (const auto& file : fontFiles) {
+        // Opened once here so a missing font is reported at start, not on the first caption.
+        if (TTF_Font* probe = TTF_OpenFont(file.string().c_str(), 16)) {
+            TTF_CloseFont(probe);
+            _files.push_back(file);
+        } else {
+            _problem += (_problem.empty() ? "" : "; ") + std::string("cannot open the font ") + file.string() + ": " +
+                        TTF_GetError();
+        }
+    }
+}
+
+TextRasterizer::~TextRasterizer() {
+    for (auto& [key, entry] : _entries) {
+        SDL_DestroyTexture(entry.rendered.texture);
+    }
+    for (auto& [key, font] : _fonts) {
+        TTF_CloseFont(font);
+    }
+    if (_started) {
+        TTF_Quit();
+    }
+}
+
+TTF_Font* TextRasterizer::Font(size_t index, int pixelSize) {
+    auto [it, added] = _fonts.try_emplace({index, pixelSize}, nullptr);
+    if (added) {
+        it->second = TTF_OpenFont(_files[index].string().c_str(), pixelSize);
+    }
+    return it->second;
+}
+
+TextRasterizer::Rendered TextRasterizer::Get(const std::string& text, int pixelSize, int wrapWidth,
+                                             TextAlignment alignment) {
+    if (text.empty() || pixelSize <= 0 || _files.empty()) {
+        return {};
+    }
+    const Key key{text, pixelSize, std::max(wrapWidth, 0), static_cast<int>(alignment)};
+    auto it = _entries.find(key);
+    if (it == _entries.end()) {
+        it = _entries.emplace(key, Entry{Render(text, pixelSize, wrapWidth, alignment), 0}).first;
+    }
+    it->second.lastUsed = _frame;
+    return it->second.rendered;
+}
+
+void TextRasterizer::EndFrame() {
+    ++_frame;
+    for (auto it = _entries.begin(); it != _entries.end();) {
+        if (_frame - it->second.lastUsed > static_cast<uint64_t>(_keepFrames)) {
+            SDL_DestroyTexture(it->second.rendered.texture);
+            it = _entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pixelSize, int wrapWidth,
+                                                TextAlignment alignment) {
+    std::vector<TTF_Font*> fonts;
+    for (size_t i = 0; i < _files.size(); ++i) {
+        if (TTF_Font* font = Font(i, pixelSize)) {
+            fonts.push_back(font);
+        }
+    }
+    if (fonts.empty()) {
+        return {};
+    }
+
+    struct Run {
+        TTF_Font* font;
+        std::string text;
+    };
+    // Consecutive glyphs from the same font share a run; a glyph no font has is drawn by the first.
+    const auto runsOf = [&](const std::string& line) {
+        std::vector<Run> runs;
+        for (size_t i = 0; i < line.size();) {
+            const size_t from = i;
+            const uint32_t cp = NextCodePoint(line, i);
+            TTF_Font* font = fonts.front();
+            for (TTF_Font* candidate : fonts) {
+                if (TTF_GlyphIsProvided32(candidate, cp) != 0) {
+                    font = candidate;
+                    break;
+                }
+            }
+            if (runs.empty() || runs.back().font != font) {
+                runs.push_back({font, {}});
+            }
+            runs.back().text.append(line, from, i - from);
+        }
+        return runs;
+    };
+    const auto widthOf = [&](const std::string& line) {
+        int total = 0;
+        for (const Run& run : runsOf(line)) {
+            int w = 0;
+            int h = 0;
+            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            total += w;
+        }
+        return total;
+    };
+
+    const std::vector<std::string> lines = BreakLines(text, wrapWidth, widthOf);
+    const int lineHeight = TTF_FontLineSkip(fonts.front());
+    const int ascent = TTF_FontAscent(fonts.front());
+    std::vector<int> widths;
+    int width = 1;
+    for (const std::string& line : lines) {
+        widths.push_back(widthOf(line));
+        width = std::max(width, widths.back());
+    }
+    const int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
+
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas == nullptr) {
+        return {};
+    }
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t l = 0; l < lines.size(); ++l) {
+        int x = alignment == TextAlignment::Left    ? 0
+                : alignment == TextAlignment::Right ? width - widths[l]
+                                                    : (width - widths[l]) / 2;
+        for (const Run& run : runsOf(lines[l])) {
+            SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+            if (piece == nullptr) {
+                continue;
+            }
+            // Runs never overlap, so their pixels are copied as they are; fonts share a baseline.
+            SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, static_cast<int>(l) * lineHeight + ascent - TTF_FontAscent(run.font), piece->w, piece->h};
+            SDL_BlitSurface(piece, nullptr, canvas, &at);
+            x += piece->w;
+            SDL_FreeSurface(piece);
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, canvas);
+    SDL_FreeSurface(canvas);
+    if (texture == nullptr) {
+        return {};
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return {texture, width, height};
+}
+
+} // namespace Platform::Sdl

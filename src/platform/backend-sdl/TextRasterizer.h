@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/ui/Text.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace Platform::Sdl {
+
+// Breaks `text` into lines: at every "\n", and between words wherever the next word would run past
+// `maxWidth` (0 or less: no limit). A word wider than the limit keeps a line to itself. `width`
+// measures a piece of text in pixels.
+std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
+                                    const std::function<int(const std::string&)>& width);
+
+// The fonts captions are drawn with, first choice first: a rounded face from Debian's
+// fonts-comfortaa, then DejaVu (fonts-dejavu-core) for the glyphs it lacks.
+std::vector<std::filesystem::path> DefaultFontFiles();
+
+// Captions as white textures for one SDL renderer (tinted and faded when drawn). Each glyph comes
+// from the first font that has it. Textures not asked for during `keepFrames` frames are released.
+class TextRasterizer {
+public:
+    // Fonts that cannot be opened are left out; `Problem` then says which.
+    TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles = DefaultFontFiles(),
+                   int keepFrames = 120);
+    ~TextRasterizer();
+    TextRasterizer(const TextRasterizer&) = delete;
+    TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+    struct Rendered {
+        SDL_Texture* texture = nullptr; // null for empty text or when no font could be opened
+        int width = 0;
+        int height = 0;
+    };
+    // `pixelSize` is the font's size on screen; lines wrap at `wrapWidth` pixels (0: never).
+    Rendered Get(const std::string& text, int pixelSize, int wrapWidth, TextAlignment alignment);
+
+    void EndFrame();
+
+    bool HasFont() const { return !_files.empty(); }
+    // Why some or all fonts are missing; empty when all opened.
+    const std::string& Problem() const { return _problem; }
+    int Size() const { return static_cast<int>(_entries.size()); }
+
+private:
+    struct Entry {
+        Rendered rendered;
+        uint64_t lastUsed = 0;
+    };
+    using Key = std::tuple<std::string, int, int, int>;
+
+    TTF_Font* Font(size_t index, int pixelSize);
+    Rendered Render(const std::string& text, int pixelSize, int wrapWidth, TextAlignment alignment);
+
+    SDL_Renderer& _renderer;
+    int _keepFrames;
+    uint64_t _frame = 0;
+    bool _started = false;
+    std::vector<std::filesystem::path> _files;
+    std::string _problem;
+    std::map<std::pair<size_t, int>, TTF_Font*> _fonts;
+    std::map<Key, Entry> _entries;
+};
+
+} // namespace Platform::Sdl

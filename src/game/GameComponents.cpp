@@ -1,15 +1,19 @@
 #include "game/GameComponents.h"
 
+#include "platform/scene/ComponentRegistry.h"
+
+#include "effects/AppearingTextFX.h"
+#include "effects/BackgroundFX.h"
 #include "effects/ClickFX.h"
 #include "effects/ContinuoseShavingSoundFX.h"
 #include "effects/CounterChangingFX.h"
+#include "effects/ExpandingTextFX.h"
 #include "effects/ImageAnimation.h"
-#include "effects/BackgroundFX.h"
-#include "effects/SettingsEnableStateFX.h"
-#include "effects/SettingsOpenCloseFX.h"
 #include "effects/LineRendererBlinking.h"
 #include "effects/LineRenderersGroup.h"
 #include "effects/MoneyMovingFX.h"
+#include "effects/SettingsEnableStateFX.h"
+#include "effects/SettingsOpenCloseFX.h"
 #include "flow/CompositeRoot.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
@@ -18,7 +22,6 @@
 #include "goal/Shavable.h"
 #include "goal/TooltipArrow.h"
 #include "monster/CameraInMenu.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "player/BarbersHands.h"
 #include "player/BarbersSpritesFX.h"
 #include "player/Borders.h"
@@ -48,6 +51,8 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<Settings::SettingsEnableStateFX>("SettingsEnableStateFX");
     // Coins.
     registry.Register<MainMenu::Economy::CounterChangingFX>("CounterChangingFX");
+    registry.Register<MainMenu::Presentation::AppearingTextFX>("AppearingTextFX");
+    registry.Register<MainMenu::Presentation::ExpandingTextFX>("ExpandingTextFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     // The barbers.
     registry.Register<Rotation>("Rotation");

@@ -8,10 +8,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +63,8 @@ protected:
 
     RectTransform& Element(const std::string& name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
                            Vector2 pivot, Vector2 size, Vector2 position) {
-        GameObject& o = _world->Scene().CreateObject(name, parent != nullptr ? parent : &_canvas->GetTransform());
+        GameObject& o =
+            _world->Scene().CreateObject(name, parent != nullptr ? parent : &_canvas->GetTransform());
         auto& rect = o.AddComponent<RectTransform>();
         rect.SetAnchors(anchorMin, anchorMax);
         rect.SetPivot(pivot);
@@ -74,7 +75,8 @@ protected:
 
     // A 200x200 button centred `x` design pixels from the middle, counting its code clicks.
     Button& MakeButton(const std::string& name, float x, int& clicks) {
-        RectTransform& rect = Element(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {x, 0});
+        RectTransform& rect =
+            Element(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {x, 0});
         rect.GetGameObject().AddComponent<Image>();
         Button& button = rect.GetGameObject().AddComponent<Button>();
         _subscriptions.push_back(button.AddListener([&clicks] { ++clicks; }));
@@ -152,8 +154,8 @@ TEST_F(UiTest, AnchorsAndSizesFollowTheScreenAndTheCanvasScale) {
         for (size_t i = 0; i < layouts.size(); ++i) {
             const Bounds2D r = rects[i]->ScreenRect();
             const Bounds2D& e = s.expected[i];
-            const std::string where = std::string(layouts[i].name) + " on " + std::to_string(int(s.size.x)) + "x" +
-                                      std::to_string(int(s.size.y));
+            const std::string where = std::string(layouts[i].name) + " on " + std::to_string(int(s.size.x)) +
+                                      "x" + std::to_string(int(s.size.y));
             EXPECT_NEAR(r.min.x, e.min.x, 0.01f) << where;
             EXPECT_NEAR(r.min.y, e.min.y, 0.01f) << where;
             EXPECT_NEAR(r.max.x, e.max.x, 0.01f) << where;
@@ -237,7 +239,8 @@ TEST_F(UiTest, DisabledInactiveAndNonInteractableButtonsGetNothing) {
     button.SetEnabled(false);
     Tap(Left, Left);
     EXPECT_EQ(a, 0);
-    EXPECT_EQ(Ui().Raycast(Left), button.GetGameObject().GetComponent<Image>()) << "its image still catches the tap";
+    EXPECT_EQ(Ui().Raycast(Left), button.GetGameObject().GetComponent<Image>())
+        << "its image still catches the tap";
 
     button.SetEnabled(true);
     button.SetInteractable(false);
@@ -297,11 +300,10 @@ TEST_F(UiTest, TheObjectsScaleShrinksWhatCatchesTapsAboutThePivot) {
         int clicks;
     };
     const std::vector<Case> cases{
-        {{1, 1, 1}, {330, 960}, 1},       // inside the full size
-        {{0.5f, 0.5f, 1}, {330, 960}, 0}, // now outside: the rect is 100 wide
-        {{0.5f, 0.5f, 1}, {280, 1000}, 1},
-        {{0, 0, 1}, {240, 960}, 0},       // a panel scaled away catches nothing
-        {{-1, 1, 1}, {330, 960}, 1},      // mirrored, same size
+        {{1, 1, 1}, {330, 960}, 1},                                    // inside the full size
+        {{0.5f, 0.5f, 1}, {330, 960}, 0},                              // now outside: the rect is 100 wide
+        {{0.5f, 0.5f, 1}, {280, 1000}, 1}, {{0, 0, 1}, {240, 960}, 0}, // a panel scaled away catches nothing
+        {{-1, 1, 1}, {330, 960}, 1},                                   // mirrored, same size
     };
     for (const Case& c : cases) {
         button.GetTransform().SetLocalScale(c.scale);

@@ -18,7 +18,6 @@
 #include "support/TestWorld.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -56,7 +55,8 @@ protected:
     }
 
     // A rect of `size` design pixels centred `offset` from the screen's middle.
-    GameObject& Element(const std::string& name, Vector2 size, Vector2 offset = {}, GameObject* parent = nullptr) {
+    GameObject& Element(const std::string& name, Vector2 size, Vector2 offset = {},
+                        GameObject* parent = nullptr) {
         GameObject& o = w.Scene().CreateObject(name, &(parent != nullptr ? *parent : canvas).GetTransform());
         auto& rect = o.AddComponent<RectTransform>();
         rect.SetSizeDelta(size);
@@ -64,7 +64,8 @@ protected:
         return o;
     }
 
-    Image& Panel(const std::string& name, Vector2 size, Color color, Vector2 offset = {}, GameObject* parent = nullptr) {
+    Image& Panel(const std::string& name, Vector2 size, Color color, Vector2 offset = {},
+                 GameObject* parent = nullptr) {
         auto& panel = Element(name, size, offset, parent).AddComponent<Image>();
         panel.SetColor(color);
         return panel;
@@ -84,7 +85,8 @@ protected:
         for (int y = 0; y < Height; ++y) {
             for (int x = 0; x < Width; ++x) {
                 if (!Near(image.PixelAt(x, y), Bytes(Background), 8)) {
-                    b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+                    b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x),
+                         std::max(b.bottom, y)};
                 }
             }
         }
@@ -189,7 +191,8 @@ TEST_F(UiDrawingTest, AlignmentPutsTheCaptionAtTheRectsSide) {
         int left, right; // where the ink may start and end, image pixels
     };
     // The rect spans x 35..235.
-    for (const Case& c : std::vector<Case>{{TextAlignment::Left, 35, 120}, {TextAlignment::Right, 150, 235}}) {
+    for (const Case& c :
+         std::vector<Case>{{TextAlignment::Left, 35, 120}, {TextAlignment::Right, 150, 235}}) {
         text.SetAlignment(c.alignment);
         image.Draw(w.Scene());
         const Box b = Drawn();
@@ -230,15 +233,17 @@ TEST(LineBreaking, BreaksAtNewlinesAndBeforeWordsThatWouldOverflow) {
         {"", 100, {""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Platform::Sdl::BreakLines(c.text, c.maxWidth, width), c.lines) << c.text << " at " << c.maxWidth;
+        EXPECT_EQ(Platform::Sdl::BreakLines(c.text, c.maxWidth, width), c.lines)
+            << c.text << " at " << c.maxWidth;
     }
 }
 
 namespace {
 class SoftwareRenderer {
 public:
-    SoftwareRenderer() : surface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32)),
-                         renderer(SDL_CreateSoftwareRenderer(surface)) {}
+    SoftwareRenderer()
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32)),
+          renderer(SDL_CreateSoftwareRenderer(surface)) {}
     ~SoftwareRenderer() {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);

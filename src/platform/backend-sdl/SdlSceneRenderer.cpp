@@ -16,7 +16,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -25,12 +24,17 @@ namespace Platform::Sdl {
 
 namespace {
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
 
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 Color Mix(Color a, Color b, float t) {
-    return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t), Mathf::Lerp(a.a, b.a, t)};
+    return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t),
+            Mathf::Lerp(a.a, b.a, t)};
 }
 
 struct Drawable {
@@ -104,8 +108,8 @@ void SceneRenderer::Draw(Scene& scene) {
             if (auto* sprite = dynamic_cast<SpriteRenderer*>(d.renderer)) {
                 DrawSprite(*camera, *sprite, scene);
             } else if (auto* line = dynamic_cast<LineRenderer*>(d.renderer)) {
-                DrawStrip(*camera, line->WorldPositions(), line->StartWidth(), line->EndWidth(), line->StartColor(),
-                          line->EndColor());
+                DrawStrip(*camera, line->WorldPositions(), line->StartWidth(), line->EndWidth(),
+                          line->StartColor(), line->EndColor());
             } else if (auto* trail = dynamic_cast<TrailRenderer*>(d.renderer)) {
                 // The trail starts at the object and runs back through its samples, newest first.
                 std::vector<Vector3> points;
@@ -133,7 +137,8 @@ void SceneRenderer::Draw(Scene& scene) {
 }
 
 SDL_FRect SceneRenderer::ToPixelRect(Bounds2D rect) const {
-    return {rect.min.x, static_cast<float>(_height) - rect.max.y, rect.max.x - rect.min.x, rect.max.y - rect.min.y};
+    return {rect.min.x, static_cast<float>(_height) - rect.max.y, rect.max.x - rect.min.x,
+            rect.max.y - rect.min.y};
 }
 
 void SceneRenderer::DrawUi(const GameObject& object, Scene& scene, float canvasScale) {
@@ -205,7 +210,8 @@ void SceneRenderer::DrawText(const Text& text, Bounds2D layoutRect, Bounds2D dra
     // caption that pulses every frame is not rasterised every frame.
     const int pixelSize = static_cast<int>(std::lround(text.FontSize() * canvasScale));
     const int wrap = static_cast<int>(std::floor(layoutRect.Size().x));
-    const TextRasterizer::Rendered rendered = _captions->Get(text.GetText(), pixelSize, wrap, text.Alignment());
+    const TextRasterizer::Rendered rendered =
+        _captions->Get(text.GetText(), pixelSize, wrap, text.Alignment());
     if (rendered.texture == nullptr) {
         return;
     }
@@ -267,8 +273,8 @@ void SceneRenderer::DrawSprite(const Camera& camera, SpriteRenderer& sprite, Sce
     const SDL_FRect target{centre.x - std::abs(width) / 2, centre.y - std::abs(height) / 2, std::abs(width),
                            std::abs(height)};
     // World degrees turn counter-clockwise; SDL's turn clockwise.
-    SDL_RenderCopyExF(_renderer, texture, nullptr, &target, -static_cast<double>(transform.Rotation()), nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(_renderer, texture, nullptr, &target, -static_cast<double>(transform.Rotation()),
+                      nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SceneRenderer::DrawStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth,
@@ -301,7 +307,7 @@ void SceneRenderer::DrawStrip(const Camera& camera, const std::vector<Vector3>& 
     // strip has no gaps at the joints.
     std::vector<SDL_Vertex> vertices;
     for (size_t i = 0; i < pixels.size(); ++i) {
-        Vector2 n = i == 0                 ? normalOf(0, 1)
+        Vector2 n = i == 0                   ? normalOf(0, 1)
                     : i + 1 == pixels.size() ? normalOf(i - 1, i)
                                              : normalOf(i - 1, i) + normalOf(i, i + 1);
         const float m = n.Magnitude();
@@ -337,7 +343,8 @@ Rgba SceneRenderer::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         throw std::out_of_range("pixel outside the image");
     }
-    const auto* row = static_cast<const Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(y) * _surface->pitch;
+    const auto* row =
+        static_cast<const Uint8*>(_surface->pixels) + static_cast<ptrdiff_t>(y) * _surface->pitch;
     Uint32 value = 0;
     SDL_memcpy(&value, row + static_cast<ptrdiff_t>(x) * 4, sizeof value);
     Rgba out;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-
 #include <algorithm>
 
 namespace Platform::Sdl {
@@ -13,7 +12,11 @@ namespace {
 uint32_t NextCodePoint(const std::string& text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    int extra = lead < 0x80           ? 0
+                : (lead >> 5) == 0x6  ? 1
+                : (lead >> 4) == 0xE  ? 2
+                : (lead >> 3) == 0x1E ? 3
+                                      : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
         ++i;
         return 0xFFFD;
@@ -76,7 +79,8 @@ std::vector<std::filesystem::path> DefaultFontFiles() {
     return {fonts / "comfortaa" / "Comfortaa-Bold.ttf", fonts / "dejavu" / "DejaVuSans-Bold.ttf"};
 }
 
-TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles, int keepFrames)
+TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles,
+                               int keepFrames)
     : _renderer(renderer), _keepFrames(keepFrames) {
     if (TTF_Init() != 0) {
         _problem = std::string("the font library did not start: ") + TTF_GetError();
@@ -89,8 +93,8 @@ TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesyst
             TTF_CloseFont(probe);
             _files.push_back(file);
         } else {
-            _problem += (_problem.empty() ? "" : "; ") + std::string("cannot open the font ") + file.string() + ": " +
-                        TTF_GetError();
+            _problem += (_problem.empty() ? "" : "; ") + std::string("cannot open the font ") +
+                        file.string() + ": " + TTF_GetError();
         }
     }
 }
@@ -216,7 +220,8 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             }
             // Runs never overlap, so their pixels are copied as they are; fonts share a baseline.
             SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_NONE);
-            SDL_Rect at{x, static_cast<int>(l) * lineHeight + ascent - TTF_FontAscent(run.font), piece->w, piece->h};
+            SDL_Rect at{x, static_cast<int>(l) * lineHeight + ascent - TTF_FontAscent(run.font), piece->w,
+                        piece->h};
             SDL_BlitSurface(piece, nullptr, canvas, &at);
             x += piece->w;
             SDL_FreeSurface(piece);

@@ -14,8 +14,7 @@ namespace Platform {
 
 enum class TextAlignment { Left, Center, Right };
 
-template <>
-struct EnumNames<TextAlignment> {
+template <> struct EnumNames<TextAlignment> {
     static constexpr std::array<std::pair<std::string_view, TextAlignment>, 3> Values{
         {{"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}}};
 };

@@ -1,8 +1,9 @@
 #include "platform/backend-sdl/SdlWindow.h"
 
+#include "platform/audio/AudioSystem.h"
+#include "platform/backend-sdl/AppLifecycle.h"
 #include "platform/backend-sdl/SdlInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 
@@ -92,56 +93,22 @@ std::string Window::RendererName() const {
     return SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
 }
 
-void Window::HandleWindowEvent(int windowEvent) {
-    switch (windowEvent) {
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        _paused = true;
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        _paused = false;
-        break;
-    default:
-        break;
-    }
-}
-
 bool Window::PollEvents(SdlInputSource* input) {
     if (input != nullptr) {
         input->SetViewSize(WindowSize(), DrawableSize());
     }
-    bool keepOpen = true;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            keepOpen = false;
-            break;
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-            _paused = true;
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            _paused = false;
-            break;
-        case SDL_WINDOWEVENT:
-            HandleWindowEvent(event.window.event);
+        _lifecycle.Handle(event);
+        if (event.type == SDL_WINDOWEVENT) {
             if (input != nullptr && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 input->SetViewSize(WindowSize(), DrawableSize());
             }
-            break;
-        default:
-            if (input != nullptr) {
-                input->Handle(event);
-            }
-            break;
+        } else if (input != nullptr) {
+            input->Handle(event);
         }
     }
-    return keepOpen;
+    return !_lifecycle.QuitRequested();
 }
 
 void Window::WaitForEvents(int timeoutMs) {
@@ -183,33 +150,29 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
                  const std::function<void()>& afterFrame) {
     auto& input = engine.Extension<Input>().MakeSource<SdlInputSource>();
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    bool wasPaused = false;
+    const auto seconds = [] {
+        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    };
+    PauseGate gate(engine, seconds());
+    double frameStart = seconds();
     while (keepRunning()) {
         if (!PollEvents(&input)) {
             break;
         }
-        if (_paused) {
-            if (!wasPaused) {
-                engine.Extension<AudioSystem>().PauseAll();
-            }
-            wasPaused = true;
+        if (Paused()) {
+            gate.Next(true, seconds());
             WaitForEvents(100);
             continue;
         }
-        if (wasPaused) {
-            // The time spent paused is not game time.
-            wasPaused = false;
-            last = Clock::now();
-            engine.Extension<AudioSystem>().ResumeAll();
-        }
         const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
         if (!_vsync) {
-            std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / fps));
+            const double wake = frameStart + 1.0 / fps;
+            while (seconds() < wake) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wake - seconds()));
+            }
         }
-        const auto now = Clock::now();
-        engine.Frame(std::chrono::duration<float>(now - last).count());
-        last = now;
+        frameStart = seconds();
+        engine.Frame(*gate.Next(false, frameStart));
         if (afterFrame) {
             afterFrame();
         }

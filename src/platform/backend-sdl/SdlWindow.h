@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/backend-sdl/AppLifecycle.h"
 #include "platform/core/Math.h"
 
 #include <functional>
@@ -39,7 +40,7 @@ public:
     // Hands pointer events to `input` (may be null). False once the player asked to quit.
     bool PollEvents(SdlInputSource* input);
     // Minimised, hidden, out of focus or sent to the background: no frames should run.
-    bool Paused() const { return _paused; }
+    bool Paused() const { return _lifecycle.Paused(); }
     // Sleeps until an event arrives or `timeoutMs` passes.
     void WaitForEvents(int timeoutMs);
     // Draws the scene (black without one) and shows it.
@@ -57,13 +58,12 @@ public:
 
 private:
     Window() = default;
-    void HandleWindowEvent(int windowEvent);
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     SDL_Texture* _texture = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
-    bool _paused = false;
+    AppLifecycle _lifecycle;
     bool _vsync = false;
     bool _videoInitialised = false;
 };

@@ -1,6 +1,6 @@
-// The cost of drawing one busy frame offscreen: 400 sprites from a few SVGs, 20 lines and 4 trails
-// at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and strips
-// drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each
+// The cost of drawing one busy frame offscreen: 400 sprites from a few SVGs, 20 lines, 4 trails and
+// 12 captions at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and
+// strips drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each
 // and their ratio, best of the repeats.
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
@@ -18,12 +18,14 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include "Timing.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,6 +50,7 @@ constexpr int Height = 960;
 constexpr int SpriteCount = 400;
 constexpr int LineCount = 20;
 constexpr int TrailCount = 4;
+constexpr int CaptionCount = 12;
 constexpr float OrthoSize = 5;
 constexpr float PixelsPerUnit = Height / (2 * OrthoSize);
 // A few scales only, so both sides rasterise each SVG at a handful of sizes.
@@ -65,10 +69,16 @@ float Random01() {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
 }
-float Range(float lo, float hi) { return lo + (hi - lo) * Random01(); }
+float Range(float lo, float hi) {
+    return lo + (hi - lo) * Random01();
+}
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 // What the plain loop needs: everything already in pixels.
 struct PlainSprite {
@@ -87,8 +97,8 @@ Vector2 ToPixels(const Camera& camera, Vector3 world) {
 }
 
 // The same strip geometry as a backend would make, built once up front.
-PlainStrip MakeStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth, float endWidth,
-                     Color startColor, Color endColor) {
+PlainStrip MakeStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth,
+                     float endWidth, Color startColor, Color endColor) {
     PlainStrip strip;
     std::vector<Vector2> px;
     for (const Vector3& p : points) {
@@ -105,13 +115,16 @@ PlainStrip MakeStrip(const Camera& camera, const std::vector<Vector3>& points, f
         return m > 0 ? Vector2{-d.y / m, d.x / m} : Vector2{};
     };
     for (size_t i = 0; i < px.size(); ++i) {
-        Vector2 n = i == 0 ? normalOf(0, 1) : i + 1 == px.size() ? normalOf(i - 1, i) : normalOf(i - 1, i) + normalOf(i, i + 1);
+        Vector2 n = i == 0               ? normalOf(0, 1)
+                    : i + 1 == px.size() ? normalOf(i - 1, i)
+                                         : normalOf(i - 1, i) + normalOf(i, i + 1);
         const float m = n.Magnitude();
         n = m > 0 ? n * (1 / m) : Vector2{};
         const float t = along[i] / length;
         const float half = (startWidth + (endWidth - startWidth) * t) * PixelsPerUnit / 2;
-        const Color c{startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
-                      startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
+        const Color c{
+            startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
+            startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
         const SDL_Color sc = ToSdl(c);
         const Vector2 a = px[i] + n * half;
         const Vector2 b = px[i] - n * half;
@@ -182,7 +195,8 @@ int main(int argc, char** argv) {
             GameObject& o = scene.CreateObject("Sprite " + std::to_string(i));
             const size_t which = static_cast<size_t>(i) % sprites.size();
             const float scale = Scales[static_cast<size_t>(Random01() * Scales.size()) % Scales.size()];
-            o.GetTransform().SetPositionAndRotation({Range(-halfW, halfW), Range(-OrthoSize, OrthoSize)}, Range(0, 360));
+            o.GetTransform().SetPositionAndRotation({Range(-halfW, halfW), Range(-OrthoSize, OrthoSize)},
+                                                    Range(0, 360));
             o.GetTransform().SetLocalScale({scale, scale, 1});
             auto& r = o.AddComponent<SpriteRenderer>();
             r.SetSprite(&sprites[which]);
@@ -217,12 +231,28 @@ int main(int argc, char** argv) {
             trail.SetSortingOrder(8);
             trails.push_back(&trail);
         }
+        GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        std::vector<Text*> captions;
+        for (int i = 0; i < CaptionCount; ++i) {
+            GameObject& o = scene.CreateObject("Caption " + std::to_string(i), &canvas.GetTransform());
+            auto& rect = o.AddComponent<RectTransform>();
+            const float y = (static_cast<float>(i) + 0.5f) / CaptionCount;
+            rect.SetAnchors({0.5f, y}, {0.5f, y});
+            rect.SetSizeDelta({900, 140});
+            auto& text = o.AddComponent<Text>();
+            text.SetText("Caption " + std::to_string(i) + ": tap to shave!");
+            text.SetFontSize(64);
+            text.SetColor({1, 0.9f, 0.3f, 0.9f});
+            captions.push_back(&text);
+        }
         // Frames with the trails' objects circling, so each trail has a long tail of samples.
         for (int f = 0; f < 60; ++f) {
             for (int i = 0; i < TrailCount; ++i) {
                 const float a = 0.08f * static_cast<float>(f) + static_cast<float>(i) * 1.5f;
                 trails[static_cast<size_t>(i)]->GetTransform().SetPosition(
-                    {(1.0f + 0.3f * static_cast<float>(i)) * std::cos(a), (2.0f + 0.5f * static_cast<float>(i)) * std::sin(a), 0});
+                    {(1.0f + 0.3f * static_cast<float>(i)) * std::cos(a),
+                     (2.0f + 0.5f * static_cast<float>(i)) * std::sin(a), 0});
             }
             runtime.GetEngine().Frame(1.0f / 60.0f);
         }
@@ -255,7 +285,8 @@ int main(int argc, char** argv) {
             }
             const Transform& t = placed[i].renderer->GetTransform();
             const Vector2 c = ToPixels(camera, t.Position());
-            plainSprites.push_back({tex, {c.x - w / 2, c.y - w / 2, w, w}, -static_cast<double>(t.Rotation())});
+            plainSprites.push_back(
+                {tex, {c.x - w / 2, c.y - w / 2, w, w}, -static_cast<double>(t.Rotation())});
         }
         std::vector<PlainStrip> strips;
         for (LineRenderer* line : lines) {
@@ -269,8 +300,8 @@ int main(int argc, char** argv) {
                     points.push_back(it->point);
                 }
             }
-            strips.push_back(MakeStrip(camera, points, trail->StartWidth(), trail->EndWidth(), trail->StartColor(),
-                                       trail->EndColor()));
+            strips.push_back(MakeStrip(camera, points, trail->StartWidth(), trail->EndWidth(),
+                                       trail->StartColor(), trail->EndColor()));
         }
         struct Item {
             int sorting;
@@ -287,8 +318,25 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < trails.size(); ++i) {
             items.push_back({trails[i]->SortingOrder(), true, lines.size() + i});
         }
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.sorting < b.sorting; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.sorting < b.sorting; });
         const SDL_Color bg = ToSdl(camera.BackgroundColor());
+
+        // Captions: the same rasteriser makes the plain loop's textures, laid out once up front.
+        auto plainText = std::make_unique<Sdl::TextRasterizer>(*plain);
+        std::vector<PlainSprite> plainCaptions;
+        const float canvasScale = ScreenCanvasMetrics(scene).scale;
+        for (Text* text : captions) {
+            const Bounds2D rect = text->GetGameObject().GetComponent<RectTransform>()->ScreenRect();
+            const auto rendered =
+                plainText->Get(text->GetText(), static_cast<int>(std::lround(text->FontSize() * canvasScale)),
+                               static_cast<int>(std::floor(rect.Size().x)), text->Alignment());
+            const auto w = static_cast<float>(rendered.width);
+            const auto h = static_cast<float>(rendered.height);
+            const Vector2 c = rect.Center();
+            plainCaptions.push_back({rendered.texture, {c.x - w / 2, Height - c.y - h / 2, w, h}, 0});
+        }
+        const SDL_Color captionTint = ToSdl(captions.front()->GetColor());
 
         auto drawPlain = [&] {
             SDL_SetRenderDrawBlendMode(plain, SDL_BLENDMODE_NONE);
@@ -302,8 +350,14 @@ int main(int argc, char** argv) {
                                        s.indices.data(), static_cast<int>(s.indices.size()));
                 } else {
                     const PlainSprite& s = plainSprites[item.index];
-                    SDL_RenderCopyExF(plain, s.texture, nullptr, &s.target, s.degrees, nullptr, SDL_FLIP_NONE);
+                    SDL_RenderCopyExF(plain, s.texture, nullptr, &s.target, s.degrees, nullptr,
+                                      SDL_FLIP_NONE);
                 }
+            }
+            for (const PlainSprite& c : plainCaptions) {
+                SDL_SetTextureColorMod(c.texture, captionTint.r, captionTint.g, captionTint.b);
+                SDL_SetTextureAlphaMod(c.texture, captionTint.a);
+                SDL_RenderCopyF(plain, c.texture, nullptr, &c.target);
             }
             SDL_RenderFlush(plain);
         };
@@ -313,8 +367,10 @@ int main(int argc, char** argv) {
             bestOurs = std::min(bestOurs, MillisPerFrame(frames, [&] { ours.Draw(scene); }));
             bestPlain = std::min(bestPlain, MillisPerFrame(frames, drawPlain));
         }
-        std::printf("render %dx%d: %d sprites (%d textures), %d lines, %d trails; %d frames, best of %d\n", Width,
-                    Height, SpriteCount, ours.Textures().Size(), LineCount, TrailCount, frames, repeats);
+        std::printf("render %dx%d: %d sprites (%d textures), %d lines, %d trails, %d captions; %d frames, "
+                    "best of %d\n",
+                    Width, Height, SpriteCount, ours.Textures().Size(), LineCount, TrailCount, CaptionCount,
+                    frames, repeats);
         std::printf("  ours  (SceneRenderer::Draw) %8.3f ms/frame\n", bestOurs);
         std::printf("  plain (SDL loop)            %8.3f ms/frame\n", bestPlain);
         std::printf("  ratio                       %8.3f x\n", bestOurs / bestPlain);
@@ -326,6 +382,7 @@ int main(int argc, char** argv) {
         for (auto& [key, tex] : textures) {
             SDL_DestroyTexture(tex);
         }
+        plainText.reset(); // its textures go before their renderer
         SDL_DestroyRenderer(plain);
         SDL_FreeSurface(surface);
     }

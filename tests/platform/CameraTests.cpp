@@ -4,9 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 
-#include "support/TestWorld.h"
-
 #include "support/Expect.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -74,6 +73,31 @@ TEST_F(CameraTest, TheViewRectFollowsPositionSizeAndScreen) {
     EXPECT_NEAR(view.min.y, -4.5f, 1e-5f);
     EXPECT_NEAR(view.max.y, 4.5f, 1e-5f);
     ExpectNear(camera.ScreenToWorldPoint({1600, 900, 10}), {8, 4.5f, 0}, "landscape top right");
+}
+
+TEST_F(CameraTest, ANarrowerScreenThanTheDesignSeesTallerSoTheDesignWidthStaysInView) {
+    camera.GetTransform().SetPosition({0, 0, -10});
+    struct Case {
+        Vector2 screen;
+        float halfWidth, halfHeight;
+    };
+    const std::vector<Case> cases{
+        {{1080, 1920}, 2.8125f, 5},                  // the design shape
+        {{1080, 2340}, 2.8125f, 5 * 2340.0f / 1920}, // a tall phone: more above and below
+        {{720, 1600}, 2.8125f, 6.25f},
+        {{1000, 1000}, 5, 5}, // wider: more at the sides
+    };
+    for (const Case& c : cases) {
+        w.Scene().Extension<CameraSystem>().SetScreenSize(c.screen);
+        const Bounds2D view = camera.ViewRect();
+        const std::string where = std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y));
+        EXPECT_NEAR(view.max.x, c.halfWidth, 1e-4f) << where;
+        EXPECT_NEAR(view.max.y, c.halfHeight, 1e-4f) << where;
+        EXPECT_NEAR(camera.ViewHalfHeight(), c.halfHeight, 1e-4f) << where;
+        ExpectNear(camera.ViewportToWorldPoint({1, 1, 10}), {c.halfWidth, c.halfHeight, 0}, where);
+        ExpectNear(camera.WorldToScreenPoint({c.halfWidth, -c.halfHeight, 0}), {c.screen.x, 0, 10}, where);
+    }
+    EXPECT_EQ(camera.OrthographicSize(), 5) << "the authored size is left alone";
 }
 
 TEST_F(CameraTest, AScreenSizeMustBePositive) {

@@ -242,7 +242,7 @@ void SceneRenderer::DrawSprite(const Camera& camera, SpriteRenderer& sprite, Sce
     }
     const Transform& transform = sprite.GetTransform();
     const Vector3 scale = transform.LossyScale();
-    const float pixelsPerUnit = static_cast<float>(_height) / (2 * camera.OrthographicSize());
+    const float pixelsPerUnit = static_cast<float>(_height) / (2 * camera.ViewHalfHeight());
     const Vector2 size = image->WorldSize();
     const float width = size.x * scale.x * pixelsPerUnit;
     const float height = size.y * scale.y * pixelsPerUnit;
@@ -282,7 +282,7 @@ void SceneRenderer::DrawStrip(const Camera& camera, const std::vector<Vector3>& 
     if (points.size() < 2) {
         return;
     }
-    const float pixelsPerUnit = static_cast<float>(_height) / (2 * camera.OrthographicSize());
+    const float pixelsPerUnit = static_cast<float>(_height) / (2 * camera.ViewHalfHeight());
 
     std::vector<Vector2> pixels;
     std::vector<float> along{0};

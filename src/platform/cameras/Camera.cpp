@@ -1,9 +1,13 @@
 #include "platform/cameras/Camera.h"
 
 #include "platform/cameras/CameraSystem.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Bounds.h"
+#include "platform/scene/Project.h"
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -35,24 +39,35 @@ float Camera::Aspect() const {
     return s.x / s.y;
 }
 
+float Camera::ViewHalfHeight() const {
+    const Scene& scene = GetScene();
+    const Vector2 design =
+        scene.IsLive() ? scene.GetEngine().GetProject().designResolution : Project{}.designResolution;
+    const float aspect = Aspect();
+    if (design.x <= 0 || design.y <= 0 || !(aspect > 0)) {
+        return _orthographicSize;
+    }
+    return _orthographicSize * std::max(1.0f, (design.x / design.y) / aspect);
+}
+
 Bounds2D Camera::ViewRect() const {
-    const float halfHeight = _orthographicSize;
-    const float halfWidth = _orthographicSize * Aspect();
+    const float halfHeight = ViewHalfHeight();
+    const float halfWidth = halfHeight * Aspect();
     return Bounds::FromCenterSize(GetTransform().Position().XY(), {2 * halfWidth, 2 * halfHeight});
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Vector3 eye = GetTransform().Position();
-    const float halfHeight = _orthographicSize;
-    const float halfWidth = _orthographicSize * Aspect();
+    const float halfHeight = ViewHalfHeight();
+    const float halfWidth = halfHeight * Aspect();
     return {(world.x - eye.x) / (2 * halfWidth) + 0.5f, (world.y - eye.y) / (2 * halfHeight) + 0.5f,
             world.z - eye.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
     const Vector3 eye = GetTransform().Position();
-    const float halfHeight = _orthographicSize;
-    const float halfWidth = _orthographicSize * Aspect();
+    const float halfHeight = ViewHalfHeight();
+    const float halfWidth = halfHeight * Aspect();
     return {eye.x + (viewport.x - 0.5f) * 2 * halfWidth, eye.y + (viewport.y - 0.5f) * 2 * halfHeight,
             eye.z + viewport.z};
 }

@@ -9,9 +9,12 @@ namespace Platform {
 class Scene;
 
 // An orthographic camera looking down -z from its object's position; the view never turns. Its
-// aspect is the camera system's screen size. Viewport points run from (0, 0) at the bottom left to
-// (1, 1) at the top right; screen points are pixels with y up from the bottom. The z of a viewport
-// or screen point is the distance in front of the camera, as for a world point.
+// aspect is the camera system's screen size. The orthographic size is authored for the project's
+// design shape (portrait 9:16): on a screen narrower than that the view grows taller so the design
+// width still shows; on a wider one it shows more at the sides. The whole play area is always seen. Viewport
+// points run from (0, 0) at the bottom left to (1, 1) at the top right; screen points are pixels with y up
+// from the bottom. The z of a viewport or screen point is the distance in front of the camera, as for a world
+// point.
 class Camera final : public Component {
 public:
     static void Declare(ComponentDeclaration<Camera>& d) {
@@ -30,6 +33,8 @@ public:
 
     // Width over height of the screen.
     float Aspect() const;
+    // Half the height actually seen: the orthographic size, or more on a screen narrower than the design.
+    float ViewHalfHeight() const;
     Vector2 ScreenSize() const;
 
     Vector3 WorldToViewportPoint(Vector3 world) const;

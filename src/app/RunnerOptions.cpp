@@ -26,6 +26,22 @@ bool ParseSeed(const std::string& s, uint64_t& out) {
     out = std::strtoull(s.c_str(), &end, 10);
     return errno == 0 && end == s.c_str() + s.size();
 }
+// "540x960": both sides whole numbers from 64 to 8192.
+bool ParseSize(const std::string& s, int& width, int& height) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (!ParseSeed(s.substr(0, x), w) || !ParseSeed(s.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
+        h > 8192) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 } // namespace
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
@@ -103,6 +119,14 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
                 return r;
             }
             r.options.screenshotEvery = s;
+        } else if (arg == "--size") {
+            if (!next(v)) {
+                return r;
+            }
+            if (!ParseSize(v, r.options.width, r.options.height)) {
+                r.error = "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not '" + v + "'";
+                return r;
+            }
         } else if (arg == "--seed") {
             if (!next(v)) {
                 return r;
@@ -124,12 +148,15 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
 }
 
 std::string Usage(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
+    return "Usage: " + program +
+           " [options]\n"
            "  --headless          run without a window, as fast as the frames go\n"
            "  --seconds S         stop after S seconds of game time\n"
-           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data folder\n"
+           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data "
+           "folder\n"
            "  --assets DIR        read the game's assets from DIR\n"
-           "  --screenshot-dir DIR  save frames as DIR/frame-NNNNNN.png (540x960), one at the end\n"
+           "  --size WxH          the window's size in pixels, and the screenshots' (default 540x960)\n"
+           "  --screenshot-dir DIR  save frames as DIR/frame-NNNNNN.png, one at the end\n"
            "  --screenshot-every S  and one every S seconds of game time\n"
            "  --seed N            fix the random draws\n"
            "  --help              show this and exit\n";

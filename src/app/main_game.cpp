@@ -1,14 +1,15 @@
 // The game's executable: loads project.json and the first scene, then runs frames.
 
-#include "app/RunnerOptions.h"
-#include "game/GameComponents.h"
 #include "platform/Runtime.h"
+#include "platform/backend-sdl/SdlDevices.h"
 #include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
-#include "platform/backend-sdl/SdlDevices.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+
+#include "app/RunnerOptions.h"
+#include "game/GameComponents.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +26,9 @@ namespace {
 
 std::atomic<bool> StopRequested{false};
 
-void OnSignal(int) { StopRequested = true; }
+void OnSignal(int) {
+    StopRequested = true;
+}
 
 // The assets next to the sources when run from a build folder, else the installed ones.
 std::optional<fs::path> FindAssets() {
@@ -46,7 +49,8 @@ std::optional<fs::path> FindAssets() {
 // PNGs of the frames drawn offscreen, named by frame count, at fixed steps of game time.
 class Screenshots {
 public:
-    Screenshots(fs::path dir, std::optional<double> every) : _dir(std::move(dir)), _every(every) {
+    Screenshots(fs::path dir, std::optional<double> every, int width, int height)
+        : _dir(std::move(dir)), _every(every), _width(width), _height(height) {
         if (_every) {
             _next = *_every;
         }
@@ -76,7 +80,7 @@ private:
         }
         try {
             if (!_renderer) {
-                _renderer = std::make_unique<Platform::Sdl::SceneRenderer>(540, 960);
+                _renderer = std::make_unique<Platform::Sdl::SceneRenderer>(_width, _height);
             }
             _renderer->Draw(*scene);
         } catch (const std::exception& e) {
@@ -99,6 +103,8 @@ private:
     std::optional<double> _every;
     double _next = 0;
     int64_t _lastFrame = -1;
+    int _width;
+    int _height;
     std::unique_ptr<Platform::Sdl::SceneRenderer> _renderer;
 };
 
@@ -107,7 +113,10 @@ int Run(const Quillmere::App::RunnerOptions& options) {
     std::unique_ptr<Platform::Sdl::Window> window;
     if (!options.headless) {
         std::string error;
-        window = Platform::Sdl::Window::Open({}, &error);
+        Platform::Sdl::Window::Options windowOptions;
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        window = Platform::Sdl::Window::Open(windowOptions, &error);
         if (!window) {
             std::cerr << "quillmere: no window (" << error << "); use --headless to run without a display\n";
             return 1;
@@ -122,7 +131,7 @@ int Run(const Quillmere::App::RunnerOptions& options) {
                       << ec.message() << "\n";
             return 1;
         }
-        screenshots.emplace(*options.screenshotDir, options.screenshotEvery);
+        screenshots.emplace(*options.screenshotDir, options.screenshotEvery, options.width, options.height);
     }
     fs::path assets;
     if (options.assetsDir) {

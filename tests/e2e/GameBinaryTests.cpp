@@ -2,18 +2,16 @@
 
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,7 +38,8 @@ Result RunGame(const std::vector<std::string>& args) {
     for (const auto& a : args) {
         command += " " + Quote(a);
     }
-    command += " >" + Quote((io.Path() / "out").string()) + " 2>" + Quote((io.Path() / "err").string()) + " </dev/null";
+    command += " >" + Quote((io.Path() / "out").string()) + " 2>" + Quote((io.Path() / "err").string()) +
+               " </dev/null";
     const int status = std::system(command.c_str());
     Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -50,7 +49,9 @@ Result RunGame(const std::vector<std::string>& args) {
 }
 
 // A copy of the shipped assets that a test may break.
-void CopyAssets(const fs::path& to) { fs::copy(QUILLMERE_SOURCE_ASSETS, to, fs::copy_options::recursive); }
+void CopyAssets(const fs::path& to) {
+    fs::copy(QUILLMERE_SOURCE_ASSETS, to, fs::copy_options::recursive);
+}
 
 } // namespace
 
@@ -58,7 +59,9 @@ TEST(GameBinary, HeadlessRunSendsBothNoticesAndSavesTheFirstRunState) {
     Testing::TempDir data;
     const Result r = RunGame({"--headless", "--seconds", "2", "--data-dir", data.Path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("[Publisher] Analytics started\n[Publisher] Game started, level 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Publisher] Analytics started\n[Publisher] Game started, level 1\n"),
+              std::string::npos)
+        << r.out;
     const auto prefs = nlohmann::json::parse(data.Read("prefs.json"));
     EXPECT_EQ(prefs["Sounds"], 1);
     EXPECT_EQ(prefs["Vibrations"], 1);
@@ -117,6 +120,10 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--screenshot-dir", "x", "--screenshot-every", "0"}, 2, "--screenshot-every wants a number"},
         {{"--screenshot-dir", "x", "--screenshot-every", "often"}, 2, "--screenshot-every wants a number"},
         {{"--screenshot-every", "1"}, 2, "--screenshot-every needs --screenshot-dir"},
+        {{"--size", "540"}, 2, "--size wants WIDTHxHEIGHT"},
+        {{"--size", "540x-960"}, 2, "--size wants WIDTHxHEIGHT"},
+        {{"--size", "10x10"}, 2, "--size wants WIDTHxHEIGHT"},
+        {{"--size=9000x960"}, 2, "--size wants WIDTHxHEIGHT"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -190,6 +197,17 @@ TEST(GameBinary, HeadlessScreenshotsArePortraitPngsNamedByFrame) {
     const int second = frameOf(pngs[1]);
     EXPECT_GT(first, 1);
     EXPECT_NEAR(second, 2 * first, 1) << pngs[0] << " " << pngs[1];
+
+    // Another shape on request: a landscape desktop window.
+    const fs::path wide = shots.Path() / "wide";
+    const Result landscape = RunGame({"--headless", "--seconds", "0.1", "--data-dir", data.Path().string(),
+                                      "--size", "1280x720", "--screenshot-dir", wide.string()});
+    ASSERT_EQ(landscape.exitCode, 0) << landscape.err;
+    for (const auto& entry : fs::directory_iterator(wide)) {
+        const PngSize header = ReadPngHeader(entry.path());
+        EXPECT_EQ(header.width, 1280u);
+        EXPECT_EQ(header.height, 720u);
+    }
 }
 
 TEST(GameBinary, WithoutADisplayTheWindowedRunSaysToUseHeadless) {
@@ -212,10 +230,11 @@ TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
     Testing::TempDir shots;
     // SDL's offscreen driver is a window without a screen: the whole windowed loop runs. The GL
     // driver it loads keeps allocations of its own until exit, which a leak-checking build reports.
-    const std::string command =
-        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " + Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
-        Quote(data.Path().string()) + " --screenshot-dir " + Quote(shots.Path().string()) +
-        " --screenshot-every 0.1 >" + Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
+                                Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
+                                Quote(data.Path().string()) + " --screenshot-dir " +
+                                Quote(shots.Path().string()) + " --screenshot-every 0.1 >" +
+                                Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);

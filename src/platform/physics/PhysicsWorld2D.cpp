@@ -5,6 +5,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/PointerDragSystem.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/scene/Project.h"
@@ -349,6 +350,8 @@ PhysicsWorld2D::PhysicsWorld2D(Scene& scene)
                 Step(engine.GetClock().fixedDeltaTime);
             }
         });
+        // Colliders are what the pointer drags by: a scene with any has its drags handled.
+        scene.Extension<PointerDragSystem>();
     }
 }
 
@@ -366,6 +369,28 @@ void PhysicsWorld2D::SetGravity(Vector2 gravity) { _world->SetGravity({gravity.x
 
 int PhysicsWorld2D::BodyCount() const { return _world->GetBodyCount(); }
 int PhysicsWorld2D::ContactCount() const { return _world->GetContactCount(); }
+
+std::vector<Collider2D*> PhysicsWorld2D::OverlapPoint(Vector2 point) {
+    PushTransforms();
+    BuildPending();
+    struct Query final : b2QueryCallback {
+        b2Vec2 at;
+        std::vector<Collider2D*> found;
+        bool ReportFixture(b2Fixture* fixture) override {
+            Collider2D* c = ColliderOf(*fixture);
+            if (fixture->TestPoint(at) && std::find(found.begin(), found.end(), c) == found.end()) {
+                found.push_back(c);
+            }
+            return true;
+        }
+    } query;
+    query.at = {point.x, point.y};
+    b2AABB box;
+    box.lowerBound = query.at - b2Vec2(b2_linearSlop, b2_linearSlop);
+    box.upperBound = query.at + b2Vec2(b2_linearSlop, b2_linearSlop);
+    _world->QueryAABB(&query, box);
+    return std::move(query.found);
+}
 
 void PhysicsWorld2D::Step(float deltaTime) {
     if (_inDelivery) {

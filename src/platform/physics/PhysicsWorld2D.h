@@ -58,6 +58,12 @@ public:
     // One fixed step as above. The engine's hook calls it; tools and benchmarks may call it directly.
     void Step(float deltaTime);
 
+    // The colliders whose outline holds the world point, triggers included, each once, in no set
+    // order. Moves and changes since the last step are taken in first, as the next step would, so a
+    // collider is found where its transform is now. Edges and chains hold no point; a body that is
+    // not simulated holds none either.
+    std::vector<Collider2D*> OverlapPoint(Vector2 point);
+
     int BodyCount() const;
     int ContactCount() const;
     // Notifications waiting for the end of the next step.

@@ -1,5 +1,6 @@
 #include "platform/PlatformComponents.h"
 
+#include "platform/animation/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -12,11 +13,13 @@ void RegisterPlatformComponents(ComponentRegistry& registry) {
     RegisterRenderComponents(registry);
     RegisterAudioComponents(registry);
     RegisterUiComponents(registry);
+    RegisterAnimationComponents(registry);
 }
 
 void RegisterPlatformAssets(AssetDatabase& assets) {
     RegisterRenderAssets(assets);
     RegisterAudioAssets(assets);
+    RegisterAnimationAssets(assets);
 }
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "platform/scene/ComponentRegistry.h"
 
+#include "effects/AnimatedTextFX.h"
 #include "effects/AppearingTextFX.h"
 #include "effects/BackgroundFX.h"
 #include "effects/ClickFX.h"
@@ -53,6 +54,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Economy::CounterChangingFX>("CounterChangingFX");
     registry.Register<MainMenu::Presentation::AppearingTextFX>("AppearingTextFX");
     registry.Register<MainMenu::Presentation::ExpandingTextFX>("ExpandingTextFX");
+    registry.Register<MainMenu::Presentation::AnimatedTextFX>("AnimatedTextFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     // The barbers.
     registry.Register<Rotation>("Rotation");

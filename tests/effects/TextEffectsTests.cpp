@@ -1,13 +1,16 @@
+#include "platform/animation/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Text.h"
 
+#include "effects/AnimatedTextFX.h"
 #include "effects/AppearingTextFX.h"
 #include "effects/ExpandingTextFX.h"
 #include "support/Expect.h"
 #include "support/TestWorld.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -28,6 +31,10 @@ constexpr float Dt = 0.125f;
 class TextEffects : public testing::Test {
 protected:
     TextEffects() {
+        std::filesystem::create_directories(_assets.Path() / "animations");
+        std::filesystem::copy_file(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "animations" /
+                                       "blink.json",
+                                   _assets.Path() / "animations" / "blink.json");
         _assets.Write("project.json",
                       R"({"designResolution": [1080, 1920], "scenes": ["scenes/Captions.json"]})");
         _assets.Write("scenes/Captions.json", R"({"objects": [
@@ -43,6 +50,10 @@ protected:
                     {"type": "RectTransform"}, {"type": "Text", "_text": "Tap to go next"},
                     {"type": "ExpandingTextFX", "_transitionTime": 0, "_interval": 0.5, "_duration": 1,
                      "_scaleDelta": 0.2}]},
+                {"name": "Blink", "components": [
+                    {"type": "RectTransform"}, {"type": "Text", "_text": "Choose a perfume"},
+                    {"type": "Animation", "_clip": "animations/blink.json", "_playAutomatically": true},
+                    {"type": "AnimatedTextFX", "_transitionTime": 0.5, "_blinking": "Canvas/Blink"}]},
                 {"name": "Flat", "components": [
                     {"type": "RectTransform"}, {"type": "Text", "_text": "Again"},
                     {"type": "ExpandingTextFX", "_transitionTime": 0, "_interval": 0.25, "_duration": 0,
@@ -67,7 +78,7 @@ protected:
 } // namespace
 
 TEST_F(TextEffects, EveryCaptionStartsInvisible) {
-    for (const char* name : {"Fade", "Instant", "Pulse", "Flat"}) {
+    for (const char* name : {"Fade", "Instant", "Pulse", "Blink", "Flat"}) {
         EXPECT_EQ(Caption(name).Alpha(), 0) << name;
     }
 }
@@ -206,4 +217,37 @@ TEST_F(TextEffects, ADurationOfZeroOnlyResetsTheScaleEachInterval) {
         Testing::ExpectNear(Scale("Flat"), (Vector3{1, 1, 1}), 1e-6f,
                             std::string("cycle ") + std::to_string(i));
     }
+}
+
+TEST_F(TextEffects, TheBlinkPlaysOnlyWhileShownAndNeverByItself) {
+    Platform::Animation& blink = *Find("Blink").GetComponent<Platform::Animation>();
+    Step(8);
+    EXPECT_FALSE(blink.IsPlaying()) << "automatic play was turned off at the start";
+    EXPECT_EQ(Caption("Blink").Alpha(), 0);
+
+    Fx("Blink").Show();
+    Step(3);
+    EXPECT_FALSE(blink.IsPlaying()) << "not before the show completes";
+    Step(1); // 0.5 s: shown
+    EXPECT_TRUE(blink.IsPlaying());
+    Step(4); // half a second into the blink: its dip
+    EXPECT_NEAR(Caption("Blink").Alpha(), 0.35f, 1e-4f);
+
+    Fx("Blink").Hide();
+    EXPECT_FALSE(blink.IsPlaying()) << "a hide stops it first";
+    Step(4);
+    EXPECT_EQ(Caption("Blink").Alpha(), 0);
+}
+
+TEST_F(TextEffects, AHideBeforeTheShowCompletesLeavesTheBlinkPlayingOnceTheShowEnds) {
+    Platform::Animation& blink = *Find("Blink").GetComponent<Platform::Animation>();
+    Fx("Blink").Show();
+    Step(2);
+    Fx("Blink").Hide(); // nothing plays yet: nothing to stop
+    Step(2);            // the show ends and starts the blink
+    EXPECT_TRUE(blink.IsPlaying());
+    Step(8);
+    EXPECT_TRUE(blink.IsPlaying()) << "until the next hide";
+    Fx("Blink").Hide();
+    EXPECT_FALSE(blink.IsPlaying());
 }

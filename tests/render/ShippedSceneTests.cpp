@@ -1,0 +1,69 @@
+#include "platform/backend-sdl/SdlSceneRenderer.h"
+#include "platform/cameras/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/RectTransform.h"
+
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Platform;
+using Platform::Sdl::Rgba;
+using Platform::Sdl::SceneRenderer;
+
+namespace {
+
+struct Shape {
+    int width, height;
+};
+
+} // namespace
+
+// The level scene as shipped, on a phone, a tall phone and a landscape desktop window: the monster's
+// face, both barbers and the UI are drawn, all inside the picture, with no missing art.
+TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
+    for (const Shape shape : std::vector<Shape>{{540, 960}, {540, 1170}, {1280, 720}}) {
+        const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        Testing::TestWorld w;
+        w.LoadScene(0);
+        SceneRenderer image(shape.width, shape.height);
+        image.Draw(w.Scene()); // the screen's shape reaches the cameras and the UI
+        w.Step(2);
+        image.Draw(w.Scene());
+        EXPECT_TRUE(w.Log().Warnings().empty()) << where << ": " << w.Log().Warnings().front();
+
+        const Camera& camera = *Camera::Main(w.Scene());
+        const auto pixel = [&](Vector3 world) {
+            const Vector3 s = camera.WorldToScreenPoint(world);
+            return image.PixelAt(static_cast<int>(s.x), shape.height - 1 - static_cast<int>(s.y));
+        };
+        const Bounds2D view = camera.ViewRect();
+        for (const char* path : {"Monster/Face", "Barbers/Left", "Barbers/Right"}) {
+            const auto* sprite = w.Scene().Find(path)->GetComponent<SpriteRenderer>();
+            const Bounds2D b = sprite->WorldBounds();
+            EXPECT_TRUE(view.Contains(b.min) && view.Contains(b.max)) << where << ": " << path << " is cut off";
+        }
+        // The face is teal at its middle, above the nose.
+        const Rgba skin = pixel(w.Scene().Find("Monster/Face")->GetTransform().Position() + Vector3{0, 0.3f, 0});
+        EXPECT_GT(int(skin.g), int(skin.r) + 60) << where;
+        EXPECT_GT(int(skin.b), int(skin.r) + 60) << where;
+
+        // The coin counter's digits are dark on the light wall.
+        const Bounds2D counter = w.Scene().Find("Canvas/Coins/Counter")->GetComponent<RectTransform>()->DrawnRect();
+        int dark = 0;
+        for (int y = static_cast<int>(counter.min.y); y < static_cast<int>(counter.max.y); ++y) {
+            for (int x = static_cast<int>(counter.min.x); x < static_cast<int>(counter.max.x); ++x) {
+                const Rgba p = image.PixelAt(x, shape.height - 1 - y);
+                dark += p.r < 120 && p.g < 90 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 50) << where << ": no digits drawn";
+    }
+}

@@ -1,16 +1,20 @@
+#include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSource.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/RectTransform.h"
 
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -48,15 +52,18 @@ TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
         for (const char* path : {"Monster/Face", "Barbers/Left", "Barbers/Right"}) {
             const auto* sprite = w.Scene().Find(path)->GetComponent<SpriteRenderer>();
             const Bounds2D b = sprite->WorldBounds();
-            EXPECT_TRUE(view.Contains(b.min) && view.Contains(b.max)) << where << ": " << path << " is cut off";
+            EXPECT_TRUE(view.Contains(b.min) && view.Contains(b.max))
+                << where << ": " << path << " is cut off";
         }
         // The face is teal at its middle, above the nose.
-        const Rgba skin = pixel(w.Scene().Find("Monster/Face")->GetTransform().Position() + Vector3{0, 0.3f, 0});
+        const Rgba skin =
+            pixel(w.Scene().Find("Monster/Face")->GetTransform().Position() + Vector3{0, 0.3f, 0});
         EXPECT_GT(int(skin.g), int(skin.r) + 60) << where;
         EXPECT_GT(int(skin.b), int(skin.r) + 60) << where;
 
         // The coin counter's digits are dark on the light wall.
-        const Bounds2D counter = w.Scene().Find("Canvas/Coins/Counter")->GetComponent<RectTransform>()->DrawnRect();
+        const Bounds2D counter =
+            w.Scene().Find("Canvas/Coins/Counter")->GetComponent<RectTransform>()->DrawnRect();
         int dark = 0;
         for (int y = static_cast<int>(counter.min.y); y < static_cast<int>(counter.max.y); ++y) {
             for (int x = static_cast<int>(counter.min.x); x < static_cast<int>(counter.max.x); ++x) {
@@ -66,4 +73,26 @@ TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
         }
         EXPECT_GT(dark, 50) << where << ": no digits drawn";
     }
+}
+
+TEST(ShippedScene, TheSettingsButtonAnswersATapWithAClickAndAPulse) {
+    Testing::TestWorld w;
+    w.LoadScene(0);
+    auto& input = w.Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
+    w.Step();
+    const Vector2 button =
+        w.Scene().Find("Canvas/Settings")->GetComponent<RectTransform>()->DrawnRect().Center();
+    input.Press(button);
+    w.Step();
+    EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 0) << "not on the press";
+    input.Release();
+    w.Step();
+    EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 1);
+    EXPECT_EQ(w.Engine().Extension<Haptics>().PulseCount(), 1);
+
+    input.Press({button.x, 100}); // the play area: nothing there answers yet
+    w.Step();
+    input.Release();
+    w.Step();
+    EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 1);
 }

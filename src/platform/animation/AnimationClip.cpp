@@ -1,12 +1,12 @@
 #include "platform/animation/AnimationClip.h"
 
 #include "platform/scene/FieldCodec.h"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include "platform/scene/TextPosition.h"
 
 #include <algorithm>
 #include <array>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace Platform {
@@ -24,21 +24,14 @@ constexpr std::array<std::pair<std::string_view, AnimatedProperty>, 7> Propertie
 }};
 
 std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1;
-    size_t column = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("line {}, column {}", line, column);
+    const TextPosition at = PositionOfByte(text, byte);
+    return fmt::format("line {}, column {}", at.line, at.column);
 }
 
 // A number as the file wrote it, anything else by its kind.
-std::string Found(const Json& v) { return v.is_number() ? v.dump() : DescribeJson(v); }
+std::string Found(const Json& v) {
+    return v.is_number() ? v.dump() : DescribeJson(v);
+}
 
 // Thrown inside the parser only; ParseAnimationClip turns it into its answer.
 struct Problem {
@@ -65,7 +58,8 @@ AnimationCurve ReadCurve(const Json& j, const std::string& place) {
     AnimationCurve curve;
     if (j.contains("path")) {
         if (!j["path"].is_string()) {
-            throw Problem{place + "\"path\": expected a child path (a string), found " + DescribeJson(j["path"])};
+            throw Problem{place + "\"path\": expected a child path (a string), found " +
+                          DescribeJson(j["path"])};
         }
         curve.path = j["path"].get<std::string>();
     }
@@ -81,8 +75,9 @@ AnimationCurve ReadCurve(const Json& j, const std::string& place) {
         return property.is_string() && p.first == property.get<std::string>();
     });
     if (it == Properties.end()) {
-        throw Problem{place + "\"property\": expected one of " + names + ", found " +
-                      (property.is_string() ? "\"" + property.get<std::string>() + "\"" : DescribeJson(property))};
+        throw Problem{
+            place + "\"property\": expected one of " + names + ", found " +
+            (property.is_string() ? "\"" + property.get<std::string>() + "\"" : DescribeJson(property))};
     }
     curve.property = it->second;
     if (!j.contains("keys")) {
@@ -90,7 +85,8 @@ AnimationCurve ReadCurve(const Json& j, const std::string& place) {
     }
     const Json& keys = j["keys"];
     if (!keys.is_array() || keys.empty()) {
-        throw Problem{place + "\"keys\": expected a non-empty list of [time, value], found " + DescribeJson(keys)};
+        throw Problem{place + "\"keys\": expected a non-empty list of [time, value], found " +
+                      DescribeJson(keys)};
     }
     for (size_t k = 0; k < keys.size(); ++k) {
         const std::string where = fmt::format("{}key {}: ", place, k + 1);
@@ -118,8 +114,8 @@ AnimationEvent ReadEvent(const Json& j, float length, const std::string& place) 
     }
     const Json& time = j["time"];
     if (!time.is_number() || time.get<double>() < 0 || time.get<double>() > length) {
-        throw Problem{fmt::format("{}\"time\": expected seconds from 0 to the clip's length {}, found {}", place,
-                                  length, Found(time))};
+        throw Problem{fmt::format("{}\"time\": expected seconds from 0 to the clip's length {}, found {}",
+                                  place, length, Found(time))};
     }
     if (!j.contains("function")) {
         throw Problem{place + "\"function\": missing (the name of the operation to call)"};

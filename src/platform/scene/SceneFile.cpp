@@ -4,9 +4,9 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/TextPosition.h"
 
 #include <fmt/format.h>
-
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -23,17 +23,8 @@ std::string JoinProblems(const std::vector<std::string>& problems) {
 }
 
 std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1;
-    size_t column = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return fmt::format("{}:{}", line, column);
+    const TextPosition at = PositionOfByte(text, byte);
+    return fmt::format("{}:{}", at.line, at.column);
 }
 
 class Parser {
@@ -45,7 +36,8 @@ public:
         _problems.push_back(_file + ": " + (place.empty() ? "" : place + ": ") + what);
     }
 
-    bool ParseObject(const Json& j, const std::string& parentPath, ObjectDesc& out, const std::string& where) {
+    bool ParseObject(const Json& j, const std::string& parentPath, ObjectDesc& out,
+                     const std::string& where) {
         if (!j.is_object()) {
             Problem(where, "expected an object, found " + DescribeJson(j));
             return false;
@@ -73,13 +65,15 @@ public:
             } else if (key == "layer") {
                 out.layer = FieldCodec<Layer>::Resolve(value, _project);
                 if (out.layer < 0) {
-                    Problem(place, "\"layer\": expected a layer name from project.json or a number 0..31, found " +
-                                       DescribeJson(value));
+                    Problem(place,
+                            "\"layer\": expected a layer name from project.json or a number 0..31, found " +
+                                DescribeJson(value));
                     out.layer = 0;
                 }
             } else if (key == "position") {
                 if (!Detail::NumberArray(value, 2, 3)) {
-                    Problem(place, "\"position\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
+                    Problem(place,
+                            "\"position\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
                 } else {
                     out.position = {value[0].get<float>(), value[1].get<float>(),
                                     value.size() > 2 ? value[2].get<float>() : 0.0f};
@@ -105,7 +99,8 @@ public:
                 for (size_t i = 0; i < value.size(); ++i) {
                     const Json& c = value[i];
                     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                        Problem(place, fmt::format("component {}: expected an object with a \"type\"", i + 1));
+                        Problem(place,
+                                fmt::format("component {}: expected an object with a \"type\"", i + 1));
                         continue;
                     }
                     out.components.push_back({c["type"].get<std::string>(), c});
@@ -171,8 +166,9 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         for (const auto& field : info->fields) {
             if (field.required && !c.settings.contains(field.name)) {
                 ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
-                const bool vowel = !field.typeName.empty() &&
-                                   std::string_view("aeiouAEIOU").find(field.typeName.front()) != std::string_view::npos;
+                const bool vowel =
+                    !field.typeName.empty() &&
+                    std::string_view("aeiouAEIOU").find(field.typeName.front()) != std::string_view::npos;
                 ctx.Error(std::string("missing (") + (vowel ? "an " : "a ") + field.typeName +
                           (field.reference ? "; write null for none)" : ")"));
             }
@@ -184,7 +180,8 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
 }
 
 void BuildObject(const ObjectDesc& d, Scene& scene, Transform* parent, BuildContext& ctx,
-                 std::vector<std::pair<Component*, const ComponentDesc*>>& components, std::vector<GameObject*>* roots) {
+                 std::vector<std::pair<Component*, const ComponentDesc*>>& components,
+                 std::vector<GameObject*>* roots) {
     GameObject& o = scene.CreateObject(d.name, parent);
     Transform& t = o.GetTransform();
     t.SetLocalPosition(d.position);
@@ -237,8 +234,8 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     for (const auto& [key, value] : doc.items()) {
         if (key != rootKey && key != "$comment") {
             parser.Problem("", "unknown key \"" + key + "\" at the top (a " +
-                                   std::string(kind == SceneFileKind::Scene ? "scene" : "prefab") + " file has \"" +
-                                   rootKey + "\")");
+                                   std::string(kind == SceneFileKind::Scene ? "scene" : "prefab") +
+                                   " file has \"" + rootKey + "\")");
         }
     }
     if (!doc.contains(rootKey)) {
@@ -257,7 +254,8 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
             ObjectDesc o;
             if (parser.ParseObject(list[i], "", o, fmt::format("object {}", i + 1))) {
                 if (!names.insert(o.name).second) {
-                    parser.Problem("", "two root objects are named '" + o.name + "'; paths to them would be ambiguous");
+                    parser.Problem("", "two root objects are named '" + o.name +
+                                           "'; paths to them would be ambiguous");
                 }
                 description->roots.push_back(std::move(o));
             }
@@ -278,8 +276,8 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     return description;
 }
 
-std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative, SceneFileKind kind,
-                                                const std::vector<std::string>& chain) {
+std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative,
+                                                SceneFileKind kind, const std::vector<std::string>& chain) {
     std::filesystem::path resolved;
     const std::string problem = assets.CheckPath(relative, &resolved);
     if (!problem.empty()) {

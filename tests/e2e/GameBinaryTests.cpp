@@ -247,3 +247,32 @@ TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
     }
     EXPECT_GE(images, 2u) << "frames ran in the window loop";
 }
+
+TEST(GameBinary, AHiddenWindowHoldsTheGameClockAndShowingItResumes) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0) {
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+    }
+    Testing::TempDir data;
+    Testing::TempDir work;
+    const std::string command = Quote(QUILLMERE_SOURCE_DIR "/tests/e2e/window-pause.sh") + " " +
+                                Quote(QUILLMERE_GAME_BINARY) + " " + Quote(data.Path().string()) + " " +
+                                Quote(work.Path().string()) + " >" + Quote((work.Path() / "log").string()) +
+                                " 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string log = work.Read("log");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+
+    const auto timeAfter = [&log](const std::string& marker) {
+        const size_t at = log.find(marker);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const size_t from = log.find(" at ", at) + 4;
+        return log.substr(from, log.find(" s of game time", from) - from);
+    };
+    const std::string paused = timeAfter("[Runner] Paused (");
+    const std::string resumed = timeAfter("[Runner] Resumed at");
+    ASSERT_FALSE(paused.empty()) << log;
+    EXPECT_NE(log.find("hidden"), std::string::npos) << log;
+    EXPECT_EQ(resumed, paused) << "the game clock moved while the window was hidden\n" << log;
+}

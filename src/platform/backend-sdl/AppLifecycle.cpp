@@ -29,12 +29,14 @@ void AppLifecycle::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             _minimised = false;
+            _unfocused = false;
             break;
         case SDL_WINDOWEVENT_HIDDEN:
             _hidden = true;
             break;
         case SDL_WINDOWEVENT_SHOWN:
             _hidden = false;
+            _unfocused = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             _unfocused = true;
@@ -49,6 +51,20 @@ void AppLifecycle::Handle(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+std::string AppLifecycle::Reasons() const {
+    std::string out;
+    const auto add = [&out](bool on, const char* why) {
+        if (on) {
+            out += (out.empty() ? "" : ", ") + std::string(why);
+        }
+    };
+    add(_minimised, "minimised");
+    add(_hidden, "hidden");
+    add(_unfocused, "out of focus");
+    add(_background, "in the background");
+    return out;
 }
 
 PauseGate::PauseGate(Engine& engine, double now) : _engine(engine), _last(now) {}

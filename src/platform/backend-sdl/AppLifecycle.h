@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 union SDL_Event;
 
@@ -12,12 +13,16 @@ namespace Platform::Sdl {
 
 // Whether the game may run frames, from SDL's window and app events. Each reason to stop is kept
 // apart (minimised, hidden, out of focus, in the background), so the game resumes only when none
-// is left: restoring a window that is still out of focus keeps it paused.
+// is left. A window shown or restored again counts as back in focus too: window managers focus what
+// they restore, and without one (a bare X server, a kiosk) focus never comes back by itself, which
+// would leave the game frozen on screen.
 class AppLifecycle {
 public:
     // Other events are ignored.
     void Handle(const SDL_Event& event);
     bool Paused() const { return _minimised || _hidden || _unfocused || _background; }
+    // Why, in words for the log ("minimised, out of focus"); empty while running.
+    std::string Reasons() const;
     bool QuitRequested() const { return _quit; }
 
 private:

@@ -5,6 +5,8 @@
 #include "platform/backend-sdl/SdlInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/input/Input.h"
 
 #include <SDL.h>
@@ -155,9 +157,18 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
     };
     PauseGate gate(engine, seconds());
     double frameStart = seconds();
+    bool wasPaused = false;
     while (keepRunning()) {
         if (!PollEvents(&input)) {
             break;
+        }
+        if (Paused() != wasPaused) {
+            wasPaused = Paused();
+            // Both lines give the game clock: a pause that held it shows the same time twice.
+            const std::string at =
+                FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time";
+            engine.GetLog().Message(wasPaused ? "[Runner] Paused (" + _lifecycle.Reasons() + ") at " + at
+                                              : "[Runner] Resumed at " + at);
         }
         if (Paused()) {
             gate.Next(true, seconds());

@@ -148,12 +148,10 @@ ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
 }
 
 std::string Usage(const std::string& program) {
-    return "Usage: " + program +
-           " [options]\n"
+    return "Usage: " + program + " [options]\n"
            "  --headless          run without a window, as fast as the frames go\n"
            "  --seconds S         stop after S seconds of game time\n"
-           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data "
-           "folder\n"
+           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data folder\n"
            "  --assets DIR        read the game's assets from DIR\n"
            "  --size WxH          the window's size in pixels, and the screenshots' (default 540x960)\n"
            "  --screenshot-dir DIR  save frames as DIR/frame-NNNNNN.png, one at the end\n"

@@ -25,12 +25,8 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 
 using Buffer = std::vector<double>;
 
-size_t Samples(double seconds) {
-    return static_cast<size_t>(std::lround(seconds * Rate));
-}
-double At(size_t i) {
-    return static_cast<double>(i) / Rate;
-}
+size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * Rate)); }
+double At(size_t i) { return static_cast<double>(i) / Rate; }
 
 // Our own generator: the standard distributions differ between libraries, this does not.
 class Noise {
@@ -94,8 +90,8 @@ using Timbre = std::function<double(int k, double frequency)>;
 
 // A band-limited harmonic tone whose pitch and loudness follow functions of time. The phase is
 // accumulated, so pitch glides stay smooth; harmonics above the Nyquist frequency are left out.
-Buffer Tone(double seconds, const std::function<double(double)>& pitch,
-            const std::function<double(double)>& level, const Timbre& timbre, int maxHarmonics = 40) {
+Buffer Tone(double seconds, const std::function<double(double)>& pitch, const std::function<double(double)>& level,
+            const Timbre& timbre, int maxHarmonics = 40) {
     Buffer b(Samples(seconds), 0.0);
     double phase = 0;
     for (size_t i = 0; i < b.size(); ++i) {
@@ -160,9 +156,7 @@ double Formants(double f, double f1, double f2) {
 }
 
 // The shaver's motor: a bright buzz whose harmonics fall off gently.
-double Buzz(int k, double) {
-    return std::exp(-0.12 * k) / std::sqrt(static_cast<double>(k));
-}
+double Buzz(int k, double) { return std::exp(-0.12 * k) / std::sqrt(static_cast<double>(k)); }
 
 constexpr double MotorPitch = 130; // Hz: 65 whole cycles in the 0.5 s loop
 
@@ -172,8 +166,7 @@ Buffer Click() {
     Noise noise(11);
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = At(i);
-        b[i] = std::sin(TwoPi * 1700 * t) * std::exp(-t / 0.006) +
-               0.6 * std::sin(TwoPi * 620 * t) * std::exp(-t / 0.011) +
+        b[i] = std::sin(TwoPi * 1700 * t) * std::exp(-t / 0.006) + 0.6 * std::sin(TwoPi * 620 * t) * std::exp(-t / 0.011) +
                0.25 * noise.Next() * std::exp(-t / 0.002);
     }
     Fade(b, 0.0008, 0.01);
@@ -184,11 +177,8 @@ Buffer Click() {
 Buffer Blip() {
     const double seconds = 0.13;
     Buffer b = Tone(
-        seconds, [](double t) { return 660 + 330 * Ease(t / 0.04); },
-        [](double t) { return std::exp(-t / 0.045); },
-        [](int k, double) { return k == 1   ? 1.0
-                                   : k == 2 ? 0.18
-                                            : 0.0; });
+        seconds, [](double t) { return 660 + 330 * Ease(t / 0.04); }, [](double t) { return std::exp(-t / 0.045); },
+        [](int k, double) { return k == 1 ? 1.0 : k == 2 ? 0.18 : 0.0; });
     Fade(b, 0.004, 0.02);
     Normalize(b, 0.55);
     return b;
@@ -216,8 +206,7 @@ Buffer ShaveLoop() {
     Noise noise(31);
     // Every part repeats a whole number of times in the clip, so its end runs into its start.
     Buffer b = Tone(
-        seconds, [](double) { return MotorPitch; },
-        [](double t) { return 1 + 0.08 * std::sin(TwoPi * 4 * t); }, Buzz);
+        seconds, [](double) { return MotorPitch; }, [](double t) { return 1 + 0.08 * std::sin(TwoPi * 4 * t); }, Buzz);
     Buffer hiss(b.size());
     for (double& s : hiss) {
         s = noise.Next();
@@ -259,9 +248,7 @@ Buffer Cry() {
     const double seconds = 0.7;
     Buffer b = Tone(
         seconds,
-        [](double t) {
-            return (430 - 170 * Ease(t / 0.7)) * (1 + 0.03 * std::sin(TwoPi * 7 * t) * Ease(t / 0.15));
-        },
+        [](double t) { return (430 - 170 * Ease(t / 0.7)) * (1 + 0.03 * std::sin(TwoPi * 7 * t) * Ease(t / 0.15)); },
         [](double t) { return Ease(t / 0.06) * (1 - 0.5 * Ease((t - 0.3) / 0.4)); },
         [](int k, double f) { return Formants(k * f, 780, 1150) / k; });
     Fade(b, 0.02, 0.2);
@@ -275,9 +262,7 @@ Buffer Coin() {
     Buffer b = Tone(
         seconds, [switchAt](double t) { return t < switchAt ? 987.77 : 1318.51; },
         [switchAt](double t) { return t < switchAt ? 0.8 : std::exp(-(t - switchAt) / 0.13); },
-        [](int k, double) {
-            return k == 1 ? 1.0 : k == 3 ? 0.22 : k == 5 ? 0.08 : 0.0;
-        });
+        [](int k, double) { return k == 1 ? 1.0 : k == 3 ? 0.22 : k == 5 ? 0.08 : 0.0; });
     Fade(b, 0.002, 0.05);
     Normalize(b, 0.45);
     return b;
@@ -319,9 +304,7 @@ Buffer Chirp() {
         Buffer note = Tone(
             length, [&n, length](double t) { return n.from + (n.to - n.from) * Ease(t / length); },
             [length](double t) { return std::sin(std::numbers::pi * t / length); },
-            [](int k, double) { return k == 1   ? 1.0
-                                       : k == 2 ? 0.08
-                                                : 0.0; });
+            [](int k, double) { return k == 1 ? 1.0 : k == 2 ? 0.08 : 0.0; });
         Mix(b, note, Samples(n.at));
     }
     b.resize(Samples(0.32), 0.0);
@@ -369,15 +352,9 @@ struct Clip {
 };
 
 const Clip Clips[] = {
-    {"click.wav", Click},
-    {"blip.wav", Blip},
-    {"shave_start.wav", ShaveStart},
-    {"shave_loop.wav", ShaveLoop},
-    {"shave_end.wav", ShaveEnd},
-    {"cry.wav", Cry},
-    {"coin.wav", Coin},
-    {"shutter.wav", Shutter},
-    {"chirp.wav", Chirp},
+    {"click.wav", Click},           {"blip.wav", Blip},         {"shave_start.wav", ShaveStart},
+    {"shave_loop.wav", ShaveLoop},  {"shave_end.wav", ShaveEnd}, {"cry.wav", Cry},
+    {"coin.wav", Coin},             {"shutter.wav", Shutter},   {"chirp.wav", Chirp},
     {"talk.wav", Talk},
 };
 
@@ -406,8 +383,7 @@ int main(int argc, char** argv) {
             std::cerr << "quillmere_synth: cannot write " << file << "\n";
             return 1;
         }
-        std::printf("%-16s %6zu bytes  %.3f s\n", clip.file, bytes.size(),
-                    static_cast<double>(pcm.size()) / Rate);
+        std::printf("%-16s %6zu bytes  %.3f s\n", clip.file, bytes.size(), static_cast<double>(pcm.size()) / Rate);
     }
     return 0;
 }

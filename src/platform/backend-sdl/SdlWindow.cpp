@@ -1,6 +1,5 @@
 #include "platform/backend-sdl/SdlWindow.h"
 
-#include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/AppLifecycle.h"
 #include "platform/backend-sdl/SdlInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"

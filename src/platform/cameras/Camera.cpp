@@ -1,11 +1,9 @@
 #include "platform/cameras/Camera.h"
 
 #include "platform/cameras/CameraSystem.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Bounds.h"
-#include "platform/scene/Project.h"
 
 #include <algorithm>
 
@@ -40,9 +38,7 @@ float Camera::Aspect() const {
 }
 
 float Camera::ViewHalfHeight() const {
-    const Scene& scene = GetScene();
-    const Vector2 design =
-        scene.IsLive() ? scene.GetEngine().GetProject().designResolution : Project{}.designResolution;
+    const Vector2 design = GetScene().Extension<CameraSystem>().DesignSize();
     const float aspect = Aspect();
     if (design.x <= 0 || design.y <= 0 || !(aspect > 0)) {
         return _orthographicSize;

@@ -36,8 +36,9 @@ template <class T> template <class F> void CameraSystem::Roster<T>::Each(F f) {
 }
 
 CameraSystem::CameraSystem(Scene& scene)
-    : _scene(scene), _screenSize(scene.IsLive() ? scene.GetEngine().GetProject().designResolution
-                                                : Project{}.designResolution) {
+    : _scene(scene),
+      _designSize(scene.IsLive() ? scene.GetEngine().GetProject().designResolution : Project{}.designResolution),
+      _screenSize(_designSize) {
     if (scene.IsLive()) {
         _hook = scene.GetEngine().Hook(FrameStage::Cameras).Subscribe([this] { Tick(); });
     }

@@ -34,6 +34,8 @@ public:
     Vector2 ScreenSize() const { return _screenSize; }
     // Both sides must be positive (InvalidOperationError).
     void SetScreenSize(Vector2 pixels);
+    // The project's design resolution, which the world camera and the UI fit to the screen.
+    Vector2 DesignSize() const { return _designSize; }
 
     // The enabled virtual camera on an active object with the highest priority. Among equals, the
     // one enabled or given a new priority last wins, so raising a shot to the top ties in its favour.
@@ -84,6 +86,7 @@ private:
     void UpdateVisibility();
 
     Scene& _scene;
+    Vector2 _designSize;
     Vector2 _screenSize;
     Subscription _hook;
     Roster<Renderer> _renderers;

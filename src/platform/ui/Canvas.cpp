@@ -1,9 +1,7 @@
 #include "platform/ui/Canvas.h"
 
 #include "platform/cameras/CameraSystem.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
-#include "platform/scene/Project.h"
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
@@ -11,8 +9,9 @@
 namespace Platform {
 
 CanvasMetrics ScreenCanvasMetrics(Scene& scene) {
-    const Vector2 screen = scene.Extension<CameraSystem>().ScreenSize();
-    const Vector2 design = scene.IsLive() ? scene.GetEngine().GetProject().designResolution : Project{}.designResolution;
+    const CameraSystem& cameras = scene.Extension<CameraSystem>();
+    const Vector2 screen = cameras.ScreenSize();
+    const Vector2 design = cameras.DesignSize();
     CanvasMetrics m;
     m.rect = {{0, 0}, screen};
     if (design.x > 0 && design.y > 0) {

@@ -8,7 +8,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
 
-#include "render/Pixels.h"
+#include "platform/backend-sdl/Pixels.h"
 #include "support/FaceFixture.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"

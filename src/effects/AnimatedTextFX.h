@@ -21,7 +21,7 @@ protected:
     void OnHide() override { _blinking->Stop(); }
 
 private:
-    Platform::Animation* _blinking = nullptr;
+    Platform::Ref<Platform::Animation> _blinking;
 };
 
 } // namespace Quillmere::MainMenu::Presentation

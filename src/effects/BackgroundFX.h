@@ -33,7 +33,7 @@ private:
     void SetAlpha(float alpha);
 
     float _darkAlpha = 0.5f;
-    Platform::Image* _sprite = nullptr;
+    Platform::Ref<Platform::Image> _sprite;
     float _transitionTime = 0.3f;
 };
 

@@ -18,7 +18,7 @@ public:
     void Play();
 
 private:
-    Platform::AudioSource* _click = nullptr;
+    Platform::Ref<Platform::AudioSource> _click;
 };
 
 } // namespace Quillmere::MainMenu

@@ -26,9 +26,9 @@ private:
     // After `_countdown`: silences the start and the loop, then plays the end sound if enabled.
     Platform::Sequence Countdown();
 
-    Platform::AudioSource* _start = nullptr;
-    Platform::AudioSource* _continuouse = nullptr;
-    Platform::AudioSource* _end = nullptr;
+    Platform::Ref<Platform::AudioSource> _start;
+    Platform::Ref<Platform::AudioSource> _continuouse;
+    Platform::Ref<Platform::AudioSource> _end;
     bool _endEnabled = false;
     float _countdown = 0;
 

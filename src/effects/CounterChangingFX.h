@@ -29,7 +29,7 @@ private:
     Platform::Sequence PopContinuouslyCoroutine();
     Platform::Transform& Counter() const { return _counter->GetTransform(); }
 
-    Platform::RectTransform* _counter = nullptr;
+    Platform::Ref<Platform::RectTransform> _counter;
     float _expansionTime = 0;
     float _expansionScale = 1;
     Platform::SequenceHandle _expanding;

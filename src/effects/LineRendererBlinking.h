@@ -29,7 +29,7 @@ private:
     Platform::Sequence BlinkingCoroutine();
     Platform::Sequence SetAlphaToZeroAtTheEndOfFrame();
 
-    MainMenu::Presentation::LineRenderersGroup* _group = nullptr;
+    Platform::Ref<MainMenu::Presentation::LineRenderersGroup> _group;
     float _period = 1;
     float _higherAlphaBound = 1;
     Platform::SequenceHandle _blinking;

@@ -17,7 +17,7 @@ constexpr float SamePositionSqr = 9.9999994e-11f;
 
 void MoneyMovingFX::Start() {
     Platform::ObjectPool<Platform::GameObject*>::Callbacks callbacks;
-    callbacks.create = [this] { return &GetScene().Instantiate(*_moneyPrefab, {}, {}, _parentForMoney); };
+    callbacks.create = [this] { return &GetScene().Instantiate(*_moneyPrefab, {}, {}, _parentForMoney.Get()); };
     _pool = std::make_unique<Platform::ObjectPool<Platform::GameObject*>>(std::move(callbacks), true, 10, 100);
 }
 

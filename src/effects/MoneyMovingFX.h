@@ -37,11 +37,11 @@ private:
     Platform::Sequence MoveMoneyToTarget(Platform::GameObject* coin);
     Platform::Vector3 GetRandomPoint();
 
-    Platform::Transform* _destinationForMoneyAnimation = nullptr;
+    Platform::Ref<Platform::Transform> _destinationForMoneyAnimation;
     float _delayBetweenMovingStart = 0;
-    Platform::GameObject* _moneyPrefab = nullptr;
-    Platform::Transform* _parentForMoney = nullptr;
-    Platform::Transform* _spawnPoint = nullptr;
+    Platform::Ref<Platform::GameObject> _moneyPrefab;
+    Platform::Ref<Platform::Transform> _parentForMoney;
+    Platform::Ref<Platform::Transform> _spawnPoint;
     float _spawnSide = 0;
     std::unique_ptr<Platform::ObjectPool<Platform::GameObject*>> _pool;
 };

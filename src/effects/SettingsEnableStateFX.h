@@ -24,7 +24,7 @@ public:
 private:
     Platform::Color _enabled = Platform::Color::White();
     Platform::Color _disabled{0.5f, 0.5f, 0.5f, 1};
-    Platform::Image* _renderer = nullptr;
+    Platform::Ref<Platform::Image> _renderer;
 };
 
 } // namespace Quillmere::Settings

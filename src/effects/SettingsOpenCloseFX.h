@@ -32,7 +32,7 @@ private:
 
     float _width = 0;
     bool _hidden = false;
-    Platform::RectTransform* _window = nullptr;
+    Platform::Ref<Platform::RectTransform> _window;
     float _time = 0.3f;
 };
 

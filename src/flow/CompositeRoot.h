@@ -34,7 +34,7 @@ private:
     void Initialize();
 
     // The publisher's scene-wide services component; set in the scene.
-    Publisher::PublisherServices* _publisher = nullptr;
+    Platform::Ref<Publisher::PublisherServices> _publisher;
 
     std::unique_ptr<SoundsAndVibrations::Sounds> _sounds;
     std::unique_ptr<SoundsAndVibrations::Vibrations> _vibrations;

@@ -8,7 +8,7 @@ namespace Quillmere {
 class IClickingController {
 public:
     virtual ~IClickingController() = default;
-    virtual Platform::Event<>& Clicked() = 0;
+    virtual Platform::EventView<> Clicked() = 0;
 };
 
 } // namespace Quillmere

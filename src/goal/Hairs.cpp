@@ -29,34 +29,34 @@ void Hairs::Construct(NextHairTooltip* model, MainMenu::Gameplay::ContinuoseShav
 
 void Hairs::Start() {
     _hairsCountdown = static_cast<int>(_hairs.size());
-    for (Shavable* hair : _hairs) {
+    for (const auto& hair : _hairs) {
         _subscriptions += hair->SubscribeOnDrop([this](Shavable& h) { RemoveHair(h); });
     }
 }
 
 Platform::SubscriptionBag Hairs::SubscribeOnDrop(const std::function<void(Shavable&)>& callback) {
     Platform::SubscriptionBag bag;
-    for (Shavable* hair : _hairs) {
+    for (const auto& hair : _hairs) {
         bag += hair->SubscribeOnDrop(callback);
     }
     return bag;
 }
 
 void Hairs::Show() {
-    for (Shavable* hair : _hairs) {
+    for (const auto& hair : _hairs) {
         hair->Show();
     }
 }
 
 void Hairs::Hide() {
-    for (Shavable* hair : _hairs) {
+    for (const auto& hair : _hairs) {
         hair->Hide();
     }
 }
 
 void Hairs::Restore() {
     _hairsCountdown = static_cast<int>(_hairs.size());
-    for (Shavable* hair : _hairs) {
+    for (const auto& hair : _hairs) {
         hair->Restore();
     }
 }
@@ -81,12 +81,12 @@ void Hairs::OnWinDetected() {
 }
 
 void Hairs::OnValidate() {
-    if (!GetScene().IsLive() && _collection != nullptr && !_collection->NotOperational()) {
+    if (!GetScene().IsLive() && _collection && !_collection->NotOperational()) {
         _hairs.assign(_collection->begin(), _collection->end());
     }
     if (_clearHairs) {
         _clearHairs = false;
-        for (Shavable* hair : _hairs) {
+        for (const auto& hair : _hairs) {
             hair->Drop();
         }
     } else if (_clearHairsExcept10) {

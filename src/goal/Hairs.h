@@ -29,15 +29,14 @@ public:
     ~Hairs() override;
 
     void Construct(NextHairTooltip* model, MainMenu::Gameplay::ContinuoseShavingSoundFX* soundFx);
-    Platform::Event<>& Completed() { return _completed; }
+    Platform::EventView<> Completed() { return _completed; }
     // Subscribes to every hair's drop, in array order.
     [[nodiscard]] Platform::SubscriptionBag SubscribeOnDrop(const std::function<void(Shavable&)>& callback);
     void Show();
     void Hide();
     void Restore();
 
-    // The goal's own list, not a copy: the hint holds on to it.
-    const std::vector<Shavable*>& Shavables() const { return _hairs; }
+    const std::vector<Platform::Ref<Shavable>>& Shavables() const { return _hairs; }
     bool IsNoHairs() const { return _hairs.empty(); }
     int HairsCountdown() const { return _hairsCountdown; }
 
@@ -51,10 +50,11 @@ private:
     void RemoveHair(Shavable& hair);
     void OnWinDetected();
 
-    std::vector<Shavable*> _hairs;
-    EditorHelper::HairsCollection* _collection = nullptr;
+    std::vector<Platform::Ref<Shavable>> _hairs;
+    Platform::Ref<EditorHelper::HairsCollection> _collection;
     int _hairsCountdown = 0;
     std::recursive_mutex _synchronizer;
+    // Plain objects made by the composition root, which outlives the scene's components.
     NextHairTooltip* _model = nullptr;
     bool _clearHairs = false;
     bool _clearHairsExcept10 = false;

@@ -4,8 +4,8 @@
 
 namespace Quillmere::EditorHelper {
 
-const std::vector<Shavable*>& HairsCollection::Hairs() const {
-    static const std::vector<Shavable*> none;
+const std::vector<Platform::Ref<Shavable>>& HairsCollection::Hairs() const {
+    static const std::vector<Platform::Ref<Shavable>> none;
     return _hairs ? *_hairs : none;
 }
 

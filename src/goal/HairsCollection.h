@@ -16,17 +16,17 @@ class HairsCollection final : public Platform::Component {
 public:
     // Unset until the collection was first filled; a filled collection with no hairs is operational.
     bool NotOperational() const { return !_hairs.has_value(); }
-    const std::vector<Shavable*>& Hairs() const;
-    std::vector<Shavable*>::const_iterator begin() const { return Hairs().begin(); }
-    std::vector<Shavable*>::const_iterator end() const { return Hairs().end(); }
+    const std::vector<Platform::Ref<Shavable>>& Hairs() const;
+    std::vector<Platform::Ref<Shavable>>::const_iterator begin() const { return Hairs().begin(); }
+    std::vector<Platform::Ref<Shavable>>::const_iterator end() const { return Hairs().end(); }
     Platform::LayerMask Layer() const { return _layer; }
 
-    void SetHairs(std::vector<Shavable*> hairs) { _hairs = std::move(hairs); }
+    void SetHairs(std::vector<Platform::Ref<Shavable>> hairs) { _hairs = std::move(hairs); }
 
     static void Declare(Platform::ComponentDeclaration<HairsCollection>& d);
 
 private:
-    std::optional<std::vector<Shavable*>> _hairs;
+    std::optional<std::vector<Platform::Ref<Shavable>>> _hairs;
     bool _fillIn = false;
     Platform::LayerMask _layer;
 };

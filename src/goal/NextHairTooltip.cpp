@@ -17,9 +17,9 @@ namespace Quillmere::Goal {
 
 using Platform::Vector3;
 
-NextHairTooltip::NextHairTooltip(Platform::Transform* camera, const std::vector<Shavable*>& hairs, TooltipArrow* arrow,
-                                 Gameplay::Rules::Borders& borders, Hairs& goal)
-    : _player(camera), _hairs(hairs), _arrow(arrow) {
+NextHairTooltip::NextHairTooltip(Platform::Transform* camera, std::vector<Platform::Ref<Shavable>> hairs,
+                                 TooltipArrow* arrow, Gameplay::Rules::Borders& borders, Hairs& goal)
+    : _player(camera), _hairs(std::move(hairs)), _arrow(arrow) {
     // Made first, so the first to hear of a loss or a win.
     _subscriptions += borders.Lost().Subscribe([this] { Disable(); });
     _subscriptions += goal.Completed().Subscribe([this] { Disable(); });
@@ -29,6 +29,9 @@ void NextHairTooltip::SetRemainingHairsCount(int count) {
     _remainingHairs = count;
     _tooltip.Dispose();
     _timer.Dispose();
+    if (!_arrow) {
+        return;
+    }
     if (_arrow->Shown()) {
         _arrow->Hide();
     }
@@ -56,6 +59,9 @@ void NextHairTooltip::ShowTooltip() {
 }
 
 void NextHairTooltip::UpdatePosition() {
+    if (!_player) {
+        return;
+    }
     _arrow->ShowInPosition(CalculatePosition(_chosenNearestHair));
     _arrow->ShowInRotation(CalculateRotation(_chosenNearestHair));
 }
@@ -67,9 +73,14 @@ bool NextHairTooltip::GetNearestHairPosition(Vector3& position) const {
         float distance;
     };
     std::vector<Candidate> candidates;
+    if (!_player) {
+        return false;
+    }
     const Vector3 player = _player->Position();
-    for (Shavable* hair : _hairs) {
-        if (!hair->IsShaved()) {
+    for (const auto& ref : _hairs) {
+        // A hair destroyed in play is no longer on the face.
+        const Shavable* hair = ref.Get();
+        if (hair != nullptr && !hair->IsShaved()) {
             const Vector3 p = hair->GetTransform().Position();
             candidates.push_back({p, Vector3::Distance(p, player)});
         }

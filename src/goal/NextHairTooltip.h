@@ -2,6 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/streams/Disposable.h"
 
 #include <vector>
@@ -28,7 +29,8 @@ public:
     static constexpr int RemainingHairsWhenTooltipAppears = 10;
     static constexpr float DistanceToPlayer = 1.5f;
 
-    NextHairTooltip(Platform::Transform* camera, const std::vector<Shavable*>& hairs, TooltipArrow* arrow,
+    // Whatever it is given may go before it does: it then does nothing instead of reading freed memory.
+    NextHairTooltip(Platform::Transform* camera, std::vector<Platform::Ref<Shavable>> hairs, TooltipArrow* arrow,
                     Gameplay::Rules::Borders& borders, Hairs& goal);
 
     void SetRemainingHairsCount(int count);
@@ -46,14 +48,15 @@ private:
     Platform::Vector3 CalculatePosition(Platform::Vector3 hair) const;
     float CalculateRotation(Platform::Vector3 hair) const;
 
-    Platform::Transform* const _player;
-    const std::vector<Shavable*>& _hairs;
-    TooltipArrow* const _arrow;
-    Platform::Disposable _timer;
-    Platform::Disposable _tooltip;
+    const Platform::Ref<Platform::Transform> _player;
+    const std::vector<Platform::Ref<Shavable>> _hairs;
+    const Platform::Ref<TooltipArrow> _arrow;
     int _remainingHairs = 0;
     Platform::Vector3 _chosenNearestHair;
     Platform::SubscriptionBag _subscriptions;
+    // Last: dropped first, so neither can call back into a half-destroyed hint.
+    Platform::Disposable _timer;
+    Platform::Disposable _tooltip;
 };
 
 } // namespace Quillmere::Goal

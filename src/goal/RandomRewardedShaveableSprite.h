@@ -23,7 +23,7 @@ protected:
 
 private:
     std::vector<const Platform::Sprite*> _sprites;
-    Platform::SpriteRenderer* _sprite = nullptr;
+    Platform::Ref<Platform::SpriteRenderer> _sprite;
 };
 
 } // namespace Quillmere::Goal

@@ -33,8 +33,8 @@ public:
     static void DeclareShavable(Platform::ComponentDeclaration<T>& d) {
         // Named through the base: a derived type's declaration reaches the same members.
         d.Field("_layer", static_cast<Platform::LayerMask T::*>(&Shavable::_layer));
-        d.Field("_dependency", static_cast<Shavable* T::*>(&Shavable::_dependency)).Optional();
-        d.Field("_rendererOverride", static_cast<Platform::SpriteRenderer* T::*>(&Shavable::_rendererOverride)).Optional();
+        d.Field("_dependency", static_cast<Platform::Ref<Shavable> T::*>(&Shavable::_dependency)).Optional();
+        d.Field("_rendererOverride", static_cast<Platform::Ref<Platform::SpriteRenderer> T::*>(&Shavable::_rendererOverride)).Optional();
     }
     static void Declare(Platform::ComponentDeclaration<Shavable>& d) { DeclareShavable(d); }
 
@@ -47,20 +47,20 @@ protected:
     void OnBecameInvisible() override;
 
 private:
-    bool IsDependent() const { return _dependency != nullptr; }
+    bool IsDependent() const { return static_cast<bool>(_dependency); }
     void Reset();
     void ThrowUp();
     Platform::Sequence DropSequence();
 
     Platform::LayerMask _layer;
-    Shavable* _dependency = nullptr;
+    Platform::Ref<Shavable> _dependency;
     Platform::Rigidbody2D* _hairsBody = nullptr;
     float _startRotation = 0;
     Platform::Event<Shavable&> _onDrop;
     Platform::Vector3 _startingPoint;
     bool _triggered = false;
     Platform::SpriteRenderer* _hairsSprite = nullptr;
-    Platform::SpriteRenderer* _rendererOverride = nullptr;
+    Platform::Ref<Platform::SpriteRenderer> _rendererOverride;
     int _sortingOrder = 0;
     std::recursive_mutex _syncronizer;
     Platform::Subscription _dependencySubscription;

@@ -37,7 +37,7 @@ private:
     bool _shown = false;
     Platform::SequenceHandle _blinking;
     Platform::Vector3 _targetPosition;
-    Platform::SpriteRenderer* _sprite = nullptr;
+    Platform::Ref<Platform::SpriteRenderer> _sprite;
     float _period = 0.2f;
 };
 

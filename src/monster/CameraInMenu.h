@@ -42,8 +42,8 @@ private:
     Platform::Transform* _player = nullptr;
     Platform::VirtualCamera* _levelStart = nullptr;
     bool _playerSpectatingNow = false;
-    Platform::VirtualCamera* _playerSpectating = nullptr;
-    Platform::VirtualCamera* _closeUp = nullptr;
+    Platform::Ref<Platform::VirtualCamera> _playerSpectating;
+    Platform::Ref<Platform::VirtualCamera> _closeUp;
 };
 
 } // namespace Quillmere::MainMenu

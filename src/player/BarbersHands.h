@@ -44,14 +44,14 @@ private:
     void CalculateCollider();
 
     float _scale = 1;
-    Platform::LineRenderer* _line = nullptr;
-    Platform::GameObject* _handsCrossing = nullptr;
-    Platform::GameObject* _leftHead = nullptr;
-    Platform::GameObject* _rightHead = nullptr;
+    Platform::Ref<Platform::LineRenderer> _line;
+    Platform::Ref<Platform::GameObject> _handsCrossing;
+    Platform::Ref<Platform::GameObject> _leftHead;
+    Platform::Ref<Platform::GameObject> _rightHead;
     float _initialScale = 1;
-    Quillmere::Rotation* _rotation = nullptr;
+    Platform::Ref<Quillmere::Rotation> _rotation;
     float _scaleEditor = 1;
-    Platform::EdgeCollider2D* _collider = nullptr;
+    Platform::Ref<Platform::EdgeCollider2D> _collider;
 };
 
 } // namespace Quillmere::MainMenu::Barbers

@@ -19,8 +19,8 @@ public:
     static void Declare(Platform::ComponentDeclaration<BarbersSpritesFX>& d);
 
 private:
-    Platform::SpriteRenderer* _rightBarber = nullptr;
-    Platform::SpriteRenderer* _leftBarber = nullptr;
+    Platform::Ref<Platform::SpriteRenderer> _rightBarber;
+    Platform::Ref<Platform::SpriteRenderer> _leftBarber;
     const Platform::Sprite* _rightBarberSpriteCrying = nullptr;
     const Platform::Sprite* _leftBarberSpriteCrying = nullptr;
     const Platform::Sprite* _rightBarberSpriteNormal = nullptr;

@@ -14,19 +14,19 @@ void Borders::Declare(Platform::ComponentDeclaration<Borders>& d) {
 void Borders::Construct(IClickingController* clickingController) {
     _clickingController = clickingController;
     _subscriptions += _clickingController->Clicked().Subscribe([this] { RegisterPosition(); });
-    for (LooseTrigger* piece : _loose) {
+    for (const auto& piece : _loose) {
         _subscriptions += piece->Triggered().Subscribe([this] { OnLooseDetected(); });
     }
 }
 
 void Borders::OnValidate() {
-    for (LooseTrigger* piece : _loose) {
+    for (const auto& piece : _loose) {
         piece->SetLayer(_layer);
     }
 }
 
 void Borders::RegisterPosition() {
-    for (LooseTrigger* piece : _loose) {
+    for (const auto& piece : _loose) {
         piece->OnChangedLeg();
     }
 }

@@ -21,8 +21,8 @@ public:
     static constexpr float DelayTillReceivingNextLoose = 0.3f;
 
     void Construct(IClickingController* clickingController);
-    Platform::Event<>& Lost() { return _lost; }
-    const std::vector<LooseTrigger*>& Pieces() const { return _loose; }
+    Platform::EventView<> Lost() { return _lost; }
+    const std::vector<Platform::Ref<LooseTrigger>>& Pieces() const { return _loose; }
 
     static void Declare(Platform::ComponentDeclaration<Borders>& d);
 
@@ -36,7 +36,7 @@ private:
 
     IClickingController* _clickingController = nullptr;
     bool _ignoring = false;
-    std::vector<LooseTrigger*> _loose;
+    std::vector<Platform::Ref<LooseTrigger>> _loose;
     Platform::LayerMask _layer;
     Platform::Event<> _lost;
     Platform::SubscriptionBag _subscriptions;

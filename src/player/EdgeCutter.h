@@ -27,7 +27,7 @@ private:
     void DisableCutter();
 
     Platform::LayerMask _layer;
-    Platform::Collider2D* _collider = nullptr;
+    Platform::Ref<Platform::Collider2D> _collider;
 };
 
 } // namespace Quillmere::MainMenu::Gameplay

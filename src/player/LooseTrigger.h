@@ -12,7 +12,7 @@ namespace Quillmere {
 // One border piece around the face. Asked after each tap whether a barber stands on it.
 class LooseTrigger final : public Platform::Component {
 public:
-    Platform::Event<>& Triggered() { return _triggered; }
+    Platform::EventView<> Triggered() { return _triggered; }
     // Raises Triggered when the piece's collider touches a collider of the layers, as of the last step.
     void OnChangedLeg();
 

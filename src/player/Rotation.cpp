@@ -24,6 +24,8 @@ void Rotation::Declare(Platform::ComponentDeclaration<Rotation>& d) {
     d.Field("_cutterLayer", &Rotation::_cutterLayer);
 }
 
+void Rotation::Construct(MainMenu::CameraInMenu* camera) { _camera = camera; }
+
 void Rotation::Start() {
     _rightTrail->SetEnabled(false);
     _leftTrail->SetEnabled(false);
@@ -46,9 +48,13 @@ void Rotation::BeginRotation() {
 }
 
 void Rotation::ContinueRotating() {
+    // Before any BeginRotation the pair stands on the left barber, as after StopRotating.
+    if (!_currentPivot) {
+        _currentPivot = _leftPivot;
+    }
     _enabled = true;
     // Always the left barber: the pivot after BeginRotation and after StopRotating.
-    _camera->SetPlayerSpectatingPoint(_leftPivot);
+    _camera->SetPlayerSpectatingPoint(_leftPivot.Get());
     _rightTrail->SetEnabled(true);
     _leftTrail->SetEnabled(true);
 }
@@ -66,14 +72,14 @@ void Rotation::ChangeDirection() {
         GetEngine().Extension<Platform::Haptics>().Pulse();
     }
     _direction = _direction == Quillmere::Direction::Left ? Quillmere::Direction::Right : Quillmere::Direction::Left;
-    Platform::Transform* pivot = GetPivotToRotateAround();
-    _camera->SetPlayerSpectatingPoint(pivot);
+    Platform::Ref<Platform::Transform> pivot = GetPivotToRotateAround();
+    _camera->SetPlayerSpectatingPoint(pivot.Get());
     _currentPivot = pivot;
     _barbersSprites->ShowBarberSprite(_direction);
     SwapLayer();
 }
 
-Platform::Transform* Rotation::GetPivotToRotateAround() const {
+Platform::Ref<Platform::Transform> Rotation::GetPivotToRotateAround() const {
     switch (_direction) {
     case Quillmere::Direction::Right:
         return _rightPivot;

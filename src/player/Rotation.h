@@ -20,7 +20,7 @@ class BarbersSpritesFX;
 // flips the sense, makes the other barber the pivot, swaps faces and layers and moves the camera.
 class Rotation final : public Platform::Component {
 public:
-    void Construct(MainMenu::CameraInMenu* camera) { _camera = camera; }
+    void Construct(MainMenu::CameraInMenu* camera);
 
     void BeginRotation();
     void ContinueRotating();
@@ -29,7 +29,7 @@ public:
 
     Quillmere::Direction Direction() const { return _direction; }
     bool IsOrbiting() const { return _enabled; }
-    Platform::Transform* CurrentPivot() const { return _currentPivot; }
+    Platform::Transform* CurrentPivot() const { return _currentPivot.Get(); }
 
     static void Declare(Platform::ComponentDeclaration<Rotation>& d);
 
@@ -38,22 +38,22 @@ protected:
     void FixedUpdate() override;
 
 private:
-    Platform::Transform* GetPivotToRotateAround() const;
+    Platform::Ref<Platform::Transform> GetPivotToRotateAround() const;
     void SwapLayer();
 
     bool _enabled = false;
     Quillmere::Direction _direction = Quillmere::Direction::Left;
-    Platform::Transform* _currentPivot = nullptr;
-    Platform::Transform* _rotator = nullptr;
+    Platform::Ref<Platform::Transform> _currentPivot;
+    Platform::Ref<Platform::Transform> _rotator;
     float _speed = 90;
-    Platform::Transform* _leftPivot = nullptr;
-    Platform::Transform* _rightPivot = nullptr;
-    Platform::TrailRenderer* _rightTrail = nullptr;
-    Platform::TrailRenderer* _leftTrail = nullptr;
-    BarbersSpritesFX* _barbersSprites = nullptr;
+    Platform::Ref<Platform::Transform> _leftPivot;
+    Platform::Ref<Platform::Transform> _rightPivot;
+    Platform::Ref<Platform::TrailRenderer> _rightTrail;
+    Platform::Ref<Platform::TrailRenderer> _leftTrail;
+    Platform::Ref<BarbersSpritesFX> _barbersSprites;
     Platform::LayerMask _edgeLayer;
     Platform::LayerMask _cutterLayer;
-    MainMenu::CameraInMenu* _camera = nullptr;
+    Platform::Ref<MainMenu::CameraInMenu> _camera;
 };
 
 } // namespace Quillmere

@@ -16,7 +16,7 @@ protected:
     void OnDrawGizmos() override;
 
 private:
-    Platform::GameObject* _startPoint = nullptr;
-    Platform::GameObject* _endPoint = nullptr;
+    Platform::Ref<Platform::GameObject> _startPoint;
+    Platform::Ref<Platform::GameObject> _endPoint;
     float _heightForOtherPoints = 0;
 };

@@ -262,11 +262,11 @@ TEST(Borders, APieceTouchedOnlyByOtherLayersNeverTriggers) {
 
 TEST(Borders, EditingTheSettingsCopiesTheLayerIntoEveryPiece) {
     FaceFixture f({}, FaceFixture::Pieces{{{3, 3}}, {{4, 4}}});
-    for (auto* piece : f.Borders().Pieces()) {
+    for (const auto& piece : f.Borders().Pieces()) {
         piece->SetLayer({0});
     }
     Platform::ComponentHooks::Validate(f.Borders());
-    for (auto* piece : f.Borders().Pieces()) {
+    for (const auto& piece : f.Borders().Pieces()) {
         EXPECT_EQ(piece->Layer().value, 1 << FaceFixture::Cutter);
     }
 }

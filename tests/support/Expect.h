@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Testing {
 
@@ -19,6 +21,16 @@ inline void ExpectNear(Platform::Vector3 actual, Platform::Vector3 expected, flo
 // Named checks on camera-sized values: a tenth of a millimetre.
 inline void ExpectNear(Platform::Vector3 actual, Platform::Vector3 expected, const std::string& what) {
     ExpectNear(actual, expected, 1e-4f, what);
+}
+
+// What a list of references points at now (null for the gone ones), to compare with pointers.
+template <class T>
+std::vector<T*> Targets(const std::vector<Platform::Ref<T>>& refs) {
+    std::vector<T*> out;
+    for (const auto& r : refs) {
+        out.push_back(r.Get());
+    }
+    return out;
 }
 
 } // namespace Testing

@@ -21,7 +21,8 @@ using nlohmann::json;
 
 class TestTaps final : public Quillmere::IClickingController {
 public:
-    Platform::Event<>& Clicked() override { return _clicked; }
+    Platform::EventView<> Clicked() override { return _clicked; }
+    void Tap() { _clicked.Raise(); }
 
 private:
     Platform::Event<> _clicked;
@@ -218,7 +219,7 @@ void FaceFixture::WireAndStart() {
 
 void FaceFixture::Tap() {
     Rotation().ChangeDirection();
-    _taps->Clicked().Raise();
+    static_cast<TestTaps&>(*_taps).Tap();
 }
 
 } // namespace Testing

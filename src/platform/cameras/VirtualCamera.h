@@ -26,7 +26,7 @@ public:
     int32_t Priority() const { return _priority; }
     // A new value also makes this the most recently changed shot, which wins ties.
     void SetPriority(int32_t priority);
-    Transform* Follow() const { return _follow; }
+    Transform* Follow() const { return _follow.Get(); }
     void SetFollow(Transform* target) { _follow = target; }
     float OrthographicSize() const { return _orthographicSize; }
     void SetOrthographicSize(float size) { _orthographicSize = size; }
@@ -43,7 +43,7 @@ private:
     void UpdateFollow();
 
     int32_t _priority = 10;
-    Transform* _follow = nullptr;
+    Ref<Transform> _follow;
     float _orthographicSize = 5;
     Vector3 _followOffset{0, 0, -10};
     uint64_t _stamp = 0;

@@ -4,10 +4,31 @@
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/TypeName.h"
 
 namespace Platform {
 
-Component::~Component() = default;
+Component::~Component() {
+    if (_gameObject != nullptr) {
+        GetScene().Handles()->Remove(_handle);
+    }
+}
+
+namespace Detail {
+HandleOwner HandleOf(const Component& component) {
+    if (component._gameObject == nullptr) {
+        // A registry's spare instance: nothing in a scene can point at it.
+        throw InvalidOperationError("Only a component on an object can be referenced");
+    }
+    return {component.GetScene().Handles(), component._handle};
+}
+
+void ThrowGone(const std::type_info& type, bool wasSet) {
+    const std::string name = ShortTypeName(type);
+    throw InvalidOperationError(wasSet ? "The " + name + " this reference points to was destroyed"
+                                       : "A reference to a " + name + " is not set");
+}
+} // namespace Detail
 
 Transform& Component::GetTransform() const { return _gameObject->GetTransform(); }
 Scene& Component::GetScene() const { return _gameObject->GetScene(); }

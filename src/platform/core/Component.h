@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Ref.h"
 #include "platform/core/Sequence.h"
 
 #include <cstdint>
@@ -78,8 +79,10 @@ private:
     friend class GameObject;
     friend class Scene;
     friend struct ComponentHooks;
+    friend Detail::HandleOwner Detail::HandleOf(const Component&);
 
     GameObject* _gameObject = nullptr;
+    Detail::HandleId _handle;
     bool _enabled = true;
     bool _awake = false;
     bool _started = false;

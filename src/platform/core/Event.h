@@ -21,7 +21,14 @@ struct EventCore {
         }
     }
 };
+template <class... Args>
+struct Slot : SlotBase {
+    std::function<void(Args...)> handler;
+};
 } // namespace Detail
+
+template <class... Args>
+class EventView;
 
 // A move-only handle to one handler of an Event. The handler is removed when the handle is reset or
 // destroyed, so a subscriber that dies can never be called. Safe to outlive the event.
@@ -80,12 +87,7 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    [[nodiscard]] Subscription Subscribe(Handler handler) {
-        auto slot = std::make_shared<Slot>();
-        slot->handler = std::move(handler);
-        _core->slots.push_back(slot);
-        return Subscription(_core, slot);
-    }
+    [[nodiscard]] Subscription Subscribe(Handler handler) { return Subscribe(_core, std::move(handler)); }
 
     void Raise(Args... args) {
         // Keep the core alive: a handler may destroy the object that owns this event.
@@ -107,19 +109,47 @@ public:
         }
     }
 
-    size_t HandlerCount() const {
+    size_t HandlerCount() const { return HandlerCount(*_core); }
+
+private:
+    friend class EventView<Args...>;
+    using Slot = Detail::Slot<Args...>;
+
+    static Subscription Subscribe(const std::shared_ptr<Detail::EventCore>& core, Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->handler = std::move(handler);
+        core->slots.push_back(slot);
+        return Subscription(core, slot);
+    }
+    static size_t HandlerCount(const Detail::EventCore& core) {
         size_t n = 0;
-        for (const auto& s : _core->slots) {
+        for (const auto& s : core.slots) {
             n += s->connected ? 1 : 0;
         }
         return n;
     }
 
-private:
-    struct Slot : Detail::SlotBase {
-        Handler handler;
-    };
     std::shared_ptr<Detail::EventCore> _core;
+};
+
+// What an event's owner hands out: others may subscribe, only the owner raises. A view kept after its
+// event is gone subscribes nothing (an empty subscription).
+template <class... Args>
+class EventView {
+public:
+    EventView(const Event<Args...>& event) : _core(event._core) {} // NOLINT(google-explicit-constructor)
+
+    [[nodiscard]] Subscription Subscribe(typename Event<Args...>::Handler handler) const {
+        auto core = _core.lock();
+        return core ? Event<Args...>::Subscribe(core, std::move(handler)) : Subscription();
+    }
+    size_t HandlerCount() const {
+        auto core = _core.lock();
+        return core ? Event<Args...>::HandlerCount(*core) : 0;
+    }
+
+private:
+    std::weak_ptr<Detail::EventCore> _core;
 };
 
 // Holds subscriptions for the lifetime of their owner.

@@ -9,9 +9,14 @@
 namespace Platform {
 
 GameObject::GameObject(Scene& scene, std::string name, uint64_t id)
-    : _scene(&scene), _name(std::move(name)), _id(id), _transform(*this) {}
+    : _scene(&scene), _name(std::move(name)), _id(id), _handle(scene.Handles()->Add()), _transform(*this) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { _scene->Handles()->Remove(_handle); }
+
+namespace Detail {
+HandleOwner HandleOf(const GameObject& object) { return {object._scene->Handles(), object._handle}; }
+HandleOwner HandleOf(const Transform& transform) { return HandleOf(transform.GetGameObject()); }
+} // namespace Detail
 
 std::string GameObject::Path() const {
     std::string path = _name;
@@ -60,7 +65,7 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     _layer = layer;
-    _scene->LayerChanged().Raise(*this);
+    _scene->_layerChanged.Raise(*this);
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
@@ -68,6 +73,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
         throw InvalidOperationError("A component belongs to one object only");
     }
     component->_gameObject = this;
+    component->_handle = _scene->Handles()->Add();
     Component& ref = *component;
     _components.push_back(std::move(component));
     _scene->OnAttached(ref);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 
 #include <cstdint>
@@ -110,6 +111,7 @@ public:
 
 private:
     friend class Scene;
+    friend Detail::HandleOwner Detail::HandleOf(const GameObject&);
     Component& Attach(std::unique_ptr<Component> component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -129,6 +131,7 @@ private:
     Scene* _scene;
     std::string _name;
     uint64_t _id;
+    Detail::HandleId _handle;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;

@@ -54,6 +54,7 @@ Scene::~Scene() {
             PreOrder(o, subtree);
             for (GameObject* g : subtree) {
                 g->_destroyed = true;
+                _handles->Remove(g->_handle);
                 for (size_t k = 0; k < g->_components.size(); ++k) {
                     TearDown(*g->_components[k]);
                 }
@@ -62,6 +63,8 @@ Scene::~Scene() {
     }
     --_iterating;
     _objects.clear();
+    // References that outlive the scene read as gone.
+    _handles->Close();
     // After the objects: their OnDestroy may still have used a subsystem's state.
     _extensions.Clear();
 }
@@ -236,6 +239,7 @@ void Scene::TearDown(Component& c) {
         Guard(c, "OnDestroy", [&c] { c.OnDestroy(); });
     }
     c._destroyed = true;
+    _handles->Remove(c._handle);
     _sequences.StopAllOf(&c);
     _streams.DisposeAllOf(&c);
 }
@@ -344,6 +348,7 @@ void Scene::DestroyImmediate(GameObject& object) {
         }
         for (GameObject* g : subtree) {
             g->_destroyed = true;
+            _handles->Remove(g->_handle);
         }
     }
     object.GetTransform().SetParent(nullptr, true);

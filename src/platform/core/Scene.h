@@ -4,6 +4,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/SequenceScheduler.h"
 #include "platform/streams/StreamHub.h"
 
@@ -101,8 +102,11 @@ public:
         return _extensions.template Find<T>();
     }
 
+    // Where references into this scene are checked (see Ref).
+    const std::shared_ptr<Detail::HandleTable>& Handles() const { return _handles; }
+
     // Raised after an object's layer changed (physics follows it).
-    Event<GameObject&>& LayerChanged() { return _layerChanged; }
+    EventView<GameObject&> LayerChanged() { return _layerChanged; }
 
     // While one lives, objects destroyed at once are torn down but their memory is kept until it
     // ends: for loops that call into components which may destroy their own object.
@@ -141,6 +145,7 @@ private:
     Engine* _engine;
     const ComponentRegistry* _registry;
     Clock _inertClock;
+    std::shared_ptr<Detail::HandleTable> _handles = std::make_shared<Detail::HandleTable>();
     SequenceScheduler _sequences;
     StreamHub _streams;
     std::vector<std::unique_ptr<GameObject>> _objects;

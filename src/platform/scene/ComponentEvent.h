@@ -18,16 +18,17 @@ template <class... Args>
 class ComponentEvent {
 public:
     struct Listener {
-        Component* target = nullptr;
+        Ref<Component> target;
         const MethodInfo* method = nullptr;
     };
 
+    // A target destroyed since the wiring is passed over.
     void Invoke(Args... args) {
         // A copy: a listener may rewire this event.
         const auto listeners = _listeners;
         for (const Listener& l : listeners) {
-            if (l.target != nullptr && !l.target->IsDestroyed()) {
-                l.method->template Invoke<Args...>(*l.target, args...);
+            if (Component* target = l.target.Get()) {
+                l.method->template Invoke<Args...>(*target, args...);
             }
         }
         _runtime.Raise(args...);
@@ -128,7 +129,7 @@ struct FieldCodec<ComponentEvent<Args...>> {
         auto& listeners = out.MutableListeners();
         listeners.clear();
         for (const auto& l : in.Listeners()) {
-            listeners.push_back({c.Remap(l.target), l.method});
+            listeners.push_back({c.Remap(l.target.Get()), l.method});
         }
     }
 };

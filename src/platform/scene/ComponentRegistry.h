@@ -54,8 +54,8 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = Codec::TypeName();
-        f.required = std::is_pointer_v<V>;
-        f.reference = std::is_pointer_v<V>;
+        f.required = IsRef<V>::value;
+        f.reference = IsRef<V>::value;
         f.validate = [](const Json& v, ValidationContext& c) { Codec::Validate(v, c); };
         f.read = [member](Component& c, const Json& v, const BuildContext& b) {
             Codec::Read(static_cast<T&>(c).*member, v, b);

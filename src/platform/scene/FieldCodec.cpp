@@ -1,6 +1,5 @@
 #include "platform/scene/FieldCodec.h"
 
-#include <cxxabi.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -32,15 +31,6 @@ std::string DescribeJson(const Json& value) {
     default:
         return "an unreadable value";
     }
-}
-
-std::string ShortTypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    const size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 bool FieldCodec<Color>::ParseHex(const std::string& s, Color& out) {

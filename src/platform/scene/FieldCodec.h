@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeName.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/FieldContext.h"
 #include "platform/scene/Project.h"
@@ -34,7 +36,6 @@ template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Values; };
 
 std::string DescribeJson(const Json& value); // "a number", "a string", ...
-std::string ShortTypeName(const std::type_info& type);
 
 // How one kind of setting is checked, read, copied and written. One specialisation per kind.
 template <class T>
@@ -188,37 +189,41 @@ struct FieldCodec<E> {
 };
 
 // References to objects: a path from the file's root ("UI/Start"), {"prefab": "prefabs/x.json"} for the
-// root of a prefab, or null for none.
+// root of a prefab, or null for none. Held as Ref, so a target destroyed in play reads as gone.
 template <>
-struct FieldCodec<GameObject*> {
+struct FieldCodec<Ref<GameObject>> {
     static std::string TypeName() { return "object reference"; }
     static void Validate(const Json& v, ValidationContext& c) { c.CheckReference(v, nullptr, {}); }
-    static void Read(GameObject*& out, const Json& v, const BuildContext& b) { out = b.ResolveObject(v); }
-    static void Copy(GameObject*& out, GameObject* const& in, const CopyContext& c) { out = c.Remap(in); }
+    static void Read(Ref<GameObject>& out, const Json& v, const BuildContext& b) { out = b.ResolveObject(v); }
+    static void Copy(Ref<GameObject>& out, const Ref<GameObject>& in, const CopyContext& c) { out = c.Remap(in.Get()); }
 };
 
 template <>
-struct FieldCodec<Transform*> {
+struct FieldCodec<Ref<Transform>> {
     static std::string TypeName() { return "Transform reference"; }
     static void Validate(const Json& v, ValidationContext& c) { c.CheckReference(v, nullptr, {}); }
-    static void Read(Transform*& out, const Json& v, const BuildContext& b) {
+    static void Read(Ref<Transform>& out, const Json& v, const BuildContext& b) {
         GameObject* o = b.ResolveObject(v);
         out = o != nullptr ? &o->GetTransform() : nullptr;
     }
-    static void Copy(Transform*& out, Transform* const& in, const CopyContext& c) {
-        GameObject* o = c.Remap(in != nullptr ? &in->GetGameObject() : nullptr);
+    static void Copy(Ref<Transform>& out, const Ref<Transform>& in, const CopyContext& c) {
+        GameObject* o = c.Remap(in ? &in->GetGameObject() : nullptr);
         out = o != nullptr ? &o->GetTransform() : nullptr;
     }
 };
 
 template <class C>
     requires std::is_base_of_v<Component, C>
-struct FieldCodec<C*> {
+struct FieldCodec<Ref<C>> {
     static std::string TypeName() { return ShortTypeName(typeid(C)) + " reference"; }
     static bool Is(const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }
     static void Validate(const Json& v, ValidationContext& c) { c.CheckReference(v, &Is, ShortTypeName(typeid(C))); }
-    static void Read(C*& out, const Json& v, const BuildContext& b) { out = dynamic_cast<C*>(b.ResolveComponent(v, &Is)); }
-    static void Copy(C*& out, C* const& in, const CopyContext& c) { out = dynamic_cast<C*>(c.Remap(in)); }
+    static void Read(Ref<C>& out, const Json& v, const BuildContext& b) {
+        out = dynamic_cast<C*>(b.ResolveComponent(v, &Is));
+    }
+    static void Copy(Ref<C>& out, const Ref<C>& in, const CopyContext& c) {
+        out = dynamic_cast<C*>(c.Remap(in.Get()));
+    }
 };
 
 // Assets: a path under assets/ ("art/barber.svg"), or null for none.

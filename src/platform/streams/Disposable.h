@@ -1,37 +1,58 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <utility>
 
 namespace Platform {
 
-// A handle to a stream subscription. Copies share the subscription; dropping or overwriting a handle
-// does not end it, only Dispose does (or the death of the component that owns the stream).
+// The one handle to a stream subscription (per-frame stream, timer, or what Where and First make of
+// them). Move-only: the subscription ends when its handle is disposed, reset, overwritten or dropped,
+// whichever comes first, and when the component that owns the stream is destroyed. So whoever holds
+// the handle decides how long the handler may run: keep it in a member of the object the handler
+// calls into, and that object cannot be called after it is gone.
 class Disposable {
 public:
     Disposable() = default;
-    explicit Disposable(std::function<void()> dispose)
-        : _state(std::make_shared<State>(State{std::move(dispose), false})) {}
+    // `running` tells whether the source still runs (a timer that fired, a First that had its value
+    // have ended on their own); without it the handle counts as live until disposed.
+    explicit Disposable(std::function<void()> dispose, std::function<bool()> running = {})
+        : _dispose(std::move(dispose)), _running(std::move(running)), _live(true) {}
+    Disposable(Disposable&& other) noexcept
+        : _dispose(std::move(other._dispose)), _running(std::move(other._running)),
+          _live(std::exchange(other._live, false)) {}
+    Disposable& operator=(Disposable&& other) noexcept {
+        if (this != &other) {
+            Dispose();
+            _dispose = std::move(other._dispose);
+            _running = std::move(other._running);
+            _live = std::exchange(other._live, false);
+        }
+        return *this;
+    }
+    Disposable(const Disposable&) = delete;
+    Disposable& operator=(const Disposable&) = delete;
+    ~Disposable() { Dispose(); }
 
-    void Dispose() const {
-        if (_state && !_state->disposed) {
-            _state->disposed = true;
-            auto fn = std::move(_state->dispose);
+    void Dispose() {
+        if (_live) {
+            _live = false;
+            // Moved out first: the dispose step may drop the last owner of this handle's holder.
+            auto fn = std::move(_dispose);
+            _dispose = nullptr;
+            _running = nullptr;
             if (fn) {
                 fn();
             }
         }
     }
-    bool IsDisposed() const { return !_state || _state->disposed; }
-    // True when the handle refers to a subscription (disposed or not).
-    explicit operator bool() const { return static_cast<bool>(_state); }
+    // True once disposed, or once the subscription ended on its own.
+    bool IsDisposed() const { return !_live || (_running && !_running()); }
+    explicit operator bool() const { return !IsDisposed(); }
 
 private:
-    struct State {
-        std::function<void()> dispose;
-        bool disposed;
-    };
-    std::shared_ptr<State> _state;
+    std::function<void()> _dispose;
+    std::function<bool()> _running;
+    bool _live = false;
 };
 
 } // namespace Platform

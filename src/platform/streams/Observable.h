@@ -48,32 +48,40 @@ public:
                 bool done = false;
                 Disposable upstream;
             };
+            // Owned by the handle handed out; the source's handlers only look at it, so dropping the
+            // handle ends the source too.
             auto state = std::make_shared<State>();
-            state->upstream = source(
-                [state, onNext, onCompleted](const T& v) {
-                    if (state->done) {
+            std::weak_ptr<State> weak = state;
+            Disposable upstream = source(
+                [weak, onNext, onCompleted](const T& v) {
+                    auto s = weak.lock();
+                    if (!s || s->done) {
                         return;
                     }
-                    state->done = true;
-                    state->upstream.Dispose();
+                    s->done = true;
+                    s->upstream.Dispose();
                     onNext(v);
                     if (onCompleted) {
                         onCompleted();
                     }
                 },
                 // A finite source completes after its last value too; First has completed already.
-                [state, onCompleted] {
-                    if (!state->done) {
-                        state->done = true;
+                [weak, onCompleted] {
+                    auto s = weak.lock();
+                    if (s && !s->done) {
+                        s->done = true;
                         if (onCompleted) {
                             onCompleted();
                         }
                     }
                 });
             if (state->done) {
-                state->upstream.Dispose();
+                // The source answered inside Subscribe: nothing is left to end later.
+                return Disposable();
             }
-            return state->upstream;
+            state->upstream = std::move(upstream);
+            return Disposable([state] { state->upstream.Dispose(); },
+                              [state] { return !state->done && !state->upstream.IsDisposed(); });
         });
     }
 

@@ -18,11 +18,16 @@ Disposable StreamHub::Add(const Component* owner, std::function<bool(const Clock
     auto alive = std::make_shared<bool>(true);
     _entries.push_back({_nextId++, owner, _clock.frameCount + 1, std::move(tick), alive});
     std::weak_ptr<bool> weak = alive;
-    return Disposable([weak] {
-        if (auto a = weak.lock()) {
-            *a = false;
-        }
-    });
+    return Disposable(
+        [weak] {
+            if (auto a = weak.lock()) {
+                *a = false;
+            }
+        },
+        [weak] {
+            auto a = weak.lock();
+            return a && *a;
+        });
 }
 
 void StreamHub::Tick() {
@@ -108,14 +113,16 @@ Observable<int64_t> MakeTimer(Component& owner, float seconds, bool unscaled) {
             }
             return false;
         };
-        Disposable entry = hub.Add(ownerPtr, std::move(tick));
-        if (!entry) {
-            return entry;
+        auto entry = std::make_shared<Disposable>(hub.Add(ownerPtr, std::move(tick)));
+        if (!*entry) {
+            return Disposable();
         }
-        return Disposable([entry, disposed] {
-            *disposed = true;
-            entry.Dispose();
-        });
+        return Disposable(
+            [entry, disposed] {
+                *disposed = true;
+                entry->Dispose();
+            },
+            [entry] { return !entry->IsDisposed(); });
     });
 }
 } // namespace

@@ -22,8 +22,8 @@ public:
     StreamHub(const StreamHub&) = delete;
     StreamHub& operator=(const StreamHub&) = delete;
 
-    // `tick` is called in every stream stage after this frame; returning false ends the entry. An owner
-    // that is destroyed already gets an empty handle and no entry.
+    // `tick` is called in every stream stage after this frame; returning false ends the entry, and so
+    // does dropping the handle. An owner that is destroyed already gets an empty handle and no entry.
     Disposable Add(const Component* owner, std::function<bool(const Clock&)> tick);
     void Tick();
     void DisposeAllOf(const Component* owner);

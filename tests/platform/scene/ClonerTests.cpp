@@ -7,6 +7,8 @@
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
+#include "support/Expect.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,13 +39,13 @@ public:
     float _weight = 0;
     std::string _label;
     Color _tint{};
-    GameObject* _self = nullptr;
-    GameObject* _outside = nullptr;
-    Transform* _anchor = nullptr;
-    Part* _partner = nullptr;
-    Socket* _socket = nullptr;
-    std::vector<GameObject*> _group;
-    std::vector<Part*> _parts;
+    Platform::Ref<GameObject> _self;
+    Platform::Ref<GameObject> _outside;
+    Platform::Ref<Transform> _anchor;
+    Platform::Ref<Part> _partner;
+    Platform::Ref<Socket> _socket;
+    std::vector<Platform::Ref<GameObject>> _group;
+    std::vector<Platform::Ref<Part>> _parts;
 
     int scratch = 0; // not a setting: a copy starts without it
     int awakes = 0;
@@ -71,7 +73,7 @@ protected:
     void Awake() override {
         ++awakes;
         hpAtAwake = _hp;
-        partnerAtAwake = _partner;
+        partnerAtAwake = _partner.Get();
     }
     void Start() override { ++starts; }
     void Update() override {
@@ -83,7 +85,7 @@ protected:
 // Copies its template once, from inside a frame.
 class Spawner : public Component {
 public:
-    GameObject* _template = nullptr;
+    Platform::Ref<GameObject> _template;
     GameObject* made = nullptr;
     static void Declare(ComponentDeclaration<Spawner>& d) { d.Field("_template", &Spawner::_template); }
 
@@ -197,8 +199,8 @@ TEST_F(ClonerTest, ACopyOfABuiltTreeRefersIntoItselfAndOutwardAsBefore) {
     EXPECT_EQ(ca->_socket, cplug);
     EXPECT_EQ(cb->_partner, ca);
     EXPECT_EQ(ca->_outside, &outside);
-    EXPECT_EQ(ca->_group, (std::vector<GameObject*>{copyChild, &outside, &copy, nullptr}));
-    EXPECT_EQ(ca->_parts, (std::vector<Part*>{cc, &o}));
+    EXPECT_EQ(Testing::Targets(ca->_group), (std::vector<GameObject*>{copyChild, &outside, &copy, nullptr}));
+    EXPECT_EQ(Testing::Targets(ca->_parts), (std::vector<Part*>{cc, &o}));
     EXPECT_EQ(ca->_hp, 5);
     EXPECT_FLOAT_EQ(ca->_weight, 2.5f);
     EXPECT_EQ(ca->_label, "root");
@@ -211,7 +213,7 @@ TEST_F(ClonerTest, ACopyOfABuiltTreeRefersIntoItselfAndOutwardAsBefore) {
     EXPECT_EQ(a._self, &root);
     EXPECT_EQ(a._partner, &b);
     EXPECT_EQ(b._partner, &a);
-    EXPECT_EQ(a._parts, (std::vector<Part*>{&c, &o}));
+    EXPECT_EQ(Testing::Targets(a._parts), (std::vector<Part*>{&c, &o}));
     EXPECT_EQ(a.awakes, 1);
 
     // Created at once, with every setting copied first; started before the first update.
@@ -253,10 +255,10 @@ TEST_F(ClonerTest, ACopyOfAPrefabTemplateIsFreshEveryTimeAndTheTemplateNeverRuns
         EXPECT_EQ(facePart->_partner, p);
         EXPECT_EQ(p->_socket, Child(*copy, "Face/Hair")->GetComponent<Plug>());
         EXPECT_EQ(p->_socket->Size(), 2);
-        EXPECT_EQ(p->_parts, std::vector<Part*>{facePart});
+        EXPECT_EQ(Testing::Targets(p->_parts), std::vector<Part*>{facePart});
         // What lies outside the template stays where it points.
         EXPECT_EQ(p->_outside, &other);
-        EXPECT_EQ(p->_group, (std::vector<GameObject*>{face, &other}));
+        EXPECT_EQ(Testing::Targets(p->_group), (std::vector<GameObject*>{face, &other}));
         EXPECT_EQ(p->_hp, 3);
         EXPECT_EQ(p->_label, "monster");
         EXPECT_EQ(p->awakes, 1);

@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
+#include "support/Expect.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -64,14 +66,14 @@ public:
 
 class Link : public Component {
 public:
-    GameObject* _next = nullptr;
+    Platform::Ref<GameObject> _next;
     static void Declare(ComponentDeclaration<Link>& d) { d.Field("_next", &Link::_next); }
 };
 
 // Declared without a Declare function, through the registry's other overload.
 class Tuned : public Component {
 public:
-    GameObject* _maybe = nullptr;
+    Platform::Ref<GameObject> _maybe;
     int32_t _must = 0;
 };
 
@@ -89,14 +91,14 @@ public:
     Layer _layer{2};
     LayerMask _mask{5};
     Mood _mood = Mood::Sleepy;
-    GameObject* _object = nullptr;
-    Transform* _pivot = nullptr;
-    Marker* _marker = nullptr;
-    Damageable* _damageable = nullptr;
+    Platform::Ref<GameObject> _object;
+    Platform::Ref<Transform> _pivot;
+    Platform::Ref<Marker> _marker;
+    Platform::Ref<Damageable> _damageable;
     const TextAsset* _text = nullptr;
-    std::vector<GameObject*> _objects;
-    std::vector<Marker*> _markers;
-    GameObject* _prefab = nullptr;
+    std::vector<Platform::Ref<GameObject>> _objects;
+    std::vector<Platform::Ref<Marker>> _markers;
+    Platform::Ref<GameObject> _prefab;
 
     // What Awake saw: settings must be in place before any object of the file is created.
     std::string labelAtAwake;
@@ -128,7 +130,7 @@ protected:
     void Awake() override {
         ++awakes;
         labelAtAwake = _label;
-        markerAtAwake = _marker;
+        markerAtAwake = _marker.Get();
     }
 };
 
@@ -392,8 +394,8 @@ TEST_F(SceneFileTest, GoodFileDeliversEverySetting) {
     EXPECT_EQ(e->_damageable->Strength(), 9);
     ASSERT_NE(e->_text, nullptr);
     EXPECT_EQ(e->_text->text, "hello");
-    EXPECT_EQ(e->_objects, (std::vector<GameObject*>{other, nullptr, holder}));
-    EXPECT_EQ(e->_markers, (std::vector<Marker*>{other->GetComponent<Marker>(), child->GetComponent<Marker>()}));
+    EXPECT_EQ(Testing::Targets(e->_objects), (std::vector<GameObject*>{other, nullptr, holder}));
+    EXPECT_EQ(Testing::Targets(e->_markers), (std::vector<Marker*>{other->GetComponent<Marker>(), child->GetComponent<Marker>()}));
     EXPECT_EQ(child->GetComponent<Marker>()->_tag, 2);
 
     // The prefab reference is the template's root, which lives apart and never runs.
@@ -540,9 +542,9 @@ TEST(SceneComponentRegistry, NamesAndBaseTypesOfComponents) {
     const Unregistered stray;
     EXPECT_EQ(r.NameOf(rock), "Rock");
     EXPECT_EQ(r.NameOf(stray), "Unregistered");
-    EXPECT_TRUE(r.IsA("Rock", &FieldCodec<Damageable*>::Is));
-    EXPECT_FALSE(r.IsA("Marker", &FieldCodec<Damageable*>::Is));
-    EXPECT_FALSE(r.IsA("Nope", &FieldCodec<Marker*>::Is));
+    EXPECT_TRUE(r.IsA("Rock", &FieldCodec<Ref<Damageable>>::Is));
+    EXPECT_FALSE(r.IsA("Marker", &FieldCodec<Ref<Damageable>>::Is));
+    EXPECT_FALSE(r.IsA("Nope", &FieldCodec<Ref<Marker>>::Is));
     const ComponentTypeInfo* everything = r.Find("Everything");
     ASSERT_NE(everything, nullptr);
     EXPECT_EQ(everything->Field("_damageable")->typeName, "Damageable reference");

@@ -28,7 +28,7 @@ std::vector<std::string> Journal;
 class Probe : public Component {
 public:
     std::string _id;
-    GameObject* _prefab = nullptr;
+    Platform::Ref<GameObject> _prefab;
     const TextAsset* _note = nullptr;
     int updates = 0;
 

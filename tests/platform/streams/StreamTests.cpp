@@ -133,7 +133,7 @@ TEST_F(StreamTest, DisposeInsideOnNextEndsTheSubscriptionAtOnce) {
     EXPECT_EQ(completions, 0);
 }
 
-TEST_F(StreamTest, OnlyDisposeEndsASubscriptionNotDroppingItsHandle) {
+TEST_F(StreamTest, TheHandleOwnsTheSubscriptionDroppingOrOverwritingItEnds) {
     int dropped = 0;
     int first = 0;
     int second = 0;
@@ -141,20 +141,50 @@ TEST_F(StreamTest, OnlyDisposeEndsASubscriptionNotDroppingItsHandle) {
         Disposable scoped = Streams::EveryUpdate(host).Subscribe([&](const int64_t&) { ++dropped; });
     }
     Disposable handle = Streams::EveryUpdate(host).Subscribe([&](const int64_t&) { ++first; });
+    w.Step(1);
     handle = Streams::EveryUpdate(host).Subscribe([&](const int64_t&) { ++second; });
     w.Step(3);
-    EXPECT_EQ(dropped, 3);
-    EXPECT_EQ(first, 3);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 3);
+    EXPECT_EQ(Live(), 1u);
 
-    // Copies share one subscription.
-    Disposable copy = handle;
-    copy.Dispose();
-    EXPECT_TRUE(handle.IsDisposed());
+    // A move hands the subscription on; the moved-from handle ends nothing.
+    Disposable moved = std::move(handle);
+    EXPECT_TRUE(handle.IsDisposed()); // NOLINT(bugprone-use-after-move): the contract under test
+    handle.Dispose();
     w.Step(2);
-    EXPECT_EQ(second, 3);
-    EXPECT_EQ(first, 5);
-    EXPECT_EQ(Live(), 2u);
+    EXPECT_EQ(second, 5);
+    moved.Dispose();
+    w.Step(2);
+    EXPECT_EQ(second, 5);
+    EXPECT_EQ(Live(), 0u);
+
+    // First and Where hand their source's subscription to the same handle.
+    int firsts = 0;
+    {
+        Disposable f = Streams::Timer(host, 1).Where([](int64_t) { return true; }).First().Subscribe(
+            [&](const int64_t&) { ++firsts; });
+        EXPECT_EQ(Live(), 1u);
+    }
+    w.Step(120);
+    EXPECT_EQ(firsts, 0);
+    EXPECT_EQ(Live(), 0u);
+}
+
+// A plain object (not a component) holding a handle whose handler calls into it: dropping the object
+// must end the timer, or the handler runs on freed memory.
+TEST_F(StreamTest, AHandlerCannotOutliveTheObjectHoldingItsHandle) {
+    struct Listener {
+        int fired = 0;
+        Disposable timer;
+    };
+    auto listener = std::make_unique<Listener>();
+    Listener* raw = listener.get();
+    listener->timer = Streams::Timer(host, 0.05f).Subscribe([raw](const int64_t&) { ++raw->fired; });
+    listener.reset();
+    w.Step(10);
+    EXPECT_EQ(Live(), 0u);
 }
 
 struct OwnerEndCase {

@@ -46,11 +46,31 @@ void Shavable::Drop() {
         return;
     }
     _triggered = true;
+    if (!GetGameObject().ActiveInHierarchy()) {
+        // No sequence runs on an inactive object; the goal must still hear of the cut.
+        if (IsStarted()) {
+            Hide();
+        }
+        _onDrop.Raise(*this);
+        return;
+    }
+    _dropPending = true;
     StartSequence(DropSequence());
+}
+
+void Shavable::OnDisable() {
+    // Deactivated during the 0.2 s: the wait is gone with the object's sequences, the drop is not.
+    // (A destroyed hair stays active to the end and tells nobody.)
+    if (_dropPending && !GetGameObject().ActiveInHierarchy()) {
+        _dropPending = false;
+        Hide();
+        _onDrop.Raise(*this);
+    }
 }
 
 Platform::Sequence Shavable::DropSequence() {
     co_await Platform::WaitForSeconds(0.2f);
+    _dropPending = false;
     if (GetRandom().Range(0, 100) < ProbabilityToHide()) {
         Hide();
     } else {

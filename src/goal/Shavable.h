@@ -43,6 +43,7 @@ protected:
     virtual int ProbabilityToHide() const { return 50; }
 
     void Start() override;
+    void OnDisable() override;
     void OnTriggerEnter2D(Platform::Collider2D& other) override;
     void OnBecameInvisible() override;
 
@@ -59,6 +60,7 @@ private:
     Platform::Event<Shavable&> _onDrop;
     Platform::Vector3 _startingPoint;
     bool _triggered = false;
+    bool _dropPending = false;
     Platform::SpriteRenderer* _hairsSprite = nullptr;
     Platform::Ref<Platform::SpriteRenderer> _rendererOverride;
     int _sortingOrder = 0;

@@ -32,12 +32,20 @@ void Borders::RegisterPosition() {
 }
 
 void Borders::OnLooseDetected() {
-    if (_ignoring) {
+    // An inactive rule judges nothing: its wait could not run, and it would call every piece a loss.
+    if (_ignoring || !GetGameObject().ActiveInHierarchy()) {
         return;
     }
     StartSequence(StartIgnorance());
     GetLog().Message("[Rule:Borders] Player stepped on border. Game end detected");
     _lost.Raise();
+}
+
+void Borders::OnDisable() {
+    // Going inactive ends the wait with the rest of its sequences; it must not leave the rule deaf.
+    if (!GetGameObject().ActiveInHierarchy()) {
+        _ignoring = false;
+    }
 }
 
 Platform::Sequence Borders::StartIgnorance() {

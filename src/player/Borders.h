@@ -27,6 +27,7 @@ public:
     static void Declare(Platform::ComponentDeclaration<Borders>& d);
 
 protected:
+    void OnDisable() override;
     void OnValidate() override;
 
 private:

@@ -129,6 +129,43 @@ TEST(Shavable, ADependencyChainFallsLinkByLink) {
     EXPECT_EQ(dependentDrops, 1);
 }
 
+// A cut always reaches the goal: on an inactive hair at once, and when the hair goes inactive in its
+// 0.2 s wait, at that moment.
+TEST(Shavable, ACutOnAnInactiveHairStillReachesTheGoal) {
+    FaceFixture f(Row(3));
+    f.WireAndStart();
+    int completed = 0;
+    auto s = f.Goal().Completed().Subscribe([&] { ++completed; });
+    f.Hair(0).GetGameObject().SetActive(false);
+    f.Hair(0).Drop();
+    EXPECT_EQ(f.Goal().HairsCountdown(), 2) << "reported at once";
+    EXPECT_FALSE(Visible(f, 0));
+
+    f.Hair(1).Drop();
+    f.World().StepSeconds(0.1, Step);
+    f.Hair(1).GetGameObject().SetActive(false);
+    EXPECT_EQ(f.Goal().HairsCountdown(), 1) << "reported when the wait was cut short";
+    f.Hair(1).GetGameObject().SetActive(true);
+    f.World().StepSeconds(0.5, Step);
+    EXPECT_EQ(f.Goal().HairsCountdown(), 1) << "and only once";
+
+    f.Hair(2).Drop();
+    f.World().StepSeconds(0.3, Step);
+    EXPECT_EQ(completed, 1);
+}
+
+// A hair that never started (inactive from the beginning) can be cut too.
+TEST(Shavable, AHairInactiveFromTheStartCanBeCut) {
+    FaceFixture f(Row(1));
+    Platform::Scene& scene = f.World().Scene();
+    Platform::GameObject& extra = scene.Instantiate(f.Hair(0).GetGameObject());
+    extra.SetActive(false);
+    int drops = 0;
+    auto s = extra.GetComponent<Shavable>()->SubscribeOnDrop([&](Shavable&) { ++drops; });
+    extra.GetComponent<Shavable>()->Drop();
+    EXPECT_EQ(drops, 1);
+}
+
 TEST(Shavable, RestoreBringsAGoneHairBackReadyToBeCutAgain) {
     FaceFixture f(Row(1));
     f.WireAndStart();
@@ -295,6 +332,31 @@ TEST(NextHairTooltip, TheLastDropHidesAndArmsNothingAndAWinOrLossStopsIt) {
     EXPECT_FALSE(g.Hint().Showing());
     EXPECT_FALSE(g.Hint().Waiting());
     EXPECT_TRUE(g.Arrow().Shown()) << "the lost presenter hides the arrow, not the hint";
+}
+
+// The hint's timers end with it: dropped while its 3 s wait runs, nothing calls into it later.
+TEST(NextHairTooltip, AHintDroppedWhileWaitingIsNeverCalledAgain) {
+    FaceFixture f(Row(4));
+    f.WireAndStart();
+    auto hint = std::make_unique<Quillmere::Goal::NextHairTooltip>(&f.PlayerCamera(), f.Goal().Shavables(), &f.Arrow(),
+                                                                  f.Borders(), f.Goal());
+    hint->SetRemainingHairsCount(3);
+    ASSERT_TRUE(hint->Waiting());
+    const size_t streams = f.World().Scene().Streams().Count();
+    hint.reset();
+    EXPECT_EQ(f.World().Scene().Streams().Count(), streams - 1);
+    f.World().StepSeconds(4, Step);
+    EXPECT_FALSE(f.Arrow().Shown());
+}
+
+// Whatever the hint points at may be destroyed before it.
+TEST(NextHairTooltip, HairsDestroyedInPlayAreNotPointedAt) {
+    FaceFixture f(Row(2));
+    f.WireAndStart();
+    f.World().Scene().Destroy(f.Hair(1).GetGameObject());
+    f.Hair(0).Drop();
+    f.World().StepSeconds(3.5, Step);
+    EXPECT_FALSE(f.Arrow().Shown()) << "the only hair left is gone";
 }
 
 TEST(NextHairTooltip, PointsAtTheFarthestUncutHairWithTheStableTie) {

@@ -260,6 +260,47 @@ TEST(Borders, APieceTouchedOnlyByOtherLayersNeverTriggers) {
     EXPECT_EQ(lost, 0);
 }
 
+TEST(Rotation, ContinuingBeforeAnyBeginOrbitsAboutTheLeftBarber) {
+    FaceFixture f({});
+    f.Camera().Construct(&f.Get<Platform::VirtualCamera>("Shots/LevelStart"));
+    f.Rotation().Construct(&f.Camera());
+    f.Camera().ToPlayer();
+    f.Rotation().ContinueRotating();
+    EXPECT_EQ(f.Rotation().CurrentPivot(), &f.Left());
+    const Platform::Vector3 left = f.Left().Position();
+    f.World().Step(5, Step);
+    ExpectAt(f.Left(), left.x, left.y);
+}
+
+// The rule judges only while its object is active, and going inactive never leaves it deaf.
+TEST(Borders, AnInactiveRuleJudgesNothingAndReactivationEndsTheIgnoring) {
+    FaceFixture f({}, FaceFixture::Pieces{{{0, 0}, {8, 8}}, {{0, 0}, {8, 8}}});
+    f.WireAndStart();
+    f.World().Step(1, Step);
+    int lost = 0;
+    auto s = f.Borders().Lost().Subscribe([&] { ++lost; });
+    f.Tap();
+    EXPECT_EQ(lost, 1);
+
+    // Deactivated within its 0.3 s: the wait ends with the object.
+    f.Borders().GetGameObject().SetActive(false);
+    f.Borders().GetGameObject().SetActive(true);
+    f.World().StepSeconds(0.5, Step);
+    f.Tap();
+    EXPECT_EQ(lost, 2) << "accepted again after the window";
+
+    // The pieces stay on the face while the rule's own object is off.
+    for (const auto& piece : f.Borders().Pieces()) {
+        piece->GetTransform().SetParent(nullptr, true);
+    }
+    f.World().StepSeconds(0.5, Step);
+    f.Borders().GetGameObject().SetActive(false);
+    f.Tap();
+    f.Tap();
+    EXPECT_EQ(lost, 2) << "an inactive rule raises nothing, not one loss per piece";
+    EXPECT_EQ(f.World().Log().Count("[Rule:Borders] Player stepped on border. Game end detected"), 2);
+}
+
 TEST(Borders, EditingTheSettingsCopiesTheLayerIntoEveryPiece) {
     FaceFixture f({}, FaceFixture::Pieces{{{3, 3}}, {{4, 4}}});
     for (const auto& piece : f.Borders().Pieces()) {

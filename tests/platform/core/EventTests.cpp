@@ -49,7 +49,7 @@ TEST(Event, AHandlerThatUnsubscribesItselfRunsOnceAndTheOthersStillRun) {
 TEST(Event, AHandlerRemovedDuringARaiseIsNotCalledLaterInIt) {
     Event<> event;
     Journal journal;
-    Subscription later;
+    Platform::Subscription later;
     Subscription first = event.Subscribe([&] {
         journal.push_back("first");
         later = Subscription(); // dropping the handle removes the handler
@@ -182,6 +182,26 @@ TEST(Event, ABagUnsubscribesAllWhenClearedOrGone) {
     event.Raise();
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(event.HandlerCount(), 0u);
+}
+
+// Others get a view: they subscribe through it (the raise reaches them), and a view kept after its
+// event is gone subscribes nothing.
+TEST(Event, AViewSubscribesToItsEventAndNothingOnceTheEventIsGone) {
+    int calls = 0;
+    std::optional<Platform::EventView<>> kept;
+    {
+        Platform::Event<> event;
+        const Platform::EventView<> view = event;
+        kept = view;
+        Platform::Subscription s = view.Subscribe([&] { ++calls; });
+        EXPECT_EQ(view.HandlerCount(), 1u);
+        event.Raise();
+        EXPECT_EQ(calls, 1);
+    }
+    Platform::Subscription late = kept->Subscribe([&] { ++calls; });
+    EXPECT_FALSE(late.Connected());
+    EXPECT_EQ(kept->HandlerCount(), 0u);
+    static_assert(!std::is_constructible_v<Platform::Event<>&, Platform::EventView<>>, "a view cannot reach the raise");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ private:
     NextHairTooltip* _model = nullptr;
     bool _clearHairs = false;
     bool _clearHairsExcept10 = false;
-    MainMenu::Gameplay::ContinuoseShavingSoundFX* _soundFx = nullptr;
+    Platform::Ref<MainMenu::Gameplay::ContinuoseShavingSoundFX> _soundFx;
     Platform::Event<> _completed;
     Platform::SubscriptionBag _subscriptions;
 };

@@ -12,7 +12,7 @@ Platform::Subscription Shavable::SubscribeOnDrop(std::function<void(Shavable&)> 
 }
 
 void Shavable::Start() {
-    _hairsSprite = _rendererOverride ? _rendererOverride.Get() : GetGameObject().GetComponent<Platform::SpriteRenderer>();
+    _hairsSprite = _rendererOverride ? _rendererOverride : GetGameObject().GetComponent<Platform::SpriteRenderer>();
     _startingPoint = GetTransform().Position();
     _startRotation = GetTransform().Rotation();
     _hairsBody = GetGameObject().GetComponent<Platform::Rigidbody2D>();

@@ -61,7 +61,8 @@ private:
     Platform::Vector3 _startingPoint;
     bool _triggered = false;
     bool _dropPending = false;
-    Platform::SpriteRenderer* _hairsSprite = nullptr;
+    // Its own renderer, or the override on another object.
+    Platform::Ref<Platform::SpriteRenderer> _hairsSprite;
     Platform::Ref<Platform::SpriteRenderer> _rendererOverride;
     int _sortingOrder = 0;
     std::recursive_mutex _syncronizer;

@@ -38,7 +38,7 @@ void CameraInMenu::ToPlayer() {
     GetLog().Message("[CameraInMenu] Camera moving to player");
     RequireShots();
     _playerSpectatingNow = true;
-    _playerSpectating->SetFollow(_player);
+    _playerSpectating->SetFollow(_player.Get());
     SetPriorities(1, 0, 0);
 }
 

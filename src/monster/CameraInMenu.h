@@ -39,8 +39,8 @@ private:
     void SetPriorities(int32_t player, int32_t closeUp, int32_t levelStart);
 
     bool _constructed = false;
-    Platform::Transform* _player = nullptr;
-    Platform::VirtualCamera* _levelStart = nullptr;
+    Platform::Ref<Platform::Transform> _player;
+    Platform::Ref<Platform::VirtualCamera> _levelStart;
     bool _playerSpectatingNow = false;
     Platform::Ref<Platform::VirtualCamera> _playerSpectating;
     Platform::Ref<Platform::VirtualCamera> _closeUp;

@@ -5,7 +5,7 @@
 #include "platform/core/Extension.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SequenceScheduler.h"
-#include "platform/streams/StreamHub.h"
+#include "platform/core/StreamHub.h"
 
 #include <functional>
 #include <memory>

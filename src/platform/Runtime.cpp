@@ -20,9 +20,11 @@ Runtime::Runtime(Options options) {
     _engine = std::make_unique<Engine>(_project, _registry, *_assets, *_prefs, _log, options.engine);
     _engine->SetFixedDeltaTime(_project.fixedTimestep);
     _engine->SetScenes(std::make_unique<SceneManager>(*_engine));
+    _input = std::make_unique<InputStage>(*_engine);
 }
 
 Runtime::~Runtime() {
+    _input.reset();
     _engine.reset();
     _prefs.reset();
     _assets.reset();

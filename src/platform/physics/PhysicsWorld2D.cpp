@@ -5,7 +5,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/input/PointerDragSystem.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PolygonGeometry.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -272,8 +271,6 @@ PhysicsWorld2D::PhysicsWorld2D(Scene& scene)
                 Step(engine.GetClock().fixedDeltaTime);
             }
         });
-        // Colliders are what the pointer drags by: a scene with any has its drags handled.
-        scene.Extension<PointerDragSystem>();
     }
 }
 

@@ -1,7 +1,8 @@
 # Reads every #include of src/, tests/ and bench/ and fails when a file includes a header of a target
 # that the file's own target does not link (directly, or through what its links pass on), when a file
 # includes SDL or Box2D without linking them, when game code (src/ outside platform/) includes them at
-# all, or when the project's targets link in a cycle.
+# all, when an engine test program (tests/platform/) links the game, or when the project's targets
+# link in a cycle.
 #   cmake -DMANIFEST=<build>/layers.cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
 # The manifest names the targets and the folders (src/, tests/, bench/) whose files they build.
 cmake_minimum_required(VERSION 3.25)
@@ -33,10 +34,11 @@ function(owners_of file out)
   set(${out} "${o}" PARENT_SCOPE)
 endfunction()
 
-# What each target can see: its own links, and what each of those passes on.
+# What each target can see: its own links (an interface target: what it passes on), and what each of
+# those passes on.
 foreach(t ${TARGETS})
   set(seen "")
-  set(work ${T_${t}_LINKS})
+  set(work ${T_${t}_LINKS} ${T_${t}_PASSES})
   while(work)
     list(POP_FRONT work item)
     if(item IN_LIST seen)
@@ -48,6 +50,16 @@ foreach(t ${TARGETS})
     endif()
   endwhile()
   set(SEES_${t} ${seen})
+endforeach()
+
+# The engine's tests run without the game.
+foreach(t ${TARGETS})
+  foreach(f ${T_${t}_FILES})
+    if(f MATCHES "/tests/platform/" AND quillmere_game IN_LIST SEES_${t})
+      problem("${t} tests the engine but links the game")
+      break()
+    endif()
+  endforeach()
 endforeach()
 
 # No cycle: peel off targets whose project links are all peeled already.

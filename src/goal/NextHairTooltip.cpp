@@ -4,8 +4,8 @@
 #include "goal/Shavable.h"
 #include "goal/TooltipArrow.h"
 #include "platform/core/Log.h"
+#include "platform/core/StreamHub.h"
 #include "platform/core/Transform.h"
-#include "platform/streams/Observable.h"
 #include "player/Borders.h"
 
 #include <fmt/format.h>

@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimationComponents.h"
 #include "platform/audio/AudioComponents.h"
+#include "platform/cameras/CameraComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/ui/UiComponents.h"
@@ -11,6 +12,7 @@ namespace Platform {
 void RegisterPlatformComponents(ComponentRegistry& registry) {
     RegisterPhysicsComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterCameraComponents(registry);
     RegisterAudioComponents(registry);
     RegisterUiComponents(registry);
     RegisterAnimationComponents(registry);

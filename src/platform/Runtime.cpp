@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include "platform/PlatformComponents.h"
+#include "platform/scene/SceneManager.h"
 
 namespace Platform {
 
@@ -17,9 +18,13 @@ Runtime::Runtime(Options options) {
     RegisterPlatformAssets(*_assets);
     _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
     _engine = std::make_unique<Engine>(_project, _registry, *_assets, *_prefs, _log, options.engine);
+    _engine->SetFixedDeltaTime(_project.fixedTimestep);
+    _engine->SetScenes(std::make_unique<SceneManager>(*_engine));
+    _input = std::make_unique<InputStage>(*_engine);
 }
 
 Runtime::~Runtime() {
+    _input.reset();
     _engine.reset();
     _prefs.reset();
     _assets.reset();

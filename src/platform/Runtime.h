@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InputStage.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -14,8 +15,8 @@
 namespace Platform {
 
 // Everything a running game needs, made in the one order that works: the log, the project, the
-// component registry, the assets, the preferences, then the engine. The game and the tests both
-// start from here.
+// component registry, the assets, the preferences, then the engine with its scene manager and its
+// input stage. The game and the tests both start from here.
 class Runtime {
 public:
     struct Options {
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<AssetDatabase> _assets;
     std::unique_ptr<PlayerPrefs> _prefs;
     std::unique_ptr<Engine> _engine;
+    std::unique_ptr<InputStage> _input;
 };
 
 } // namespace Platform

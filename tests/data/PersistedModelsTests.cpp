@@ -4,7 +4,7 @@
 #include "data/Sounds.h"
 #include "data/Vibrations.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ public:
 };
 
 // What is on disk right now, read by a second store over the same folder.
-int32_t OnDisk(const Testing::TestWorld& w, const std::string& key) {
+int32_t OnDisk(const Testing::GameWorld& w, const std::string& key) {
     Platform::PlayerPrefs fresh(w.DataDirectory());
     return fresh.HasKey(key) ? fresh.GetInt(key) : -999;
 }
@@ -38,7 +38,7 @@ int32_t OnDisk(const Testing::TestWorld& w, const std::string& key) {
 } // namespace
 
 TEST(DataSourcePlayerPrefs, WritesAreSavedAtOnceAndBooleansAreOnlyOne) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     auto store = KeyValueDataSource::DataSourcePlayerPrefs();
     store->SetInt("Money", 250);
     EXPECT_EQ(OnDisk(w, "Money"), 250);
@@ -61,7 +61,7 @@ TEST(DataSourcePlayerPrefs, WritesAreSavedAtOnceAndBooleansAreOnlyOne) {
 }
 
 TEST(DataSourcePlayerPrefs, EveryReadIsANewObjectOverTheSameValues) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     auto a = KeyValueDataSource::DataSourcePlayerPrefs();
     auto b = KeyValueDataSource::DataSourcePlayerPrefs();
     EXPECT_NE(a.get(), b.get());
@@ -70,7 +70,7 @@ TEST(DataSourcePlayerPrefs, EveryReadIsANewObjectOverTheSameValues) {
 }
 
 TEST(Money, FirstBalanceIsStoredAndAddsGoStraightToTheStore) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     Money money(nullptr);
     EXPECT_EQ(money.Amount(), Money::StartMoneyAmount);
     EXPECT_EQ(OnDisk(w, "Money"), 100);
@@ -87,7 +87,7 @@ TEST(Money, FirstBalanceIsStoredAndAddsGoStraightToTheStore) {
 }
 
 TEST(Money, AnExplicitStoreIsTheOnlyOneTouched) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     auto memory = std::make_shared<MemoryStore>();
     Money money(memory);
     money.Add(5);
@@ -96,7 +96,7 @@ TEST(Money, AnExplicitStoreIsTheOnlyOneTouched) {
 }
 
 TEST(Levels, CreatesLevelOneOnceThenCountsAndResets) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     Levels levels;
     EXPECT_EQ(levels.GetLevel(), 1);
     EXPECT_EQ(OnDisk(w, "Level"), 1);
@@ -130,7 +130,7 @@ class PersistedSwitchTest : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(PersistedSwitchTest, InitializeEnableDisableAndTheStoredValueRule) {
     const SwitchCase& c = GetParam();
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     EXPECT_FALSE(c.enabled()) << "never initialised reads as off";
     EXPECT_FALSE(w.Prefs().HasKey(c.key)) << "constructing touches nothing";
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.key); });
 
 TEST(Sounds, AnExplicitStoreIsTheOnlyOneTouched) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     auto memory = std::make_shared<MemoryStore>();
     Sounds sounds(memory);
     sounds.Initialize();
@@ -179,7 +179,7 @@ TEST(Sounds, AnExplicitStoreIsTheOnlyOneTouched) {
 }
 
 TEST(DataSourcePlayerPrefs, AMarkWrittenWithoutSaveBecomesDurableWithTheNextSavedWrite) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     // The perfume hint's mark asks for no save of its own.
     w.Prefs().SetInt("TooltipShown", 1);
     EXPECT_TRUE(w.Prefs().HasKey("TooltipShown"));

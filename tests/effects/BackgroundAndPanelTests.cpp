@@ -8,7 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ protected:
                     {"type": "Image", "_color": [0, 0, 0, 1]},
                     {"type": "SettingsEnableStateFX", "_enabled": [0.1, 0.9, 0.2, 1],
                      "_disabled": [0.6, 0.6, 0.6, 0.4], "_renderer": "Canvas/Sound"}]}]}]})");
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
         _input = &_world->Engine().Extension<Platform::Input>().MakeSource<Platform::ScriptedInputSource>();
         _world->LoadScene(0);
         // Half the design size: the canvas scale is 0.5, which the window's width must not pick up.
@@ -88,7 +88,7 @@ protected:
     }
 
     Testing::TempDir _assets{"quillmere-panels"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
     Platform::ScriptedInputSource* _input = nullptr;
 };
 

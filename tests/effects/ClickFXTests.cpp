@@ -9,7 +9,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneFile.h"
 
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ class ClickFeedback : public ::testing::TestWithParam<ClickCase> {};
 
 TEST_P(ClickFeedback, FollowsBothSwitchesPulseFirst) {
     const ClickCase& c = GetParam();
-    Testing::TestWorld::Options options;
-    Testing::TestWorld w(options);
+    Testing::GameWorld::Options options;
+    Testing::GameWorld w(options);
     AssetDatabase& assets = w.Runtime().Assets();
     if (c.vibrations) {
         w.Prefs().SetInt("Vibrations", *c.vibrations);

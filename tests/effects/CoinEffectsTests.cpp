@@ -3,7 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ protected:
                                                   std::to_string(delay) + R"(,
                 "_moneyPrefab": {"prefab": "prefabs/Coin.json"}, "_parentForMoney": "Coins",
                 "_spawnPoint": "Spawn", "_spawnSide": )" + std::to_string(spawnSide) + R"(}]}]})");
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
         _world->LoadScene(0);
         _world->Step();
     }
@@ -59,7 +59,7 @@ protected:
     }
 
     Testing::TempDir _assets{"quillmere-coins"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
 };
 
 // Where MoveTowards lands after one step of `step` units.

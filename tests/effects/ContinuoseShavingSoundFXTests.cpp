@@ -10,7 +10,7 @@
 #include "platform/scene/SceneFile.h"
 
 #include "support/TempDir.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -43,9 +43,9 @@ protected:
         _assets.Write(StartClip, SilentWav(2400));
         _assets.Write(LoopClip, SilentWav(4000));
         _assets.Write(EndClip, SilentWav(1600));
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
     }
 
     // The effect and its three sources, wired the way the game scene wires them.
@@ -62,7 +62,7 @@ protected:
         return *Scene().Find("Shaver")->GetComponent<ContinuoseShavingSoundFX>();
     }
 
-    Testing::TestWorld& W() { return *_world; }
+    Testing::GameWorld& W() { return *_world; }
     Platform::Scene& Scene() { return _world->Scene(); }
     AudioSystem& Audio() { return _world->Engine().Extension<AudioSystem>(); }
     AudioSource& Source(const char* name) { return *Scene().Find(name)->GetComponent<AudioSource>(); }
@@ -70,7 +70,7 @@ protected:
     int Started(const char* clip) { return Audio().StartedCount(clip); }
 
     Testing::TempDir _assets{"quillmere-shaving"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
 };
 
 TEST_F(Shaving, TheFirstCutPlaysTheStartSoundAtOnceThenTheLoop) {

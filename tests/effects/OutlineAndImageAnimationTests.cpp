@@ -3,7 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/ui/Image.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ protected:
                 {"type": "ImageAnimation", "sprites": ["art/a.svg", "art/b.svg"], "spritePerFrame": 1}]},
             {"name": "Empty", "components": [{"type": "Image", "_sprite": "art/start.svg"},
                 {"type": "ImageAnimation", "sprites": []}]}]})");
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
         _world->LoadScene(0);
     }
     Platform::GameObject* Find(const char* path) { return _world->Scene().Find(path); }
@@ -56,7 +56,7 @@ protected:
     }
 
     Testing::TempDir _assets{"quillmere-effects"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "effects/AppearingTextFX.h"
 #include "effects/ExpandingTextFX.h"
 #include "support/Expect.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -58,9 +58,9 @@ protected:
                     {"type": "RectTransform"}, {"type": "Text", "_text": "Again"},
                     {"type": "ExpandingTextFX", "_transitionTime": 0, "_interval": 0.25, "_duration": 0,
                      "_scaleDelta": 0.2}]}]}]})");
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
         _world->LoadScene(0);
         _world->Step(1, Dt);
     }
@@ -72,7 +72,7 @@ protected:
     void Step(int frames = 1) { _world->Step(frames, Dt); }
 
     Testing::TempDir _assets{"quillmere-text-effects"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
 };
 
 } // namespace

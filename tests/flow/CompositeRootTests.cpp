@@ -2,7 +2,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneManager.h"
 #include "publisher/PublisherServices.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 using Quillmere::Publisher::PublisherServices;
 
 namespace {
-PublisherServices& Publisher(Testing::TestWorld& w) {
+PublisherServices& Publisher(Testing::GameWorld& w) {
     auto all = w.Scene().FindComponents<PublisherServices>();
     EXPECT_EQ(all.size(), 1u);
     return *all.front();
@@ -19,7 +19,7 @@ PublisherServices& Publisher(Testing::TestWorld& w) {
 } // namespace
 
 TEST(CompositeRoot, FirstRunPreparesSwitchesOnCreationAndLevelOnStart) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     w.LoadScene(0);
     // Created, not yet started: the switches exist, the level does not.
     EXPECT_EQ(w.Prefs().GetInt("Sounds"), 1);
@@ -63,9 +63,9 @@ TEST(CompositeRoot, ALaterRunKeepsWhatWasStoredAndReportsItsLevel) {
         prefs.SetInt("Vibrations", 2);
         ASSERT_TRUE(prefs.Save());
     }
-    Testing::TestWorld::Options options;
+    Testing::GameWorld::Options options;
     options.dataDirectory = data.Path();
-    Testing::TestWorld w(options);
+    Testing::GameWorld w(options);
     w.LoadScene(0);
     w.Step(1);
     EXPECT_EQ(Publisher(w).Notices().back().level, 5);
@@ -76,7 +76,7 @@ TEST(CompositeRoot, ALaterRunKeepsWhatWasStoredAndReportsItsLevel) {
 }
 
 TEST(CompositeRoot, ASceneReloadWiresAgainOnTheSavedState) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     w.LoadScene(0);
     w.Step(1);
     w.Prefs().SetInt("Level", 2);

@@ -44,7 +44,6 @@ const char* const Rig = R"({"objects": [
 Testing::TestWorld::Options RigOptions() {
     Testing::TestWorld::Options o;
     // Only what the rig needs, whichever list the game registers these types in.
-    o.registerGameComponents = false;
     o.registerMore = [](ComponentRegistry& r) { r.Register<CameraInMenu>("CameraInMenu"); };
     return o;
 }

@@ -183,7 +183,7 @@ FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> bo
 
     TestWorld::Options options;
     options.assets = _assets.Path();
-    _world = std::make_unique<TestWorld>(options);
+    _world = std::make_unique<GameWorld>(options);
     _world->LoadScene(0);
     _world->Prefs().SetInt("Sounds", 1);
     _world->Prefs().SetInt("Vibrations", 1);

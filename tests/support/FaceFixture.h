@@ -2,7 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "support/TempDir.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <nlohmann/json.hpp>
 
@@ -88,7 +88,7 @@ public:
 
 private:
     TempDir _assets{"quillmere-face"};
-    std::unique_ptr<TestWorld> _world;
+    std::unique_ptr<GameWorld> _world;
     std::unique_ptr<Quillmere::IClickingController> _taps;
     std::unique_ptr<Quillmere::Goal::NextHairTooltip> _hint;
     int _hairCount;

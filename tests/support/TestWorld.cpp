@@ -1,6 +1,5 @@
 #include "support/TestWorld.h"
 
-#include "game/GameComponents.h"
 #include "platform/scene/SceneManager.h"
 
 #include <chrono>
@@ -22,14 +21,7 @@ TestWorld::TestWorld(Options options) {
     ro.dataDirectory = _dataDirectory;
     ro.engine.seed = options.seed;
     ro.engine.errorPolicy = Platform::ErrorPolicy::Rethrow;
-    ro.registerComponents = [options](Platform::ComponentRegistry& r) {
-        if (options.registerGameComponents) {
-            Quillmere::RegisterGameComponents(r);
-        }
-        if (options.registerMore) {
-            options.registerMore(r);
-        }
-    };
+    ro.registerComponents = options.registerMore;
     // Capture from the very first line (a preferences file set aside at load reports early).
     ro.configureLog = [this](Platform::Log& log) { _capture = std::make_unique<Platform::LogCapture>(log); };
     try {

@@ -11,8 +11,9 @@
 
 namespace Testing {
 
-// A headless game for one test: the real engine, the game's components registered, preferences in a
-// fresh folder, every log line captured. Frames are stepped with a fixed delta.
+// A headless engine for one test: the real runtime with the platform's components (and what
+// `registerMore` adds), preferences in a fresh folder, every log line captured. Frames are stepped
+// with a fixed delta. The game's tests use GameWorld, which registers the game's components too.
 class TestWorld {
 public:
     struct Options {
@@ -21,13 +22,12 @@ public:
         // Another test's data folder, to play a "restart" on the same saved state.
         std::optional<std::filesystem::path> dataDirectory;
         uint64_t seed = 1;
-        bool registerGameComponents = true;
         std::function<void(Platform::ComponentRegistry&)> registerMore;
     };
 
     TestWorld();
     explicit TestWorld(Options options);
-    ~TestWorld();
+    virtual ~TestWorld();
 
     Platform::Engine& Engine() { return _runtime->GetEngine(); }
     Platform::Runtime& Runtime() { return *_runtime; }

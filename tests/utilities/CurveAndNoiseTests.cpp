@@ -83,7 +83,7 @@ TEST(Vector2Extensions, PlacesAPointOnTheHorizontalPlane) {
 }
 
 #include "platform/core/Engine.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 #include "utilities/BallisticTrajectoryDrawer.h"
 
 TEST(BallisticTrajectoryDrawer, DrawsTwentySpheresAlongTheArcButNoneOnTheEnd) {
@@ -94,9 +94,9 @@ TEST(BallisticTrajectoryDrawer, DrawsTwentySpheresAlongTheArcButNoneOnTheEnd) {
         {"name": "To", "position": [10, 0]},
         {"name": "Drawer", "components": [{"type": "BallisticTrajectoryDrawer",
             "_startPoint": "From", "_endPoint": "To", "_heightForOtherPoints": 4}]}]})");
-    Testing::TestWorld::Options options;
+    Testing::GameWorld::Options options;
     options.assets = assets.Path();
-    Testing::TestWorld w(options);
+    Testing::GameWorld w(options);
     w.LoadScene(0);
     w.Step();
     EXPECT_TRUE(w.Engine().GetGizmos().Shapes().empty()) << "gizmos are off unless asked for";

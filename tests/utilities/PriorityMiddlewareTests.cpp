@@ -1,7 +1,7 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 #include "utilities/PriorityEventWrapper.h"
 #include "utilities/PriorityMiddleware.h"
 
@@ -31,10 +31,10 @@ protected:
     std::string Load(const std::string& objects) {
         _assets.Write("project.json", R"({"scenes": ["scenes/Wiring.json"]})");
         _assets.Write("scenes/Wiring.json", "{\"objects\": " + objects + "}");
-        Testing::TestWorld::Options options;
+        Testing::GameWorld::Options options;
         options.assets = _assets.Path();
         options.registerMore = [](Platform::ComponentRegistry& r) { r.Register<Recorder>("Recorder"); };
-        _world = std::make_unique<Testing::TestWorld>(options);
+        _world = std::make_unique<Testing::GameWorld>(options);
         try {
             _world->LoadScene(0);
         } catch (const Platform::SceneLoadError& e) {
@@ -59,7 +59,7 @@ protected:
     ])";
 
     Testing::TempDir _assets{"quillmere-wiring"};
-    std::unique_ptr<Testing::TestWorld> _world;
+    std::unique_ptr<Testing::GameWorld> _world;
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "platform/cameras/Camera.h"
 
 #include "platform/cameras/CameraSystem.h"
+#include "platform/core/Bounds.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Bounds.h"
 
 #include <algorithm>
 

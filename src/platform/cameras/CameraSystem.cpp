@@ -3,37 +3,12 @@
 #include "platform/cameras/Camera.h"
 #include "platform/cameras/CameraBrain.h"
 #include "platform/cameras/VirtualCamera.h"
-#include "platform/core/ComponentHooks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
-#include "platform/render/Renderer.h"
 #include "platform/scene/Project.h"
 
-#include <algorithm>
-
 namespace Platform {
-
-template <class T> template <class F> void CameraSystem::Roster<T>::Each(F f) {
-    struct Walk {
-        Roster& r;
-        explicit Walk(Roster& roster) : r(roster) { ++r.walking; }
-        ~Walk() {
-            if (--r.walking == 0) {
-                std::erase(r.items, nullptr);
-            }
-        }
-        Walk(const Walk&) = delete;
-        Walk& operator=(const Walk&) = delete;
-    } walk(*this);
-    // By index, and only what was there at the start: a hook may add components.
-    const size_t count = items.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (T* item = items[i]) {
-            f(*item);
-        }
-    }
-}
 
 CameraSystem::CameraSystem(Scene& scene)
     : _scene(scene),
@@ -102,41 +77,7 @@ void CameraSystem::Tick() {
             b.Step(ChooseLive(), now);
         }
     });
-    _renderers.Each([now](Renderer& r) {
-        if (r.IsActiveAndEnabled()) {
-            r.PrepareFrame(now);
-        }
-    });
-    UpdateVisibility();
-}
-
-void CameraSystem::UpdateVisibility() {
-    std::vector<Bounds2D> views;
-    for (Camera* c : EnabledCameras()) {
-        views.push_back(c->ViewRect());
-    }
-    _renderers.Each([&views](Renderer& r) {
-        if (!r.IsAwake() || !r.IsActiveAndEnabled()) {
-            // Forgotten: back on, its next check is a first one again.
-            r._seen = Renderer::Seen::Unknown;
-            return;
-        }
-        const Bounds2D bounds = r.WorldBounds();
-        const bool inView = std::any_of(views.begin(), views.end(),
-                                        [&bounds](const Bounds2D& v) { return v.Intersects(bounds); });
-        const Renderer::Seen now = inView ? Renderer::Seen::Visible : Renderer::Seen::Hidden;
-        const Renderer::Seen before = r._seen;
-        // Set first: the hook may destroy the renderer.
-        r._seen = now;
-        if (before == Renderer::Seen::Unknown || before == now) {
-            return;
-        }
-        if (inView) {
-            ComponentHooks::BecameVisible(r.GetGameObject());
-        } else {
-            ComponentHooks::BecameInvisible(r.GetGameObject());
-        }
-    });
+    _camerasMoved.Raise();
 }
 
 } // namespace Platform

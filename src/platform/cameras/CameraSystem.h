@@ -3,8 +3,8 @@
 #include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/core/Math.h"
+#include "platform/core/Roster.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,17 +12,15 @@ namespace Platform {
 
 class Camera;
 class CameraBrain;
-class Renderer;
 class Scene;
 class VirtualCamera;
 
-// The cameras of one scene and what they see. Made on first use by a camera or a renderer of a
-// running scene; hooks itself into the engine's camera stage, where, while its scene is the active
-// one, it runs in this order:
+// The cameras of one scene. Made on first use by a camera of a running scene or by the scene's
+// renderers (see RendererVisibility); hooks itself into the engine's camera stage, where, while its
+// scene is the active one, it runs in this order:
 //   1. virtual cameras with a follow target move to it (target + offset)
 //   2. camera brains pick the live virtual camera and move their camera (cut, blend or track)
-//   3. renderers prepare their frame (trails take their sample)
-//   4. visibility: each renderer against every camera's view; hooks on a change
+//   3. CamerasMoved: what depends on where the cameras are (the renderers' visibility)
 class CameraSystem final : public Extension {
 public:
     explicit CameraSystem(Scene& scene);
@@ -43,38 +41,17 @@ public:
     // Cameras of active objects that are enabled, first created first.
     std::vector<Camera*> EnabledCameras() const;
 
+    // Raised in the camera stage once every camera has moved.
+    Event<>& CamerasMoved() { return _camerasMoved; }
+
     // The camera stage; the engine's hook calls it.
     void Tick();
 
 private:
-    friend class Renderer;
     friend class Camera;
     friend class VirtualCamera;
     friend class CameraBrain;
 
-    // Registered components, by creation. A component that goes while the list is being walked
-    // leaves a gap that is closed after the walk.
-    template <class T> struct Roster {
-        std::vector<T*> items;
-        int walking = 0;
-
-        void Add(T& item) { items.push_back(&item); }
-        void Remove(T& item) {
-            const auto it = std::find(items.begin(), items.end(), &item);
-            if (it == items.end()) {
-                return;
-            }
-            if (walking > 0) {
-                *it = nullptr;
-            } else {
-                items.erase(it);
-            }
-        }
-        template <class F> void Each(F f);
-    };
-
-    void Add(Renderer& r) { _renderers.Add(r); }
-    void Remove(Renderer& r) { _renderers.Remove(r); }
     void Add(Camera& c) { _cameras.Add(c); }
     void Remove(Camera& c) { _cameras.Remove(c); }
     void Add(VirtualCamera& v) { _virtualCameras.Add(v); }
@@ -83,13 +60,11 @@ private:
     void Remove(CameraBrain& b) { _brains.Remove(b); }
     uint64_t NextStamp() { return ++_stamp; }
 
-    void UpdateVisibility();
-
     Scene& _scene;
     Vector2 _designSize;
     Vector2 _screenSize;
     Subscription _hook;
-    Roster<Renderer> _renderers;
+    Event<> _camerasMoved;
     Roster<Camera> _cameras;
     Roster<VirtualCamera> _virtualCameras;
     Roster<CameraBrain> _brains;

@@ -2,8 +2,6 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
-#include "platform/scene/Project.h"
-#include "platform/scene/SceneManager.h"
 
 namespace Platform {
 
@@ -14,8 +12,7 @@ thread_local Engine* CurrentEngine = nullptr;
 Engine::Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
                Log& log, EngineSettings settings)
     : _project(project), _registry(registry), _assets(assets), _prefs(prefs), _settings(settings), _log(log),
-      _random(settings.seed), _scenes(std::make_unique<SceneManager>(*this)) {
-    _clock.fixedDeltaTime = project.fixedTimestep;
+      _random(settings.seed) {
     _previous = CurrentEngine;
     CurrentEngine = this;
 }
@@ -36,7 +33,7 @@ Engine& Engine::Current() {
 
 Engine* Engine::CurrentOrNull() { return CurrentEngine; }
 
-Scene* Engine::ActiveScene() const { return _scenes->Active(); }
+Scene* Engine::ActiveScene() const { return _scenes != nullptr ? _scenes->Active() : nullptr; }
 
 void Engine::ReportError(std::exception_ptr error, const std::string& where) {
     if (_settings.errorPolicy == ErrorPolicy::Rethrow) {
@@ -63,14 +60,20 @@ void Engine::Frame(float unscaledDelta) {
     _clock.time += _clock.deltaTime;
 
     // 2. A background load that may activate replaces the scene before anything runs in it.
-    _scenes->Poll();
-    _scenes->SetInFrame(true);
+    if (_scenes != nullptr) {
+        _scenes->Poll();
+        _scenes->SetInFrame(true);
+    }
     struct InFrame {
-        SceneManager& s;
-        ~InFrame() { s.SetInFrame(false); }
-    } inFrame{*_scenes};
+        ActiveScenes* s;
+        ~InFrame() {
+            if (s != nullptr) {
+                s->SetInFrame(false);
+            }
+        }
+    } inFrame{_scenes.get()};
 
-    Scene* scene = _scenes->Active();
+    Scene* scene = ActiveScene();
     Hook(FrameStage::Input).Raise();
     if (scene != nullptr) {
         scene->RunStarts();
@@ -113,11 +116,11 @@ void Engine::RunFixedSteps() {
     while (_accumulator + 1e-9 >= step) {
         _accumulator -= step;
         _clock.fixedTime += step;
-        if (Scene* scene = _scenes->Active()) {
+        if (Scene* scene = ActiveScene()) {
             scene->RunFixedUpdate();
         }
         Hook(FrameStage::PhysicsStep).Raise();
-        if (Scene* scene = _scenes->Active()) {
+        if (Scene* scene = ActiveScene()) {
             scene->RunStarts();
         }
     }

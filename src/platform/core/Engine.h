@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ActiveScenes.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Event.h"
 #include "platform/core/Extension.h"
@@ -50,7 +51,8 @@ struct EngineSettings {
 
 // The running game: clocks, the log, the random generator, the preferences, the component registry,
 // the assets and the scenes, and the frame loop that ties them together. One per process in the game,
-// one per test in tests. Plain game objects that have no component to ask (the persisted models)
+// one per test in tests. The engine only refers to the parts that live in the layers above it
+// (project, registry, assets, preferences, scene manager); the runtime makes them and hands them in. Plain game objects that have no component to ask (the persisted models)
 // reach the log and the preferences of the engine that is current on this thread.
 class Engine {
 public:
@@ -67,6 +69,8 @@ public:
     const Clock& GetClock() const { return _clock; }
     void SetTimeScale(float scale) { _clock.timeScale = scale < 0 ? 0 : scale; }
     void SetTargetFrameRate(int fps) { _clock.targetFrameRate = fps; }
+    // The physics step (project.json's), set before the first frame.
+    void SetFixedDeltaTime(float step) { _clock.fixedDeltaTime = step; }
     Log& GetLog() { return _log; }
     Random& GetRandom() { return _random; }
     Gizmos& GetGizmos() { return _gizmos; }
@@ -74,8 +78,14 @@ public:
     const ComponentRegistry& Registry() const { return _registry; }
     AssetDatabase& Assets() { return _assets; }
     const Project& GetProject() const { return _project; }
-    SceneManager& Scenes() { return *_scenes; }
+    SceneManager& Scenes() { return *_sceneManager; }
     Scene* ActiveScene() const;
+    // Takes the scene manager, made for this engine before its first frame. Until then no scene is active.
+    template <class Manager>
+    void SetScenes(std::unique_ptr<Manager> scenes) {
+        _sceneManager = scenes.get();
+        _scenes = std::move(scenes);
+    }
 
     // One frame of `unscaledDelta` real seconds. The order of its stages is the contract of the engine:
     //   1. clocks advance (the game clock by the delta times the time scale, at most maximumDeltaTime)
@@ -115,7 +125,8 @@ private:
     Log& _log;
     Random _random;
     Gizmos _gizmos;
-    std::unique_ptr<SceneManager> _scenes;
+    std::unique_ptr<ActiveScenes> _scenes;
+    SceneManager* _sceneManager = nullptr; // the same object as _scenes
     std::array<Event<>, static_cast<size_t>(FrameStage::Count)> _hooks;
     Extensions<Engine> _extensions;
     double _accumulator = 0;

@@ -3,7 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
-#include "platform/scene/Cloner.h"
+#include "platform/core/ObjectCopier.h"
 
 #include <algorithm>
 
@@ -28,8 +28,8 @@ void PreOrder(GameObject& root, std::vector<GameObject*>& out) {
 }
 } // namespace
 
-Scene::Scene(std::string name, Engine* engine, const ComponentRegistry* registry)
-    : _name(std::move(name)), _engine(engine), _registry(registry),
+Scene::Scene(std::string name, Engine* engine, const ObjectCopier* copier)
+    : _name(std::move(name)), _engine(engine), _copier(copier),
       _sequences(engine != nullptr ? engine->GetClock() : _inertClock,
                  [this](std::exception_ptr e) {
                      if (_engine != nullptr) {
@@ -370,13 +370,13 @@ void Scene::Compact() {
 
 GameObject& Scene::Instantiate(const GameObject& original, std::optional<Vector3> position,
                                std::optional<float> rotation, Transform* parent) {
-    if (_registry == nullptr) {
+    if (_copier == nullptr) {
         throw InvalidOperationError("Scene '" + _name + "' has no component registry to copy with");
     }
     BeginBuild();
     GameObject* copy = nullptr;
     try {
-        copy = &CloneTree(*this, original, parent, *_registry);
+        copy = &_copier->CopyTree(*this, original, parent);
     } catch (...) {
         --_building;
         throw;

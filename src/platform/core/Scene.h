@@ -6,7 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SequenceScheduler.h"
-#include "platform/streams/StreamHub.h"
+#include "platform/core/StreamHub.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@
 namespace Platform {
 
 class Engine;
-class ComponentRegistry;
+class ObjectCopier;
 
 // Owns the objects of one loaded scene (or of one prefab's template, which never runs: a scene
 // without an engine calls no hooks). Objects are kept in creation order, which is also the order in
@@ -26,7 +26,8 @@ class ComponentRegistry;
 class Scene {
 public:
     // `engine` null makes an inert scene: a prefab template or a scene built only to be inspected.
-    Scene(std::string name, Engine* engine, const ComponentRegistry* registry);
+    // `copier` (the component registry) is what Instantiate copies with; null: nothing can be copied.
+    Scene(std::string name, Engine* engine, const ObjectCopier* copier);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -35,7 +36,6 @@ public:
     bool IsLive() const { return _engine != nullptr; }
     Engine& GetEngine() const;
     const Clock& GetClock() const;
-    const ComponentRegistry* Registry() const { return _registry; }
 
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // "Root/Child/Grandchild" from the scene's roots; null when absent.
@@ -143,7 +143,7 @@ private:
 
     std::string _name;
     Engine* _engine;
-    const ComponentRegistry* _registry;
+    const ObjectCopier* _copier;
     Clock _inertClock;
     std::shared_ptr<Detail::HandleTable> _handles = std::make_shared<Detail::HandleTable>();
     SequenceScheduler _sequences;

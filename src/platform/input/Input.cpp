@@ -1,7 +1,5 @@
 #include "platform/input/Input.h"
 
-#include "platform/core/Engine.h"
-
 namespace Platform {
 
 namespace {
@@ -10,7 +8,7 @@ bool InRange(int button) {
 }
 } // namespace
 
-Input::Input(Engine& engine) : _hook(engine.Hook(FrameStage::Input).Subscribe([this] { Read(); })) {}
+Input::Input(Engine& /*engine*/) {}
 
 Input::~Input() = default;
 

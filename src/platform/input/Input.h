@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/input/InputSource.h"
 #include "platform/input/InputState.h"
@@ -14,8 +13,8 @@ namespace Platform {
 class Engine;
 
 // The engine's pointer and touches (`engine.Extension<Input>()`), read from its source once per frame
-// at the Input stage so every component sees the same state all frame. Without a source nothing is
-// ever pressed.
+// at the Input stage (by the runtime's InputStage, first) so every component sees the same state all
+// frame. Without a source nothing is ever pressed.
 class Input final : public Extension {
 public:
     explicit Input(Engine& engine);
@@ -39,12 +38,12 @@ public:
     }
     InputSource* Source() const { return _source.get(); }
 
-private:
+    // The Input stage: this frame's state from the source.
     void Read();
 
+private:
     InputState _state;
     std::unique_ptr<InputSource> _source;
-    Subscription _hook;
 };
 
 } // namespace Platform

@@ -6,7 +6,6 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
-#include "platform/ui/UiSystem.h"
 
 namespace Platform {
 
@@ -29,15 +28,7 @@ bool Above(const Collider2D& a, const Collider2D& b) {
 
 } // namespace
 
-PointerDragSystem::PointerDragSystem(Scene& scene) : _scene(scene) {
-    if (scene.IsLive()) {
-        Engine& engine = scene.GetEngine();
-        // Their hooks go ahead of ours: the frame is read, then the UI takes its taps, then we look.
-        engine.Extension<Input>();
-        scene.Extension<UiSystem>();
-        _hook = engine.Hook(FrameStage::Input).Subscribe([this] { Tick(); });
-    }
-}
+PointerDragSystem::PointerDragSystem(Scene& scene) : _scene(scene) {}
 
 PointerDragSystem::~PointerDragSystem() = default;
 
@@ -53,7 +44,7 @@ GameObject* PointerDragSystem::PressTarget() const {
     return nullptr;
 }
 
-void PointerDragSystem::Tick() {
+void PointerDragSystem::Tick(const UiHitTest& overUi) {
     Engine& engine = _scene.GetEngine();
     if (engine.ActiveScene() != &_scene || Camera::Main(_scene) == nullptr) {
         _press.reset();
@@ -67,7 +58,7 @@ void PointerDragSystem::Tick() {
         End(pointer);
     }
     if (input.GetMouseButtonDown(0)) {
-        Begin(pointer);
+        Begin(pointer, overUi);
         if (!input.GetMouseButton(0)) {
             _press.reset(); // down and up between two frames: a tap, nothing to drag
         }
@@ -76,11 +67,10 @@ void PointerDragSystem::Tick() {
     Move(pointer);
 }
 
-GameObject* PointerDragSystem::PressableAt(Vector2 pointer) {
-    const auto* ui = _scene.FindExtension<UiSystem>();
+GameObject* PointerDragSystem::PressableAt(Vector2 pointer, const UiHitTest& overUi) {
     auto* physics = _scene.FindExtension<PhysicsWorld2D>();
     const Camera* camera = Camera::Main(_scene);
-    if ((ui != nullptr && ui->Raycast(pointer) != nullptr) || physics == nullptr || camera == nullptr) {
+    if ((overUi && overUi(pointer)) || physics == nullptr || camera == nullptr) {
         return nullptr;
     }
     const Vector2 world = camera->ScreenToWorldPoint({pointer.x, pointer.y, 0}).XY();
@@ -101,9 +91,9 @@ GameObject* PointerDragSystem::PressableAt(Vector2 pointer) {
     return nullptr;
 }
 
-void PointerDragSystem::Begin(Vector2 pointer) {
+void PointerDragSystem::Begin(Vector2 pointer, const UiHitTest& overUi) {
     _press.reset();
-    GameObject* target = PressableAt(pointer);
+    GameObject* target = PressableAt(pointer, overUi);
     if (target == nullptr) {
         return;
     }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/core/Math.h"
 #include "platform/input/IDragHandler.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,13 +16,12 @@ class GameObject;
 class Scene;
 
 // Drags of world objects by the primary pointer (button 0, which the first finger drives too) for
-// one scene. The scene's physics world makes it, so it is there as soon as any collider wakes: a
-// game component only derives from IDragHandler. It makes Input and the scene's UiSystem before it
-// hooks the engine's Input stage, so each frame the pointer is read, then the UI takes its taps, then
-// drags are handled, all before any component's Update. Only while its scene is the active one and
-// has a main camera; without either, a press is dropped and its handlers hear nothing more.
+// one scene. The runtime's InputStage makes it for the active scene and ticks it after the pointer
+// was read and the UI took its taps, before any component's Update: a game component only derives
+// from IDragHandler. Only while its scene is the active one and has a main camera; without either, a
+// press is dropped and its handlers hear nothing more.
 //
-// The press: unless the pointer is over UI that catches taps, its world point (through the main
+// The press: unless the pointer is over UI that catches taps (the stage's test), its world point (through the main
 // camera) is tested against the colliders. Triggers are left out, so a drop zone never takes the
 // press from what lies on it; a solid collider without a handler does take it, and nothing drags.
 // Of the colliders hit, the one whose object is nearest the camera wins (the least distance in
@@ -57,8 +56,11 @@ public:
     // Drops the current press: its handlers hear nothing more, OnEndDrag included.
     void Cancel() { _press.reset(); }
 
-    // The Input stage; the engine's hook calls it.
-    void Tick();
+    // Whether a screen point is on UI that catches taps, which no world object may take.
+    using UiHitTest = std::function<bool(Vector2 screenPoint)>;
+
+    // The Input stage; the runtime's InputStage calls it once the UI has had the frame.
+    void Tick(const UiHitTest& overUi);
 
 private:
     struct Receiver {
@@ -75,11 +77,11 @@ private:
     };
     enum class Call { Begin, Drag, End };
 
-    void Begin(Vector2 pointer);
+    void Begin(Vector2 pointer, const UiHitTest& overUi);
     void Move(Vector2 pointer);
     void End(Vector2 pointer);
     // The world object that would take a press at `pointer`; null when none.
-    GameObject* PressableAt(Vector2 pointer);
+    GameObject* PressableAt(Vector2 pointer, const UiHitTest& overUi);
     // The target while the current press still takes notifications; drops the press otherwise.
     GameObject* LiveTarget();
     // The next notification's data; consumes the movement since the last one.
@@ -88,7 +90,6 @@ private:
     bool Send(Call call, const PointerEventData& data);
 
     Scene& _scene;
-    Subscription _hook;
     std::optional<Press> _press;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/render/LineRenderer.h"
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Bounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,5 @@
 #include "platform/render/RenderComponents.h"
 
-#include "platform/cameras/Camera.h"
-#include "platform/cameras/CameraBrain.h"
-#include "platform/cameras/VirtualCamera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -18,9 +15,6 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<SpriteRenderer>("SpriteRenderer");
     registry.Register<LineRenderer>("LineRenderer");
     registry.Register<TrailRenderer>("TrailRenderer");
-    registry.Register<Camera>("Camera");
-    registry.Register<VirtualCamera>("VirtualCamera");
-    registry.Register<CameraBrain>("CameraBrain");
 }
 
 void RegisterRenderAssets(AssetDatabase& assets) {

@@ -5,8 +5,8 @@ namespace Platform {
 class AssetDatabase;
 class ComponentRegistry;
 
-// The renderer and camera component types, under the names scene files use: SpriteRenderer,
-// LineRenderer, TrailRenderer, Camera, VirtualCamera, CameraBrain.
+// The renderer component types, under the names scene files use: SpriteRenderer, LineRenderer,
+// TrailRenderer.
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 // The sprite asset type (.svg, .png). Safe to call again: the last registration stands.

@@ -1,7 +1,7 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/cameras/CameraSystem.h"
 #include "platform/core/Scene.h"
+#include "platform/render/RendererVisibility.h"
 
 namespace Platform {
 
@@ -10,12 +10,12 @@ bool Renderer::IsVisible() const {
 }
 
 void Renderer::Awake() {
-    GetScene().Extension<CameraSystem>().Add(*this);
+    GetScene().Extension<RendererVisibility>().Add(*this);
 }
 
 void Renderer::OnDestroy() {
-    if (auto* system = GetScene().FindExtension<CameraSystem>()) {
-        system->Remove(*this);
+    if (auto* visibility = GetScene().FindExtension<RendererVisibility>()) {
+        visibility->Remove(*this);
     }
 }
 

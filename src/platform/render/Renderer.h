@@ -7,10 +7,11 @@
 
 namespace Platform {
 
-class CameraSystem;
+class RendererVisibility;
 
 // Base of everything that draws in the world. Holds data only: a drawing backend reads it. The
-// scene's camera system decides, once per frame in the camera stage, whether each renderer is seen.
+// scene's RendererVisibility decides, once per frame in the camera stage after the cameras moved,
+// whether each renderer is seen.
 class Renderer : public Component {
 public:
     // The world rectangle that holds everything this renderer draws.
@@ -23,7 +24,7 @@ public:
     void SetSortingOrder(int32_t order) { _sortingOrder = order; }
 
 protected:
-    // Registration with the camera system; final so no renderer can skip it.
+    // Registration with the scene's visibility; final so no renderer can skip it.
     void Awake() final;
     void OnDestroy() final;
     // Once per frame in the camera stage, before visibility is decided, while active and enabled.
@@ -32,7 +33,7 @@ protected:
     int32_t _sortingOrder = 0;
 
 private:
-    friend class CameraSystem;
+    friend class RendererVisibility;
     enum class Seen : uint8_t { Unknown, Visible, Hidden };
     Seen _seen = Seen::Unknown;
 };

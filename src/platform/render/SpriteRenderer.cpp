@@ -1,7 +1,7 @@
 #include "platform/render/SpriteRenderer.h"
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Bounds.h"
 
 namespace Platform {
 

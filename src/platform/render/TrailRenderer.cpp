@@ -1,8 +1,8 @@
 #include "platform/render/TrailRenderer.h"
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Transform.h"
-#include "platform/render/Bounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -85,4 +85,8 @@ GameObject& CloneTree(Scene& scene, const GameObject& original, Transform* paren
     return root;
 }
 
+GameObject& ComponentRegistry::CopyTree(Scene& scene, const GameObject& original, Transform* parent) const {
+    return CloneTree(scene, original, parent, *this);
+}
+
 } // namespace Platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ObjectCopier.h"
 #include "platform/scene/FieldCodec.h"
 #include "platform/scene/MethodInfo.h"
 
@@ -94,8 +95,8 @@ private:
 };
 
 // Every component type that scene files may name. Filled once at start-up, read-only afterwards
-// (background loads read it from another thread).
-class ComponentRegistry {
+// (background loads read it from another thread). Scenes copy objects with it.
+class ComponentRegistry final : public ObjectCopier {
 public:
     // T needs `static void Declare(ComponentDeclaration<T>&)`, or pass `declare` for T without one.
     template <class T>
@@ -119,6 +120,9 @@ public:
     // Whether a component of the registered type `name` passes `test`.
     bool IsA(const std::string& name, ComponentTest test) const;
     std::vector<std::string> Names() const;
+
+    // CloneTree with this registry.
+    GameObject& CopyTree(Scene& scene, const GameObject& original, Transform* parent) const override;
 
 private:
     void Add(std::unique_ptr<ComponentTypeInfo> info);

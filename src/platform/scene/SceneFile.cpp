@@ -193,7 +193,7 @@ void BuildObject(const ObjectDesc& d, Scene& scene, Transform* parent, BuildCont
     if (roots != nullptr) {
         roots->push_back(&o);
     }
-    const ComponentRegistry& registry = *scene.Registry();
+    const ComponentRegistry& registry = ctx.Assets().Registry();
     for (const auto& c : d.components) {
         Component& added = o.AddComponent(registry.Find(c.type)->create());
         components.emplace_back(&added, &c);
@@ -303,7 +303,7 @@ std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& 
             BuildObject(r, scene, parent, ctx, components, &roots);
         }
         // Settings are read once every object exists, so references may point anywhere in the file.
-        const ComponentRegistry& registry = *scene.Registry();
+        const ComponentRegistry& registry = assets.Registry();
         for (auto& [component, desc] : components) {
             const ComponentTypeInfo* info = registry.Find(desc->type);
             for (const auto& [key, value] : desc->settings.items()) {

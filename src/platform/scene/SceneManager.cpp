@@ -4,6 +4,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Project.h"
 #include "platform/scene/SceneFile.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ActiveScenes.h"
+
 #include <future>
 #include <memory>
 #include <string>
@@ -36,14 +38,14 @@ private:
 
 // The scenes of project.json by index, and the one that is active. One background load at a time: a
 // newer load, background or direct, ends the pending one as failed (its Error() says why).
-class SceneManager {
+class SceneManager final : public ActiveScenes {
 public:
     explicit SceneManager(Engine& engine);
-    ~SceneManager();
+    ~SceneManager() override;
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    Scene* Active() const { return _active.get(); }
+    Scene* Active() const override { return _active.get(); }
     int ActiveIndex() const { return _activeIndex; }
     int Count() const;
 
@@ -58,8 +60,8 @@ public:
     Scene& CreateEmpty(const std::string& name);
 
     // Frame stage: activates a ready load whose activation is allowed.
-    void Poll();
-    void SetInFrame(bool inFrame) { _inFrame = inFrame; }
+    void Poll() override;
+    void SetInFrame(bool inFrame) override { _inFrame = inFrame; }
 
 private:
     void Activate(const SceneDescription& description, int index);

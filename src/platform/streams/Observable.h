@@ -9,8 +9,6 @@
 
 namespace Platform {
 
-class Component;
-
 // A cold stream: each Subscribe starts its own run of the source. Values are pushed synchronously on
 // the main thread; `onCompleted` follows the last value of a finite stream.
 template <class T>
@@ -88,15 +86,5 @@ public:
 private:
     SubscribeFunction _subscribe;
 };
-
-namespace Streams {
-// One value per frame (the frame count), in the frame loop's stream stage, from the frame after the
-// subscription on. The subscription ends when disposed or when `owner` is destroyed.
-Observable<int64_t> EveryUpdate(Component& owner);
-// One value (0) once `seconds` of the game clock have passed, then completes. Same ownership.
-Observable<int64_t> Timer(Component& owner, float seconds);
-// As Timer, on the unscaled clock.
-Observable<int64_t> TimerRealtime(Component& owner, float seconds);
-} // namespace Streams
 
 } // namespace Platform

@@ -31,14 +31,7 @@ void TopMostUnder(const GameObject& object, Vector2 point, Image*& hit) {
 }
 } // namespace
 
-UiSystem::UiSystem(Scene& scene) : _scene(scene) {
-    if (scene.IsLive()) {
-        Engine& engine = scene.GetEngine();
-        // Input first, so its hook is ahead of ours and the frame's state is read when we look.
-        engine.Extension<Input>();
-        _hook = engine.Hook(FrameStage::Input).Subscribe([this] { Tick(); });
-    }
-}
+UiSystem::UiSystem(Scene& scene) : _scene(scene) {}
 
 UiSystem::~UiSystem() = default;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/core/Math.h"
 
@@ -10,10 +9,10 @@ class Button;
 class Image;
 class Scene;
 
-// Taps on one scene's UI. Made on first use by a canvas, an image or a button of a running scene; it
-// hooks the engine's Input stage, after Input has read the frame, so clicks are handled (and
-// PointerOverUi answers for this frame) before any component's Update. Only while its scene is the
-// active one.
+// Taps on one scene's UI. Made on first use by a canvas, an image or a button of a running scene; the
+// runtime's InputStage ticks it after Input has read the frame and before world drags, so clicks are
+// handled (and PointerOverUi answers for this frame) before any component's Update. Only while its
+// scene is the active one.
 //
 // Draw order, which decides what is on top: root objects in creation order, each followed by its
 // children depth first in sibling order; the last image drawn under the pointer is the one hit.
@@ -32,7 +31,7 @@ public:
     // The button holding the current press, or null.
     Button* Pressed() const { return _pressed; }
 
-    // The Input stage; the engine's hook calls it.
+    // The Input stage; the runtime's InputStage calls it.
     void Tick();
 
 private:
@@ -42,7 +41,6 @@ private:
     Button* PressableAt(Vector2 screenPoint) const;
 
     Scene& _scene;
-    Subscription _hook;
     Button* _pressed = nullptr;
 };
 

@@ -98,7 +98,6 @@ protected:
                           "events": [{"time": 0.5, "function": "Tock"}, {"time": 0, "function": "Tick"}]})");
         Testing::TestWorld::Options o;
         o.assets = dir.Path();
-        o.registerGameComponents = false;
         o.registerMore = [](ComponentRegistry& r) {
             r.Register<Receiver>("Receiver");
             r.Register<AutomaticOff>("AutomaticOff");

@@ -13,7 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
-#include "platform/backend-sdl/Pixels.h"
+#include "support/Pixels.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 

@@ -3,7 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Sequence.h"
-#include "platform/streams/Observable.h"
+#include "platform/core/StreamHub.h"
 
 #include "support/TestWorld.h"
 

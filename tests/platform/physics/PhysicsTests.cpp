@@ -113,7 +113,6 @@ protected:
     std::unique_ptr<Testing::TestWorld> MakeWorld() const {
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerGameComponents = false;
         options.registerMore = [](ComponentRegistry& r) { r.Register<Recorder>("Recorder"); };
         return std::make_unique<Testing::TestWorld>(options);
     }

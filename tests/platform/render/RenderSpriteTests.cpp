@@ -128,7 +128,6 @@ struct SpriteScenes {
     Testing::TestWorld::Options Options() const {
         Testing::TestWorld::Options o;
         o.assets = dir.Path();
-        o.registerGameComponents = false;
         return o;
     }
 

@@ -119,7 +119,6 @@ protected:
         _assets.Write("prefabs/Other.json", R"({"root": {"name": "Other", "components": [{"type": "Part"}]}})");
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerGameComponents = false;
         options.registerMore = [](ComponentRegistry& r) {
             r.Register<Plug>("Plug");
             r.Register<Part>("Part");

@@ -338,7 +338,6 @@ protected:
 
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerGameComponents = false;
         options.registerMore = RegisterTestComponents;
         _world = std::make_unique<Testing::TestWorld>(options);
     }

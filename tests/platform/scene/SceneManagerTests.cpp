@@ -90,7 +90,6 @@ protected:
         _assets.Write("texts/note.txt", "a note");
         Testing::TestWorld::Options options;
         options.assets = _assets.Path();
-        options.registerGameComponents = false;
         options.registerMore = [](ComponentRegistry& r) {
             r.Register<Probe>("Probe");
             r.Register<Loader>("Loader");

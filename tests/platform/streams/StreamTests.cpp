@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StreamHub.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/streams/Observable.h"
 

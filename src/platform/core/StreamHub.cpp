@@ -1,10 +1,9 @@
-#include "platform/streams/StreamHub.h"
+#include "platform/core/StreamHub.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/streams/Observable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/streams/Disposable.h"
+#include "platform/streams/Observable.h"
 
 #include <cstdint>
 #include <exception>
@@ -13,7 +14,8 @@ namespace Platform {
 class Component;
 struct Clock;
 
-// The sources behind the per-frame stream and the timers of one scene. Ticked once per frame.
+// The sources behind the per-frame stream and the timers of one scene. Ticked once per frame. The
+// scene owns it like its sequences; the streams layer below only knows handles and operators.
 class StreamHub {
 public:
     // `onError` receives an exception that escaped a handler; without one it propagates.
@@ -49,5 +51,15 @@ private:
     uint64_t _nextId = 1;
     int _ticking = 0;
 };
+
+namespace Streams {
+// One value per frame (the frame count), in the frame loop's stream stage, from the frame after the
+// subscription on. The subscription ends when disposed or when `owner` is destroyed.
+Observable<int64_t> EveryUpdate(Component& owner);
+// One value (0) once `seconds` of the game clock have passed, then completes. Same ownership.
+Observable<int64_t> Timer(Component& owner, float seconds);
+// As Timer, on the unscaled clock.
+Observable<int64_t> TimerRealtime(Component& owner, float seconds);
+} // namespace Streams
 
 } // namespace Platform

@@ -12,7 +12,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/RectTransform.h"
 
-#include "support/TestWorld.h"
+#include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -35,7 +35,7 @@ struct Shape {
 TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
     for (const Shape shape : std::vector<Shape>{{540, 960}, {540, 1170}, {1280, 720}}) {
         const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height);
-        Testing::TestWorld w;
+        Testing::GameWorld w;
         w.LoadScene(0);
         SceneRenderer image(shape.width, shape.height);
         image.Draw(w.Scene()); // the screen's shape reaches the cameras and the UI
@@ -76,7 +76,7 @@ TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
 }
 
 TEST(ShippedScene, TheSettingsButtonAnswersATapWithAClickAndAPulse) {
-    Testing::TestWorld w;
+    Testing::GameWorld w;
     w.LoadScene(0);
     auto& input = w.Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
     w.Step();

@@ -124,6 +124,13 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--size", "540x-960"}, 2, "--size wants WIDTHxHEIGHT"},
         {{"--size", "10x10"}, 2, "--size wants WIDTHxHEIGHT"},
         {{"--size=9000x960"}, 2, "--size wants WIDTHxHEIGHT"},
+        {{"--seconds", "0x1"}, 2, "--seconds wants a number of seconds of 0 or more in plain decimal, not '0x1'"},
+        {{"--seed", "+5"}, 2, "--seed wants a whole number from 0 to 18446744073709551615 in plain decimal"},
+        {{"--seed", "18446744073709551616"}, 2, "--seed wants a whole number from 0 to 18446744073709551615"},
+        {{"--headless=1"}, 2, "--headless takes no value, not '1'"},
+        {{"--headless", "--headless"}, 2, "--headless is given more than once"},
+        {{"--seconds", "1", "--seconds", "2"}, 2, "--seconds is given more than once"},
+        {{"--data-dir=", "--headless"}, 2, "--data-dir wants a folder"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -132,6 +139,7 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         EXPECT_NE(text.find(row.expect), std::string::npos) << row.args.front() << ": " << text;
         if (row.exitCode == 2) {
             EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+            EXPECT_EQ(r.out, "") << row.args.front() << ": nothing ran";
         }
     }
 }

@@ -100,7 +100,9 @@ struct CommandLine {
         app.set_help_flag();
         app.allow_extras();
         app.get_formatter()->column_width(26);
-        app.footer("Numbers are plain decimal. Exit codes: 0 done, 1 the game could not start or run, 2 bad options.");
+        app.footer("Numbers are plain decimal. Ctrl+C (SIGINT) or SIGTERM ends a run cleanly: the frames stop, the\n"
+                   "game is torn down and its saved state kept, and the exit code is 130 or 143; a second signal\n"
+                   "ends it at once. Exit codes: 0 done, 1 the game could not start or run, 2 bad options.");
         const auto flag = [&](const std::string& name, const std::string& what) {
             flags.push_back(app.add_flag(name, what));
         };

@@ -138,11 +138,13 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
     }
 }
 
-TEST(RunnerOptions, UsageNamesEveryOption) {
+TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     const std::string usage = Quillmere::App::Usage("quillmere");
     EXPECT_EQ(usage.rfind("Usage: quillmere", 0), 0u) << usage;
     for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
                                "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }
+    EXPECT_NE(usage.find("130"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("143"), std::string::npos) << usage;
 }

@@ -396,11 +396,12 @@ TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntact
         SCOPED_TRACE(std::string(row.windowed ? "windowed, " : "headless, ") + row.name);
         Testing::TempDir data;
         // No --seconds: only the signal ends these runs. The offscreen video driver gives the windowed
-        // loop a window without a screen; its GL driver keeps allocations until exit (see above).
+        // loop a window without a screen; its GL driver keeps allocations until exit (see above). A
+        // headless run keeps leak checking on: a stopped run frees everything as a finished one does.
         std::vector<std::string> args{"--data-dir", data.Path().string()};
-        std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env;
         if (row.windowed) {
-            env.push_back("SDL_VIDEODRIVER=offscreen");
+            env = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
         } else {
             args.push_back("--headless");
         }

@@ -169,6 +169,13 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
             }
         }
     }
+    // "--data-dir --headless" forgot the folder: a value that is one of the options is taken as that.
+    for (const CLI::Option* opt : cl.valued) {
+        const std::string v = opt->count() == 1 ? opt->results().front() : std::string();
+        if (v.rfind('-', 0) == 0 && cl.app.get_option_no_throw(v.substr(0, v.find('='))) != nullptr) {
+            return opt->get_name() + " needs a value, and " + Quoted(v) + " is an option";
+        }
+    }
     const auto value = [&](const char* name) {
         const CLI::Option* opt = cl.app.get_option(name);
         return opt->count() == 1 ? std::optional<std::string>(opt->results().front()) : std::nullopt;

@@ -58,8 +58,11 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
              o.screenshotDir = "[s,t]";
              o.screenshotEvery = 1e-300;
          })},
-        // A value may look like an option: whatever follows a valued option is its value.
-        {{"--data-dir", "--headless"}, with([](RunnerOptions& o) { o.dataDir = "--headless"; })},
+        // A value may start with a dash, as long as it is not one of the options.
+        {{"--data-dir", "-d", "--seed", "00"}, with([](RunnerOptions& o) {
+             o.dataDir = "-d";
+             o.seedGiven = true;
+         })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(Joined(row.args));
@@ -125,7 +128,10 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--data-dir="}, "--data-dir wants a folder"},
         {{"--data-dir=", "--headless"}, "--data-dir wants a folder"},
         {{"--assets", ""}, "--assets wants a folder"},
-        {{"--seconds", "--headless"}, seconds + "'--headless'"},
+        {{"--seconds", "--headless"}, "--seconds needs a value, and '--headless' is an option"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a value, and '--headless' is an option"},
+        {{"--assets", "--seed=1"}, "--assets needs a value, and '--seed=1' is an option"},
+        {{"--screenshot-dir", "-h"}, "--screenshot-dir needs a value, and '-h' is an option"},
         // Unknown words.
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--headless", "-x"}, "unknown option '-x'"},

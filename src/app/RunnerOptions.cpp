@@ -1,163 +1,258 @@
 #include "app/RunnerOptions.h"
 
-#include <cerrno>
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
+#include <string_view>
+#include <system_error>
 
 namespace Quillmere::App {
 
 namespace {
-bool ParseSeconds(const std::string& s, double& out) {
-    if (s.empty()) {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool AllDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
+
+// Plain decimal only: digits with an optional point and exponent ("2", "0.25", "1e-3"). No sign, no
+// hex, no "inf" or "nan", no spaces: what a script writes is what the game reads.
+bool IsPlainDecimal(std::string_view s) {
+    size_t i = 0;
+    size_t digits = 0;
+    const auto eatDigits = [&] {
+        const size_t from = i;
+        while (i < s.size() && IsDigit(s[i])) {
+            ++i;
+        }
+        return i - from;
+    };
+    digits += eatDigits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        digits += eatDigits();
+    }
+    if (digits == 0) {
         return false;
     }
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            ++i;
+        }
+        if (eatDigits() == 0) {
+            return false;
+        }
+    }
+    return i == s.size();
 }
 
-bool ParseSeed(const std::string& s, uint64_t& out) {
-    if (s.empty() || s[0] == '-') {
-        return false;
+// A finite number of seconds; out of the double's range counts as not a number.
+std::optional<double> ReadSeconds(std::string_view s) {
+    double out = 0;
+    if (!IsPlainDecimal(s)) {
+        return std::nullopt;
     }
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoull(s.c_str(), &end, 10);
-    return errno == 0 && end == s.c_str() + s.size();
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(out)) {
+        return std::nullopt;
+    }
+    return out;
 }
+
+std::optional<uint64_t> ReadWhole(std::string_view s) {
+    uint64_t out = 0;
+    if (!AllDigits(s)) {
+        return std::nullopt;
+    }
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || end != s.data() + s.size()) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 // "540x960": both sides whole numbers from 64 to 8192.
-bool ParseSize(const std::string& s, int& width, int& height) {
+bool ReadSize(std::string_view s, int& width, int& height) {
     const size_t x = s.find('x');
-    if (x == std::string::npos) {
+    if (x == std::string_view::npos) {
         return false;
     }
-    uint64_t w = 0;
-    uint64_t h = 0;
-    if (!ParseSeed(s.substr(0, x), w) || !ParseSeed(s.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
-        h > 8192) {
+    const auto w = ReadWhole(s.substr(0, x));
+    const auto h = ReadWhole(s.substr(x + 1));
+    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) {
         return false;
     }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
     return true;
 }
+
+// The options as CLI11 sees them: it finds each one and its raw values (and writes the usage text);
+// reading the values is ours, so every refusal names the option in the game's own words.
+struct CommandLine {
+    CLI::App app;
+    std::vector<CLI::Option*> flags;
+    std::vector<CLI::Option*> valued;
+
+    explicit CommandLine(const std::string& program) : app("", program) {
+        app.set_help_flag();
+        app.allow_extras();
+        app.get_formatter()->column_width(26);
+        app.footer("Numbers are plain decimal. Ctrl+C (SIGINT) or SIGTERM ends a run cleanly: the frames stop, the\n"
+                   "game is torn down and its saved state kept, and the exit code is 130 or 143; a second signal\n"
+                   "ends it at once. Exit codes: 0 done, 1 the game could not start or run, 2 bad options.");
+        const auto flag = [&](const std::string& name, const std::string& what) {
+            flags.push_back(app.add_flag(name, what));
+        };
+        const auto option = [&](const std::string& name, const std::string& type, const std::string& what) {
+            CLI::Option* o = app.add_option(name, what);
+            // Every value is kept, so a repeat is refused by name below rather than one silently winning.
+            o->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            valued.push_back(o);
+        };
+        flag("--headless", "run without a window, frames back to back at the target frame rate's step");
+        option("--seconds", "S", "stop after S seconds of game time (0 or more)");
+        option("--data-dir", "DIR", "keep the saved game (prefs.json) in DIR instead of the player's data folder");
+        option("--assets", "DIR", "read the game's assets from DIR");
+        option("--size", "WxH", "the window's size in pixels, and the screenshots' (default 540x960)");
+        option("--screenshot-dir", "DIR", "save frames as DIR/frame-NNNNNN.png, one at the end");
+        option("--screenshot-every", "S", "and one every S seconds of game time, at most one a frame");
+        option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
+        flag("--help,-h", "show this and exit");
+    }
+};
+
+bool IsFlag(const CommandLine& cl, std::string_view name) {
+    return std::any_of(cl.flags.begin(), cl.flags.end(),
+                       [&](const CLI::Option* f) { return f->check_lname(std::string(name)); });
+}
+
+bool IsValued(const CommandLine& cl, std::string_view name) {
+    return std::any_of(cl.valued.begin(), cl.valued.end(),
+                       [&](const CLI::Option* o) { return o->check_lname(std::string(name)); });
+}
+
+// CLI11 reads "--flag=anything" as a value for the flag and "--option=" as "take the next argument";
+// a flag takes no value and an empty value stays empty, so both are settled before it sees them.
+std::optional<std::string> Normalise(const CommandLine& cl, const std::vector<std::string>& args,
+                                     std::vector<std::string>& out) {
+    for (const std::string& arg : args) {
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) != 0 || eq == std::string::npos) {
+            out.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(2, eq - 2);
+        if (IsFlag(cl, name)) {
+            return "--" + name + " takes no value, not '" + arg.substr(eq + 1) + "'";
+        }
+        if (IsValued(cl, name) && eq + 1 == arg.size()) {
+            out.push_back("--" + name);
+            out.emplace_back();
+            continue;
+        }
+        out.push_back(arg);
+    }
+    return std::nullopt;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Reads the values CLI11 found; the first refusal wins.
+std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
+    for (const auto* list : {&cl.flags, &cl.valued}) {
+        for (const CLI::Option* opt : *list) {
+            if (opt->count() > 1) {
+                return opt->get_name() + " is given more than once";
+            }
+        }
+    }
+    // "--data-dir --headless" forgot the folder: a value that is one of the options is taken as that.
+    for (const CLI::Option* opt : cl.valued) {
+        const std::string v = opt->count() == 1 ? opt->results().front() : std::string();
+        if (v.rfind('-', 0) == 0 && cl.app.get_option_no_throw(v.substr(0, v.find('='))) != nullptr) {
+            return opt->get_name() + " needs a value, and " + Quoted(v) + " is an option";
+        }
+    }
+    const auto value = [&](const char* name) {
+        const CLI::Option* opt = cl.app.get_option(name);
+        return opt->count() == 1 ? std::optional<std::string>(opt->results().front()) : std::nullopt;
+    };
+    o.headless = cl.app.get_option("--headless")->count() == 1;
+    o.help = cl.app.get_option("--help")->count() == 1;
+    for (const auto& [name, into] : {std::pair{"--data-dir", &o.dataDir}, std::pair{"--assets", &o.assetsDir},
+                                     std::pair{"--screenshot-dir", &o.screenshotDir}}) {
+        *into = value(name);
+        if (*into && (*into)->empty()) {
+            return std::string(name) + " wants a folder";
+        }
+    }
+    if (const auto v = value("--seconds")) {
+        o.seconds = ReadSeconds(*v);
+        if (!o.seconds || *o.seconds < 0) {
+            return "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(*v);
+        }
+    }
+    if (const auto v = value("--screenshot-every")) {
+        o.screenshotEvery = ReadSeconds(*v);
+        if (!o.screenshotEvery || *o.screenshotEvery <= 0) {
+            return "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(*v);
+        }
+    }
+    if (const auto v = value("--size"); v && !ReadSize(*v, o.width, o.height)) {
+        return "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not " + Quoted(*v);
+    }
+    if (const auto v = value("--seed")) {
+        const auto seed = ReadWhole(*v);
+        if (!seed) {
+            return "--seed wants a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                   " in plain decimal, not " + Quoted(*v);
+        }
+        o.seed = *seed;
+        o.seedGiven = true;
+    }
+    if (o.screenshotEvery && !o.screenshotDir) {
+        return "--screenshot-every needs --screenshot-dir";
+    }
+    return {};
+}
+
 } // namespace
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
     ParseResult r;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string value;
-        bool hasInlineValue = false;
-        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasInlineValue = true;
-        }
-        auto next = [&](std::string& into) {
-            if (hasInlineValue) {
-                into = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                r.error = arg + " needs a value";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            r.options.help = true;
-        } else if (arg == "--headless") {
-            r.options.headless = true;
-        } else if (arg == "--seconds") {
-            if (!next(v)) {
-                return r;
-            }
-            double s = 0;
-            if (!ParseSeconds(v, s)) {
-                r.error = "--seconds wants a number of seconds of 0 or more, not '" + v + "'";
-                return r;
-            }
-            r.options.seconds = s;
-        } else if (arg == "--data-dir") {
-            if (!next(v)) {
-                return r;
-            }
-            if (v.empty()) {
-                r.error = "--data-dir wants a folder";
-                return r;
-            }
-            r.options.dataDir = v;
-        } else if (arg == "--assets") {
-            if (!next(v)) {
-                return r;
-            }
-            if (v.empty()) {
-                r.error = "--assets wants a folder";
-                return r;
-            }
-            r.options.assetsDir = v;
-        } else if (arg == "--screenshot-dir") {
-            if (!next(v)) {
-                return r;
-            }
-            if (v.empty()) {
-                r.error = "--screenshot-dir wants a folder";
-                return r;
-            }
-            r.options.screenshotDir = v;
-        } else if (arg == "--screenshot-every") {
-            if (!next(v)) {
-                return r;
-            }
-            double s = 0;
-            if (!ParseSeconds(v, s) || s <= 0) {
-                r.error = "--screenshot-every wants a number of seconds above 0, not '" + v + "'";
-                return r;
-            }
-            r.options.screenshotEvery = s;
-        } else if (arg == "--size") {
-            if (!next(v)) {
-                return r;
-            }
-            if (!ParseSize(v, r.options.width, r.options.height)) {
-                r.error = "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not '" + v + "'";
-                return r;
-            }
-        } else if (arg == "--seed") {
-            if (!next(v)) {
-                return r;
-            }
-            if (!ParseSeed(v, r.options.seed)) {
-                r.error = "--seed wants a whole number of 0 or more, not '" + v + "'";
-                return r;
-            }
-            r.options.seedGiven = true;
-        } else {
-            r.error = "unknown option '" + args[i] + "'";
-            return r;
-        }
+    CommandLine cl("quillmere");
+    std::vector<std::string> normalised;
+    if (auto refused = Normalise(cl, args, normalised)) {
+        r.error = *refused;
+        return r;
     }
-    if (r.options.screenshotEvery && !r.options.screenshotDir) {
-        r.error = "--screenshot-every needs --screenshot-dir";
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(normalised.rbegin(), normalised.rend());
+    try {
+        cl.app.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        // Only an option at the very end can miss its value: anything after an option is its value.
+        r.error = normalised.back() + " needs a value";
+        return r;
+    } catch (const CLI::ParseError& e) {
+        r.error = e.what();
+        return r;
     }
+    if (const auto extra = cl.app.remaining(); !extra.empty()) {
+        const std::string& first = extra.front();
+        r.error = first.rfind('-', 0) == 0 ? "unknown option " + Quoted(first) : "unexpected argument " + Quoted(first);
+        return r;
+    }
+    r.error = ReadValues(cl, r.options);
     return r;
 }
 
 std::string Usage(const std::string& program) {
-    return "Usage: " + program + " [options]\n"
-           "  --headless          run without a window, as fast as the frames go\n"
-           "  --seconds S         stop after S seconds of game time\n"
-           "  --data-dir DIR      keep the saved game (prefs.json) in DIR instead of the player's data folder\n"
-           "  --assets DIR        read the game's assets from DIR\n"
-           "  --size WxH          the window's size in pixels, and the screenshots' (default 540x960)\n"
-           "  --screenshot-dir DIR  save frames as DIR/frame-NNNNNN.png, one at the end\n"
-           "  --screenshot-every S  and one every S seconds of game time\n"
-           "  --seed N            fix the random draws\n"
-           "  --help              show this and exit\n";
+    CommandLine cl(program);
+    return cl.app.help();
 }
 
 } // namespace Quillmere::App

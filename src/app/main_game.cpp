@@ -5,14 +5,16 @@
 #include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
+#include "platform/core/Text.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
 #include "app/RunnerOptions.h"
 #include "game/GameComponents.h"
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +26,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<bool> StopRequested{false};
+// The signal that asked the run to stop; 0 while none has. Only the handler writes it.
+volatile std::sig_atomic_t StopSignal = 0;
 
-void OnSignal(int) {
-    StopRequested = true;
+extern "C" void OnStopSignal(int signal) {
+    if (StopSignal == 0) {
+        StopSignal = signal;
+    }
 }
+
+// Every loop of the run tests StopSignal once a frame (or once a wait of at most 100 ms while the
+// window is paused), so the frames end and everything is torn down in the usual order. Restarting
+// calls keeps a save in progress from failing halfway on EINTR; the handler resets itself, so a second
+// signal ends a run that no longer stops at once.
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
 
 // The assets next to the sources when run from a build folder, else the installed ones.
 std::optional<fs::path> FindAssets() {
@@ -58,13 +78,14 @@ public:
 
     // False with the reason on stderr when an image cannot be written.
     bool AfterFrame(Platform::Engine& engine) {
-        if (!_every || engine.GetClock().time + 1e-9 < _next) {
+        const double time = engine.GetClock().time + 1e-9;
+        if (!_every || time < _next) {
             return true;
         }
-        // A long frame passes several steps at once; one image stands for them all.
-        while (_next <= engine.GetClock().time + 1e-9) {
-            _next += *_every;
-        }
+        // A frame that passes several due times takes one image for them all, and the next one due is
+        // the first after this frame, found in one step: an interval far below a frame would take for
+        // ever to walk through, and just gives an image every frame.
+        _next = std::max(_next, (std::floor(time / *_every) + 1) * *_every);
         return Shoot(engine);
     }
 
@@ -183,7 +204,7 @@ int Run(const Quillmere::App::RunnerOptions& options) {
     const double limit = options.seconds.value_or(-1);
     bool shotsOk = true;
     const auto keepRunning = [&] {
-        return !StopRequested && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
+        return StopSignal == 0 && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
     };
     const auto afterFrame = [&] {
         if (screenshots) {
@@ -201,6 +222,11 @@ int Run(const Quillmere::App::RunnerOptions& options) {
             afterFrame();
         }
     }
+    if (StopSignal != 0) {
+        engine.GetLog().Message(std::string("[Runner] Stopped by ") + SignalName(StopSignal) + " at " +
+                                Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
+    }
+    // The last frame is pictured however the run ended.
     if (!shotsOk || (screenshots && !screenshots->AtEnd(engine))) {
         return 1;
     }
@@ -221,7 +247,8 @@ int main(int argc, char** argv) {
         std::cout << Quillmere::App::Usage(program);
         return 0;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    return Run(parsed.options);
+    InstallStopHandlers();
+    const int code = Run(parsed.options);
+    // A stopped run did not reach its end: the shell's code for the signal tells a script so.
+    return code == 0 && StopSignal != 0 ? 128 + StopSignal : code;
 }

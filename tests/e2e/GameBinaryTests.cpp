@@ -3,16 +3,24 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -47,6 +55,93 @@ Result RunGame(const std::vector<std::string>& args) {
     r.err = io.Read("err");
     return r;
 }
+
+// The game running in the background with its output in files, for a test to wait on and signal.
+// Killed if the test leaves it running.
+class Background {
+public:
+    Background(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) : _io("quillmere-io") {
+        std::vector<std::string> argv{QUILLMERE_GAME_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                             [&](const std::string& x) { return x.rfind(name + "=", 0) == 0; })) {
+                env.push_back(entry);
+            }
+        }
+        const auto pointers = [](std::vector<std::string>& strings) {
+            std::vector<char*> p;
+            for (auto& str : strings) {
+                p.push_back(str.data());
+            }
+            p.push_back(nullptr);
+            return p;
+        };
+        auto argvp = pointers(argv);
+        auto envp = pointers(env);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (_io.Path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, (_io.Path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&_pid, argvp[0], &files, nullptr, argvp.data(), envp.data()) != 0) {
+            _pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Background() {
+        if (_pid > 0 && !_status) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    bool Started() const { return _pid > 0; }
+    pid_t Pid() const { return _pid; }
+    std::string Out() const { return _io.Read("out"); }
+    std::string Err() const { return _io.Read("err"); }
+
+    // True once `done` holds; false if the game exits first or `limit` passes.
+    template <typename Done> bool WaitUntil(Done done, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) {
+                return true;
+            }
+            if (Exited(std::chrono::seconds(0))) {
+                return done();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // The wait status once the game has exited within `limit`.
+    std::optional<int> Exited(std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!_status) {
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _status = status;
+            } else if (std::chrono::steady_clock::now() >= until) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return _status;
+    }
+
+private:
+    Testing::TempDir _io;
+    pid_t _pid = -1;
+    std::optional<int> _status;
+};
 
 // A copy of the shipped assets that a test may break.
 void CopyAssets(const fs::path& to) {
@@ -124,6 +219,13 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--size", "540x-960"}, 2, "--size wants WIDTHxHEIGHT"},
         {{"--size", "10x10"}, 2, "--size wants WIDTHxHEIGHT"},
         {{"--size=9000x960"}, 2, "--size wants WIDTHxHEIGHT"},
+        {{"--seconds", "0x1"}, 2, "--seconds wants a number of seconds of 0 or more in plain decimal, not '0x1'"},
+        {{"--seed", "+5"}, 2, "--seed wants a whole number from 0 to 18446744073709551615 in plain decimal"},
+        {{"--seed", "18446744073709551616"}, 2, "--seed wants a whole number from 0 to 18446744073709551615"},
+        {{"--headless=1"}, 2, "--headless takes no value, not '1'"},
+        {{"--headless", "--headless"}, 2, "--headless is given more than once"},
+        {{"--seconds", "1", "--seconds", "2"}, 2, "--seconds is given more than once"},
+        {{"--data-dir=", "--headless"}, 2, "--data-dir wants a folder"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -132,6 +234,7 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         EXPECT_NE(text.find(row.expect), std::string::npos) << row.args.front() << ": " << text;
         if (row.exitCode == 2) {
             EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+            EXPECT_EQ(r.out, "") << row.args.front() << ": nothing ran";
         }
     }
 }
@@ -275,4 +378,84 @@ TEST(GameBinary, AHiddenWindowHoldsTheGameClockAndShowingItResumes) {
     ASSERT_FALSE(paused.empty()) << log;
     EXPECT_NE(log.find("hidden"), std::string::npos) << log;
     EXPECT_EQ(resumed, paused) << "the game clock moved while the window was hidden\n" << log;
+}
+
+TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntactSave) {
+    struct Row {
+        bool windowed;
+        int signal;
+        const char* name;
+    };
+    const std::vector<Row> rows{
+        {false, SIGINT, "SIGINT"},
+        {false, SIGTERM, "SIGTERM"},
+        {true, SIGINT, "SIGINT"},
+        {true, SIGTERM, "SIGTERM"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.windowed ? "windowed, " : "headless, ") + row.name);
+        Testing::TempDir data;
+        // No --seconds: only the signal ends these runs. The offscreen video driver gives the windowed
+        // loop a window without a screen; its GL driver keeps allocations until exit (see above). A
+        // headless run keeps leak checking on: a stopped run frees everything as a finished one does.
+        std::vector<std::string> args{"--data-dir", data.Path().string()};
+        std::vector<std::string> env;
+        if (row.windowed) {
+            env = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
+        } else {
+            args.push_back("--headless");
+        }
+        Background game(args, env);
+        ASSERT_TRUE(game.Started());
+        // Frames are running and the first-run state is saved before the signal comes.
+        ASSERT_TRUE(game.WaitUntil(
+            [&] {
+                return game.Out().find("[Publisher] Game started") != std::string::npos &&
+                       fs::exists(data.Path() / "prefs.json");
+            },
+            std::chrono::seconds(60)))
+            << game.Out() << game.Err();
+        ASSERT_EQ(::kill(game.Pid(), row.signal), 0);
+        const std::optional<int> status = game.Exited(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value()) << "still running 10 s after " << row.name;
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + row.signal) << game.Err();
+        EXPECT_NE(game.Out().find(std::string("[Runner] Stopped by ") + row.name), std::string::npos) << game.Out();
+
+        // The save is whole, and nothing else (a temporary or a set-aside file) is left beside it.
+        const auto prefs = nlohmann::json::parse(data.Read("prefs.json"));
+        EXPECT_EQ(prefs["Level"], 1);
+        EXPECT_EQ(prefs["Sounds"], 1);
+        EXPECT_EQ(prefs["Vibrations"], 1);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(data.Path())) {
+            files.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(files, std::vector<std::string>{"prefs.json"});
+    }
+}
+
+TEST(GameBinary, AScreenshotIntervalFarBelowAFrameGivesOneImageAFrameAndEnds) {
+    Testing::TempDir data;
+    Testing::TempDir shots;
+    Background game({"--headless", "--seconds", "0.1", "--data-dir", data.Path().string(), "--screenshot-dir",
+                     shots.Path().string(), "--screenshot-every", "1e-300"},
+                    {});
+    ASSERT_TRUE(game.Started());
+    const std::optional<int> status = game.Exited(std::chrono::seconds(120));
+    ASSERT_TRUE(status.has_value()) << "a 0.1 s run with a tiny screenshot interval did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    ASSERT_EQ(WEXITSTATUS(*status), 0) << game.Err();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    // Every frame from the first to the last has its image, and no frame has two.
+    ASSERT_GE(names.size(), 5u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        char expect[32];
+        std::snprintf(expect, sizeof expect, "frame-%06zu.png", i + 1);
+        EXPECT_EQ(names[i], expect);
+    }
 }

@@ -1,0 +1,156 @@
+// The runner's command line, read without starting the game.
+
+#include "app/RunnerOptions.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using Quillmere::App::ParseRunnerOptions;
+using Quillmere::App::RunnerOptions;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) {
+        s += (s.empty() ? "" : " ") + ("[" + a + "]");
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
+    struct Row {
+        std::vector<std::string> args;
+        RunnerOptions expect;
+    };
+    const auto with = [](auto change) {
+        RunnerOptions o;
+        change(o);
+        return o;
+    };
+    const std::vector<Row> rows{
+        {{}, RunnerOptions{}},
+        {{"--help"}, with([](RunnerOptions& o) { o.help = true; })},
+        {{"-h"}, with([](RunnerOptions& o) { o.help = true; })},
+        {{"--headless", "--seconds", "2.5"}, with([](RunnerOptions& o) {
+             o.headless = true;
+             o.seconds = 2.5;
+         })},
+        {{"--seconds=0"}, with([](RunnerOptions& o) { o.seconds = 0.0; })},
+        {{"--seconds", ".25"}, with([](RunnerOptions& o) { o.seconds = 0.25; })},
+        {{"--seconds", "1e3"}, with([](RunnerOptions& o) { o.seconds = 1000.0; })},
+        {{"--seed", "0"}, with([](RunnerOptions& o) { o.seedGiven = true; })},
+        {{"--seed=18446744073709551615"}, with([](RunnerOptions& o) {
+             o.seed = 18446744073709551615u;
+             o.seedGiven = true;
+         })},
+        {{"--size", "64x8192"}, with([](RunnerOptions& o) {
+             o.width = 64;
+             o.height = 8192;
+         })},
+        {{"--data-dir", "d", "--assets=a b", "--screenshot-dir", "[s,t]", "--screenshot-every", "1e-300"},
+         with([](RunnerOptions& o) {
+             o.dataDir = "d";
+             o.assetsDir = "a b";
+             o.screenshotDir = "[s,t]";
+             o.screenshotEvery = 1e-300;
+         })},
+        // A value may start with a dash, as long as it is not one of the options.
+        {{"--data-dir", "-d", "--seed", "00"}, with([](RunnerOptions& o) {
+             o.dataDir = "-d";
+             o.seedGiven = true;
+         })},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Joined(row.args));
+        const auto r = ParseRunnerOptions(row.args);
+        ASSERT_EQ(r.error, "");
+        const RunnerOptions& got = r.options;
+        const RunnerOptions& want = row.expect;
+        EXPECT_EQ(got.headless, want.headless);
+        EXPECT_EQ(got.help, want.help);
+        EXPECT_EQ(got.seconds, want.seconds);
+        EXPECT_EQ(got.dataDir, want.dataDir);
+        EXPECT_EQ(got.assetsDir, want.assetsDir);
+        EXPECT_EQ(got.screenshotDir, want.screenshotDir);
+        EXPECT_EQ(got.screenshotEvery, want.screenshotEvery);
+        EXPECT_EQ(got.width, want.width);
+        EXPECT_EQ(got.height, want.height);
+        EXPECT_EQ(got.seed, want.seed);
+        EXPECT_EQ(got.seedGiven, want.seedGiven);
+    }
+}
+
+TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::string seconds = "--seconds wants a number of seconds of 0 or more in plain decimal, not ";
+    const std::string seed = "--seed wants a whole number from 0 to 18446744073709551615 in plain decimal, not ";
+    const std::string every = "--screenshot-every wants a number of seconds above 0 in plain decimal, not ";
+    const std::string size = "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not ";
+    const std::vector<Row> rows{
+        // Numbers in anything but plain decimal.
+        {{"--seconds", "0x1"}, seconds + "'0x1'"},
+        {{"--seconds", "inf"}, seconds + "'inf'"},
+        {{"--seconds", "nan"}, seconds + "'nan'"},
+        {{"--seconds", " 1"}, seconds + "' 1'"},
+        {{"--seconds", "1s"}, seconds + "'1s'"},
+        {{"--seed", "+5"}, seed + "'+5'"},
+        {{"--seed", "0x10"}, seed + "'0x10'"},
+        {{"--seed", "1e3"}, seed + "'1e3'"},
+        {{"--size", "+540x960"}, size + "'+540x960'"},
+        // Out of range.
+        {{"--seconds", "-1"}, seconds + "'-1'"},
+        {{"--seconds", "1e400"}, seconds + "'1e400'"},
+        {{"--seed", "-1"}, seed + "'-1'"},
+        {{"--seed", "18446744073709551616"}, seed + "'18446744073709551616'"},
+        {{"--screenshot-dir", "s", "--screenshot-every", "0"}, every + "'0'"},
+        {{"--screenshot-dir", "s", "--screenshot-every", "1e-400"}, every + "'1e-400'"},
+        {{"--size", "63x960"}, size + "'63x960'"},
+        {{"--size", "540x8193"}, size + "'540x8193'"},
+        // A flag takes no value.
+        {{"--headless=1"}, "--headless takes no value, not '1'"},
+        {{"--headless=true"}, "--headless takes no value, not 'true'"},
+        {{"--help="}, "--help takes no value, not ''"},
+        // Each option once.
+        {{"--headless", "--headless"}, "--headless is given more than once"},
+        {{"--seconds", "1", "--seconds=2"}, "--seconds is given more than once"},
+        {{"--seed", "1", "--seed", "1"}, "--seed is given more than once"},
+        // Missing and empty values.
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--headless", "--seed"}, "--seed needs a value"},
+        {{"--seconds="}, seconds + "''"},
+        {{"--data-dir="}, "--data-dir wants a folder"},
+        {{"--data-dir=", "--headless"}, "--data-dir wants a folder"},
+        {{"--assets", ""}, "--assets wants a folder"},
+        {{"--seconds", "--headless"}, "--seconds needs a value, and '--headless' is an option"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a value, and '--headless' is an option"},
+        {{"--assets", "--seed=1"}, "--assets needs a value, and '--seed=1' is an option"},
+        {{"--screenshot-dir", "-h"}, "--screenshot-dir needs a value, and '-h' is an option"},
+        // Unknown words.
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--headless", "-x"}, "unknown option '-x'"},
+        {{"--Seconds", "1"}, "unknown option '--Seconds'"},
+        {{"--seconds", "1", "2"}, "unexpected argument '2'"},
+        {{"--screenshot-every", "1"}, "--screenshot-every needs --screenshot-dir"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ParseRunnerOptions(row.args).error, row.error) << Joined(row.args);
+    }
+}
+
+TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
+    const std::string usage = Quillmere::App::Usage("quillmere");
+    EXPECT_EQ(usage.rfind("Usage: quillmere", 0), 0u) << usage;
+    for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
+                               "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
+    }
+    EXPECT_NE(usage.find("130"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("143"), std::string::npos) << usage;
+}

@@ -14,6 +14,7 @@ class AppearingTextFX : public Platform::Component {
 public:
     template <class T> static void DeclareAppearing(Platform::ComponentDeclaration<T>& d) {
         d.Field("_transitionTime", static_cast<float T::*>(&AppearingTextFX::_transitionTime));
+        d.template Requires<Platform::Text>();
         d.Method("Show", static_cast<void (T::*)()>(&AppearingTextFX::Show));
         d.Method("Hide", static_cast<void (T::*)()>(&AppearingTextFX::Hide));
     }

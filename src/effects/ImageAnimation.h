@@ -3,13 +3,10 @@
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Image.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace Platform {
-class Image;
-}
 
 namespace Quillmere::MainMenu {
 
@@ -22,6 +19,7 @@ public:
         d.Field("spritePerFrame", &ImageAnimation::spritePerFrame);
         d.Field("loop", &ImageAnimation::loop);
         d.Field("destroyOnEnd", &ImageAnimation::destroyOnEnd);
+        d.Requires<Platform::Image>();
     }
 
 protected:

@@ -35,6 +35,9 @@ public:
         d.Field("_layer", static_cast<Platform::LayerMask T::*>(&Shavable::_layer));
         d.Field("_dependency", static_cast<Platform::Ref<Shavable> T::*>(&Shavable::_dependency)).Optional();
         d.Field("_rendererOverride", static_cast<Platform::Ref<Platform::SpriteRenderer> T::*>(&Shavable::_rendererOverride)).Optional();
+        d.template Requires<Platform::Collider2D>();
+        d.template Requires<Platform::Rigidbody2D>();
+        d.template Requires<Platform::SpriteRenderer>("_rendererOverride");
     }
     static void Declare(Platform::ComponentDeclaration<Shavable>& d) { DeclareShavable(d); }
 

@@ -6,6 +6,7 @@
 #include "platform/scene/ComponentRegistry.h"
 
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 
 namespace Quillmere {
 
@@ -20,7 +21,10 @@ public:
     // Written by the borders when their settings are edited.
     void SetLayer(Platform::LayerMask layer) { _layer = layer; }
 
-    static void Declare(Platform::ComponentDeclaration<LooseTrigger>& d) { d.Field("_layer", &LooseTrigger::_layer); }
+    static void Declare(Platform::ComponentDeclaration<LooseTrigger>& d) {
+        d.Field("_layer", &LooseTrigger::_layer);
+        d.Requires<Platform::Collider2D>().Requires<Platform::Rigidbody2D>();
+    }
 
 protected:
     void Start() override;

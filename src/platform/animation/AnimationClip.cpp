@@ -1,7 +1,7 @@
 #include "platform/animation/AnimationClip.h"
 
 #include "platform/scene/FieldCodec.h"
-#include "platform/scene/TextPosition.h"
+#include "platform/json/JsonText.h"
 
 #include <algorithm>
 #include <array>
@@ -23,10 +23,8 @@ constexpr std::array<std::pair<std::string_view, AnimatedProperty>, 7> Propertie
     {"position.z", AnimatedProperty::PositionZ},
 }};
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    const TextPosition at = PositionOfByte(text, byte);
-    return fmt::format("line {}, column {}", at.line, at.column);
-}
+// Shorter clips would make a looping one pass its events a billion times a second of play.
+constexpr float MinLength = 0.001f;
 
 // A number as the file wrote it, anything else by its kind.
 std::string Found(const Json& v) {
@@ -45,7 +43,7 @@ void CheckKeys(const Json& object, std::initializer_list<std::string_view> known
             for (std::string_view k : known) {
                 list += (list.empty() ? "\"" : ", \"") + std::string(k) + "\"";
             }
-            throw Problem{fmt::format("{}unknown key \"{}\" (expected {})", place, key, list)};
+            throw Problem{fmt::format("{}unknown key \"{}\" (expected {})", place, Excerpt(key), list)};
         }
     }
 }
@@ -77,7 +75,7 @@ AnimationCurve ReadCurve(const Json& j, const std::string& place) {
     if (it == Properties.end()) {
         throw Problem{
             place + "\"property\": expected one of " + names + ", found " +
-            (property.is_string() ? "\"" + property.get<std::string>() + "\"" : DescribeJson(property))};
+            (property.is_string() ? "\"" + Excerpt(property.get<std::string>()) + "\"" : DescribeJson(property))};
     }
     curve.property = it->second;
     if (!j.contains("keys")) {
@@ -91,13 +89,17 @@ AnimationCurve ReadCurve(const Json& j, const std::string& place) {
     for (size_t k = 0; k < keys.size(); ++k) {
         const std::string where = fmt::format("{}key {}: ", place, k + 1);
         const Json& key = keys[k];
-        if (!key.is_array() || key.size() != 2 || !key[0].is_number() || !key[1].is_number()) {
-            throw Problem{where + "expected [time, value] with two numbers, found " + key.dump()};
+        const bool pair = key.is_array() && key.size() == 2;
+        const std::optional<float> time = pair ? FiniteFloat(key[0]) : std::nullopt;
+        const std::optional<float> value = pair ? FiniteFloat(key[1]) : std::nullopt;
+        if (!time || !value) {
+            throw Problem{where + "expected [time, value] with two numbers a float holds, found " +
+                          Excerpt(key.dump())};
         }
-        const AnimationKey read{key[0].get<float>(), key[1].get<float>()};
+        const AnimationKey read{*time, *value};
         if (!curve.keys.empty() && read.time < curve.keys.back().time) {
-            throw Problem{fmt::format("{}keys must be in time order: {} comes after {}", where, key[0].dump(),
-                                      keys[k - 1][0].dump())};
+            throw Problem{fmt::format("{}keys must be in time order: {} comes after {}", where,
+                                      Excerpt(key[0].dump()), Excerpt(keys[k - 1][0].dump()))};
         }
         curve.keys.push_back(read);
     }
@@ -113,9 +115,10 @@ AnimationEvent ReadEvent(const Json& j, float length, const std::string& place) 
         throw Problem{place + "\"time\": missing (seconds into the clip)"};
     }
     const Json& time = j["time"];
-    if (!time.is_number() || time.get<double>() < 0 || time.get<double>() > length) {
+    const auto seconds = FiniteFloat(time);
+    if (!seconds || *seconds < 0 || *seconds > length) {
         throw Problem{fmt::format("{}\"time\": expected seconds from 0 to the clip's length {}, found {}",
-                                  place, length, Found(time))};
+                                  place, length, Excerpt(Found(time)))};
     }
     if (!j.contains("function")) {
         throw Problem{place + "\"function\": missing (the name of the operation to call)"};
@@ -125,7 +128,7 @@ AnimationEvent ReadEvent(const Json& j, float length, const std::string& place) 
         throw Problem{place + "\"function\": expected the name of an operation (a non-empty string), found " +
                       (function.is_string() ? "an empty string" : DescribeJson(function))};
     }
-    return AnimationEvent{time.get<float>(), function.get<std::string>()};
+    return AnimationEvent{*seconds, function.get<std::string>()};
 }
 
 AnimationClip ReadClip(const Json& doc) {
@@ -138,10 +141,14 @@ AnimationClip ReadClip(const Json& doc) {
         throw Problem{"\"length\": missing (a positive number of seconds)"};
     }
     const Json& length = doc["length"];
-    if (!length.is_number() || !(length.get<double>() > 0)) {
-        throw Problem{"\"length\": expected a positive number of seconds, found " + Found(length)};
+    // Checked as the float it is kept in: 1e-46 is a positive double but a float 0, 1e39 a float infinity.
+    const auto seconds = FiniteFloat(length);
+    if (!seconds || !(*seconds >= MinLength)) {
+        throw Problem{fmt::format("\"length\": expected a positive number of seconds, at least {} and finite "
+                                  "as a float, found {}",
+                                  MinLength, Excerpt(Found(length)))};
     }
-    clip.length = length.get<float>();
+    clip.length = *seconds;
     if (doc.contains("loop")) {
         if (!doc["loop"].is_boolean()) {
             throw Problem{"\"loop\": expected true or false, found " + DescribeJson(doc["loop"])};
@@ -202,20 +209,13 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 std::string ParseAnimationClip(const std::string& text, AnimationClip& out) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The library's own "[json.exception...] parse error at line L, column C: " prefix is replaced
-        // by the place counted here.
-        const std::string what = e.what();
-        const size_t column = what.find(", column ");
-        const size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-        return fmt::format("{}: not valid JSON: {}", LineAndColumn(text, e.byte),
-                           colon == std::string::npos ? what : what.substr(colon + 2));
+    JsonProblem problem;
+    const std::optional<Json> doc = ParseJsonText(text, problem);
+    if (!doc) {
+        return fmt::format("line {}, column {}: {}", problem.at.line, problem.at.column, problem.What());
     }
     try {
-        AnimationClip clip = ReadClip(doc);
+        AnimationClip clip = ReadClip(*doc);
         clip.path = std::move(out.path);
         clip.name = std::move(out.name);
         out = std::move(clip);

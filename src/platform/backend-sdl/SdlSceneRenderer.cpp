@@ -32,6 +32,18 @@ SDL_Color ToSdl(Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+// A size in whole pixels, 0..max. Sizes come from files and transforms and may be any float, and
+// converting one beyond an int's range is undefined.
+int WholePixels(float pixels, int max) {
+    if (!(pixels > 0)) {
+        return 0;
+    }
+    return pixels < static_cast<float>(max) ? static_cast<int>(pixels) : max;
+}
+
+// Far above any caption's size on any screen; a rasterised glyph grows with the square of it.
+constexpr int MaxFontPixels = 1024;
+
 Color Mix(Color a, Color b, float t) {
     return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t),
             Mathf::Lerp(a.a, b.a, t)};
@@ -176,8 +188,7 @@ void SceneRenderer::DrawImage(const Platform::Image& image, Bounds2D rect, Scene
         return;
     }
     std::string error;
-    SDL_Texture* texture = _textures->Get(image.Sprite()->path, static_cast<int>(std::ceil(size.x)),
-                                          static_cast<int>(std::ceil(size.y)), &error);
+    SDL_Texture* texture = _textures->Get(image.Sprite()->path, size.x, size.y, &error);
     if (texture == nullptr) {
         if (!error.empty() && scene.IsLive()) {
             scene.GetEngine().GetLog().Warning(error);
@@ -208,8 +219,8 @@ void SceneRenderer::DrawText(const Text& text, Bounds2D layoutRect, Bounds2D dra
     }
     // Rasterised at the laid-out size; the object's scale (a pop) stretches the texture, so a
     // caption that pulses every frame is not rasterised every frame.
-    const int pixelSize = static_cast<int>(std::lround(text.FontSize() * canvasScale));
-    const int wrap = static_cast<int>(std::floor(layoutRect.Size().x));
+    const int pixelSize = WholePixels(std::round(text.FontSize() * canvasScale), MaxFontPixels);
+    const int wrap = WholePixels(std::floor(layoutRect.Size().x), static_cast<int>(SvgTextureCache::MaxDrawnSide));
     const TextRasterizer::Rendered rendered =
         _captions->Get(text.GetText(), pixelSize, wrap, text.Alignment());
     if (rendered.texture == nullptr) {
@@ -251,8 +262,7 @@ void SceneRenderer::DrawSprite(const Camera& camera, SpriteRenderer& sprite, Sce
     }
 
     std::string error;
-    SDL_Texture* texture = _textures->Get(image->path, static_cast<int>(std::ceil(std::abs(width))),
-                                          static_cast<int>(std::ceil(std::abs(height))), &error);
+    SDL_Texture* texture = _textures->Get(image->path, std::abs(width), std::abs(height), &error);
     if (texture == nullptr) {
         if (!error.empty() && scene.IsLive()) {
             scene.GetEngine().GetLog().Warning(error);

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <fmt/format.h>
 
 namespace Platform::Sdl {
 
 namespace {
-// Past this a rasterisation costs more memory than any screen can show.
-constexpr int MaxSide = 4096;
+// A drawn side (checked to be at most MaxDrawnSide) as a texture side.
+int TextureSide(float pixels) {
+    return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
+}
 } // namespace
 
 SvgTextureCache::SvgTextureCache(SDL_Renderer& renderer, int keepFrames) : _renderer(renderer), _keepFrames(keepFrames) {}
@@ -29,16 +33,37 @@ bool SvgTextureCache::IsSvg(const std::filesystem::path& file) {
     return ext == ".svg";
 }
 
-SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, int width, int height, std::string* error) {
+void SvgTextureCache::TellOnce(std::set<std::string>& told, const std::string& file, const std::string& problem,
+                               std::string* error) {
+    if (told.insert(file).second && error != nullptr) {
+        *error = problem;
+    }
+}
+
+SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width, float height, std::string* error) {
+    const std::string name = file.string();
+    if (_broken.count(name) != 0) {
+        return nullptr;
+    }
+    // Sizes come from files and transforms and may be any float; written this way NaN fails too.
+    if (!(std::abs(width) <= MaxDrawnSide && std::abs(height) <= MaxDrawnSide)) {
+        TellOnce(_tooLarge, name,
+                 fmt::format("{} is not drawn at {} x {} pixels: a side may be at most {}", name, width, height,
+                             MaxDrawnSide),
+                 error);
+        return nullptr;
+    }
     const bool svg = IsSvg(file);
     // Bitmaps have a single entry, whatever size they are drawn at.
-    const Key key{file.string(), svg ? std::clamp(width, 1, MaxSide) : 0, svg ? std::clamp(height, 1, MaxSide) : 0};
+    const Key key{name, svg ? TextureSide(std::abs(width)) : 0, svg ? TextureSide(std::abs(height)) : 0};
     auto it = _entries.find(key);
     if (it == _entries.end()) {
         std::string why;
         SDL_Texture* texture = Load(file, std::get<1>(key), std::get<2>(key), why);
-        if (texture == nullptr && error != nullptr) {
-            *error = why;
+        if (texture == nullptr) {
+            // Whatever failed (a missing or broken file) fails at every size: one report for the file.
+            TellOnce(_broken, name, why, error);
+            return nullptr;
         }
         it = _entries.emplace(key, Entry{texture, _frame}).first;
     }
@@ -75,8 +100,7 @@ SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width,
 
 void SvgTextureCache::EndFrame() {
     for (auto it = _entries.begin(); it != _entries.end();) {
-        // Failures stay, so a broken file is reported and tried only once.
-        if (it->second.texture != nullptr && _frame - it->second.lastUsed >= static_cast<uint64_t>(_keepFrames)) {
+        if (_frame - it->second.lastUsed >= static_cast<uint64_t>(_keepFrames)) {
             SDL_DestroyTexture(it->second.texture);
             it = _entries.erase(it);
         } else {

@@ -1,6 +1,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "platform/core/Log.h"
+#include "platform/json/JsonText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +10,12 @@
 #include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -55,64 +58,58 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-std::string ParseErrorReason(const std::string& text, const nlohmann::json::parse_error& error) {
-    // `byte` counts the characters read, so the offending one is at byte - 1 (or at the end of input).
-    std::size_t offending = error.byte == 0 ? 0 : error.byte - 1;
-    if (offending > text.size()) {
-        offending = text.size();
+// Why the whole of `text` cannot be read, with the place in it.
+std::string DocumentReason(const JsonProblem& problem) {
+    if (problem.kind == JsonProblem::Kind::Syntax) {
+        return fmt::format("parse error at line {}, column {}: {}", problem.at.line, problem.at.column,
+                           Printable(problem.detail));
     }
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offending; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    const std::size_t column = offending - lineStart + 1;
-
-    // Keep only nlohmann's description, dropping its id prefix and its own position.
-    std::string detail = error.what();
-    const auto parseError = detail.find("parse error");
-    const auto colon = detail.find(": ", parseError == std::string::npos ? 0 : parseError);
-    if (colon != std::string::npos) {
-        detail = detail.substr(colon + 2);
-    }
-    return fmt::format("parse error at line {}, column {}: {}", line, column, Printable(detail));
+    return fmt::format("{} at line {}, column {}", Printable(problem.What()), problem.at.line, problem.at.column);
 }
 
-// Empty when `text` is an object of 32-bit integers (then stored in `out`), else why it is not.
-std::string ParseValues(const std::string& text, std::map<std::string, int32_t>& out) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return ParseErrorReason(text, e);
+// Empty when `value` is a 32-bit integer, else why not.
+std::string IntegerProblem(const nlohmann::json& value) {
+    const std::string found = Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (!value.is_number_integer()) {
+        return fmt::format("not an integer (found {})", found);
     }
-    if (!document.is_object()) {
+    constexpr auto Lowest = std::numeric_limits<int32_t>::min();
+    constexpr auto Highest = std::numeric_limits<int32_t>::max();
+    const bool inRange = value.is_number_unsigned()
+                             ? value.get<uint64_t>() <= static_cast<uint64_t>(Highest)
+                             : value.get<int64_t>() >= Lowest && value.get<int64_t>() <= Highest;
+    return inRange ? std::string{} : fmt::format("outside the 32-bit integer range (found {})", found);
+}
+
+// A key of the file that was not read, quoted, and why.
+struct DroppedKey {
+    std::string key;
+    std::string why;
+};
+
+// Reads the keys of `text` that hold 32-bit integers into `out`, and lists each other key in `dropped`.
+// Returns why nothing at all can be read (not JSON, not an object), else empty.
+std::string ParseValues(const std::string& text, std::map<std::string, int32_t>& out,
+                        std::vector<DroppedKey>& dropped) {
+    JsonProblem problem;
+    const std::optional<nlohmann::json> document = ParseJsonText(text, problem);
+    if (!document) {
+        return DocumentReason(problem);
+    }
+    if (!document->is_object()) {
         return "not a JSON object";
     }
-    std::map<std::string, int32_t> values;
-    for (const auto& [key, value] : document.items()) {
-        const std::string quoted = nlohmann::json(key).dump();
-        if (!value.is_number_integer()) {
-            return fmt::format("{} is not an integer", quoted);
+    for (const auto& [key, value] : document->items()) {
+        const std::string why = IntegerProblem(value);
+        if (!why.empty()) {
+            // Quoted as JSON writes it: any control character comes out escaped.
+            const std::string quoted =
+                nlohmann::json(Excerpt(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            dropped.push_back({quoted, why});
+            continue;
         }
-        constexpr auto Lowest = std::numeric_limits<int32_t>::min();
-        constexpr auto Highest = std::numeric_limits<int32_t>::max();
-        bool inRange = false;
-        if (value.is_number_unsigned()) {
-            inRange = value.get<uint64_t>() <= static_cast<uint64_t>(Highest);
-        } else {
-            const auto signedValue = value.get<int64_t>();
-            inRange = signedValue >= Lowest && signedValue <= Highest;
-        }
-        if (!inRange) {
-            return fmt::format("{} is outside the 32-bit integer range", quoted);
-        }
-        values[key] = static_cast<int32_t>(value.get<int64_t>());
+        out[key] = static_cast<int32_t>(value.get<int64_t>());
     }
-    out = std::move(values);
     return {};
 }
 
@@ -127,7 +124,21 @@ PlayerPrefs::PlayerPrefs(std::filesystem::path directory, Log* log)
         Report(fmt::format("[Prefs] Could not create folder {}: {}", _directory.string(), ec.message()));
     }
     _file = _directory / "prefs.json";
+    RemoveLeftoverTemporary();
     Load();
+}
+
+void PlayerPrefs::RemoveLeftoverTemporary() const {
+    // Only a save writes it, and a save that returns has renamed or removed it: one found here was
+    // left by a save cut short, and never holds anything the real file lacks.
+    std::filesystem::path tmp = _file;
+    tmp += ".tmp";
+    if (::unlink(tmp.c_str()) == 0) {
+        Report(fmt::format("[Prefs] Removed {}, left by a save that was cut short", tmp.string()));
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        Report(fmt::format("[Prefs] Could not remove {}, left by a save that was cut short: {}", tmp.string(),
+                           ErrorText(errno)));
+    }
 }
 
 int32_t PlayerPrefs::GetInt(const std::string& key) const {
@@ -199,9 +210,10 @@ void PlayerPrefs::Load() {
             text.append(buffer, static_cast<std::size_t>(n));
         }
     }
+    std::vector<DroppedKey> dropped;
     if (reason.empty()) {
-        reason = ParseValues(text, _values);
-        if (reason.empty()) {
+        reason = ParseValues(text, _values, dropped);
+        if (reason.empty() && dropped.empty()) {
             return;
         }
     }
@@ -210,12 +222,33 @@ void PlayerPrefs::Load() {
     // and the first save's folder sync makes both renames durable together.
     std::filesystem::path target;
     std::string error;
-    if (MoveAside(target, error)) {
+    const bool moved = MoveAside(target, error);
+    if (moved) {
         _setAside = target;
+    } else {
+        _unreadableInPlace = true;
+    }
+    if (reason.empty()) {
+        // Some keys read well and are kept; the file goes aside whole, so nothing of it is lost.
+        for (const DroppedKey& d : dropped) {
+            Report(fmt::format("[Prefs] Dropped {} from {}: {}", d.key, _file.string(), d.why));
+        }
+        const std::string kept = _values.size() == 1
+                                     ? std::string("kept the 1 key that read well")
+                                     : fmt::format("kept the {} keys that read well", _values.size());
+        if (moved) {
+            Report(fmt::format("[Prefs] Kept the original {} as {}; {}", _file.string(), target.string(), kept));
+        } else {
+            Report(fmt::format("[Prefs] Could not move {} aside ({}), so it is left in place and saves are refused "
+                               "until it can be moved; {}",
+                               _file.string(), error, kept));
+        }
+        return;
+    }
+    if (moved) {
         Report(fmt::format("[Prefs] Could not read {} ({}); kept it as {} and started from defaults",
                            _file.string(), reason, target.string()));
     } else {
-        _unreadableInPlace = true;
         Report(fmt::format("[Prefs] Could not read {} ({}); could not move it aside ({}), so it is left in "
                            "place, saves are refused until it can be moved, and play started from defaults",
                            _file.string(), reason, error));

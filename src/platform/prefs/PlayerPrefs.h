@@ -18,9 +18,12 @@ class Log;
 // renames it over `prefs.json` and flushes the folder; any failing step makes the save fail, and the
 // failure is logged with the path and the reason. Values stay in memory, so the next save retries.
 //
-// A file that cannot be read (not JSON, not an object of 32-bit integers) is never overwritten: it is
-// renamed aside (`prefs.json.bad-N`, first free N), the rename is logged with both paths, and play goes
-// on from an empty store.
+// A file that cannot be read (not JSON, not an object) is never overwritten: it is renamed aside
+// (`prefs.json.bad-N`, first free N), the rename is logged with both paths, and play goes on from an empty
+// store. A file with some keys that are not 32-bit integers is renamed aside the same way, but its other
+// keys are kept (and written back by the next save); each dropped key is logged with why.
+//
+// A `prefs.json.tmp` found at start was left by a save cut short: it is removed, and the removal logged.
 class PlayerPrefs {
 public:
     // Test seam: called instead of fsync(2) on the temporary file and on the folder.
@@ -46,6 +49,7 @@ public:
     void SetSyncFunctionForTests(SyncFunction sync) { _sync = std::move(sync); }
 
 private:
+    void RemoveLeftoverTemporary() const;
     void Load();
     void Report(const std::string& line) const;
     bool SaveFile();

@@ -24,6 +24,11 @@ void ComponentRegistry::Add(std::unique_ptr<ComponentTypeInfo> info) {
             }
         }
     }
+    for (const auto& need : info->requirements) {
+        if (!need.unlessSet.empty() && info->Field(need.unlessSet) == nullptr) {
+            throw std::logic_error("requirement of " + info->name + " names no setting: " + need.unlessSet);
+        }
+    }
     _byType[info->type] = info.get();
     _byName[info->name] = std::move(info);
 }

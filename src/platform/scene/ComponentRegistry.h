@@ -24,12 +24,20 @@ struct FieldInfo {
     std::function<void(Component&, const Component&, const CopyContext&)> copy;
 };
 
+// Another component that one takes from its own object when it starts, and cannot do without.
+struct Requirement {
+    std::string typeName; // "Collider2D"
+    ComponentTest test;   // passes for that type and every type derived from it
+    std::string unlessSet; // a reference setting that stands in for it when a file gives it; "" for none
+};
+
 struct ComponentTypeInfo {
     std::string name;
     std::type_index type;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<Requirement> requirements;
     // A spare instance for type tests and default values; never attached, never run.
     std::unique_ptr<Component> prototype;
 
@@ -89,6 +97,13 @@ public:
         _info.fields.back().required = true;
         return *this;
     }
+    // T takes a C (or a type derived from it) from its own object when it starts, so a file must put one
+    // beside it. With `unlessSet`, a file that gives that reference setting (not null) needs none.
+    template <class C>
+    ComponentDeclaration& Requires(std::string unlessSet = {}) {
+        _info.requirements.push_back({ShortTypeName(typeid(C)), &FieldCodec<Ref<C>>::Is, std::move(unlessSet)});
+        return *this;
+    }
 
 private:
     ComponentTypeInfo& _info;
@@ -106,7 +121,7 @@ public:
     template <class T>
     void Register(std::string name, const std::function<void(ComponentDeclaration<T>&)>& declare) {
         auto info = std::make_unique<ComponentTypeInfo>(ComponentTypeInfo{
-            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, nullptr});
+            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, {}, nullptr});
         ComponentDeclaration<T> d(*info);
         declare(d);
         info->prototype = info->create();

@@ -1,5 +1,7 @@
 #include "platform/scene/FieldCodec.h"
 
+#include "platform/json/JsonText.h"
+
 
 #include <cctype>
 #include <cstdlib>
@@ -17,13 +19,8 @@ std::string DescribeJson(const Json& value) {
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
         return "the number " + value.dump();
-    case Json::value_t::string: {
-        std::string s = value.get<std::string>();
-        if (s.size() > 40) {
-            s = s.substr(0, 40) + "...";
-        }
-        return "the string \"" + s + "\"";
-    }
+    case Json::value_t::string:
+        return "the string \"" + Excerpt(value.get<std::string>()) + "\"";
     case Json::value_t::array:
         return "a list of " + std::to_string(value.size());
     case Json::value_t::object:
@@ -31,6 +28,15 @@ std::string DescribeJson(const Json& value) {
     default:
         return "an unreadable value";
     }
+}
+
+std::string Detail::FloatRangeProblem(const Json& v) {
+    for (const Json& number : v.is_array() ? v : Json::array({v})) {
+        if (number.is_number() && !FiniteFloat(number)) {
+            return "the number " + Excerpt(number.dump()) + " is beyond what a float holds";
+        }
+    }
+    return {};
 }
 
 bool FieldCodec<Color>::ParseHex(const std::string& s, Color& out) {

@@ -37,6 +37,12 @@ concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Values; };
 
 std::string DescribeJson(const Json& value); // "a number", "a string", ...
 
+namespace Detail {
+// Empty when the number, or each number of the list, stays finite stored as a float (1e39 is a fine
+// double but an infinite float); otherwise which one does not.
+std::string FloatRangeProblem(const Json& v);
+} // namespace Detail
+
 // How one kind of setting is checked, read, copied and written. One specialisation per kind.
 template <class T>
 struct FieldCodec;
@@ -73,6 +79,8 @@ struct FieldCodec<float> {
     static void Validate(const Json& v, ValidationContext& c) {
         if (!v.is_number()) {
             c.Error("expected a number, found " + DescribeJson(v));
+        } else if (const std::string range = Detail::FloatRangeProblem(v); !range.empty()) {
+            c.Error(range);
         }
     }
     static void Read(float& out, const Json& v, const BuildContext&) { out = v.get<float>(); }
@@ -111,6 +119,8 @@ struct FieldCodec<Vector2> {
     static void Validate(const Json& v, ValidationContext& c) {
         if (!Detail::NumberArray(v, 2, 2)) {
             c.Error("expected [x, y], found " + DescribeJson(v));
+        } else if (const std::string range = Detail::FloatRangeProblem(v); !range.empty()) {
+            c.Error(range);
         }
     }
     static void Read(Vector2& out, const Json& v, const BuildContext&) { out = {v[0].get<float>(), v[1].get<float>()}; }
@@ -123,6 +133,8 @@ struct FieldCodec<Vector3> {
     static void Validate(const Json& v, ValidationContext& c) {
         if (!Detail::NumberArray(v, 2, 3)) {
             c.Error("expected [x, y] or [x, y, z], found " + DescribeJson(v));
+        } else if (const std::string range = Detail::FloatRangeProblem(v); !range.empty()) {
+            c.Error(range);
         }
     }
     static void Read(Vector3& out, const Json& v, const BuildContext&) {

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/json/JsonText.h"
 #include "platform/scene/SceneFile.h"
 
 #include <nlohmann/json.hpp>
@@ -14,17 +15,14 @@ void ValidationContext::Error(const std::string& problem) {
     _problems.push_back(_file.file + ": " + (_place.empty() ? "" : _place + ": ") + problem);
 }
 
-namespace {
-bool HasComponentOf(const ComponentRegistry& registry, const std::vector<ComponentDesc>& components,
-                    ComponentTest test) {
-    for (const auto& c : components) {
+bool HasComponentOf(const ComponentRegistry& registry, const ObjectDesc& object, ComponentTest test) {
+    for (const auto& c : object.components) {
         if (registry.IsA(c.type, test)) {
             return true;
         }
     }
     return false;
 }
-} // namespace
 
 void ValidationContext::CheckReference(const Json& value, ComponentTest test, const std::string& typeName) {
     if (value.is_null()) {
@@ -34,11 +32,11 @@ void ValidationContext::CheckReference(const Json& value, ComponentTest test, co
         const std::string path = value.get<std::string>();
         const ObjectDesc* target = _file.Find(path);
         if (target == nullptr) {
-            Error("no object '" + path + "' in this file (references are paths from the file's root)");
+            Error("no object '" + ExcerptPath(path) + "' in this file (references are paths from the file's root)");
             return;
         }
-        if (test != nullptr && !HasComponentOf(_registry, target->components, test)) {
-            Error("object '" + path + "' has no " + typeName);
+        if (test != nullptr && !HasComponentOf(_registry, *target, test)) {
+            Error("object '" + ExcerptPath(path) + "' has no " + typeName);
         }
         return;
     }
@@ -52,14 +50,14 @@ void ValidationContext::CheckReference(const Json& value, ComponentTest test, co
         try {
             auto description = _assets.ReadPrefab(prefab, _chain);
             const ObjectDesc& root = description->roots.front();
-            if (test != nullptr && !HasComponentOf(_registry, root.components, test)) {
-                Error("the root of prefab '" + prefab + "' has no " + typeName);
+            if (test != nullptr && !HasComponentOf(_registry, root, test)) {
+                Error("the root of prefab '" + Excerpt(prefab) + "' has no " + typeName);
             }
         } catch (const SceneLoadError& e) {
             for (const auto& p : e.Problems()) {
                 _problems.push_back(p);
             }
-            Error("prefab '" + prefab + "' is broken (see above)");
+            Error("prefab '" + Excerpt(prefab) + "' is broken (see above)");
         }
         return;
     }

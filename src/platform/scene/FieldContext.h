@@ -23,6 +23,9 @@ using Json = nlohmann::json;
 // Tells whether a component can stand where a setting's type is asked for.
 using ComponentTest = bool (*)(const Component&);
 
+// Whether the described object carries a component that passes `test`.
+bool HasComponentOf(const ComponentRegistry& registry, const ObjectDesc& object, ComponentTest test);
+
 // What a setting's check can see: the file being checked (its objects by path), the project, the
 // registry and the assets. Problems are collected with their place; nothing is built.
 class ValidationContext {

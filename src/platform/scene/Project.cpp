@@ -1,5 +1,7 @@
 #include "platform/scene/Project.h"
 
+#include "platform/json/JsonText.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +10,11 @@
 #include <stdexcept>
 
 namespace Platform {
+
+namespace {
+// Steps shorter than this would take the physics loop more steps a frame than it can run.
+constexpr float MinFixedTimestep = 0.001f;
+} // namespace
 
 std::optional<int> Project::LayerByName(const std::string& name) const {
     for (int i = 0; i < 32; ++i) {
@@ -27,14 +34,16 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    json doc;
-    try {
-        doc = json::parse(buffer.str());
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(fmt::format("{}: not valid JSON: {}", file.string(), e.what()));
+    const std::string text = buffer.str();
+    JsonProblem problem;
+    const std::optional<json> parsed = ParseJsonText(text, problem);
+    if (!parsed) {
+        throw std::runtime_error(
+            fmt::format("{}:{}:{}: {}", file.string(), problem.at.line, problem.at.column, problem.What()));
     }
+    const json& doc = *parsed;
     auto fail = [&](const std::string& key, const std::string& what) {
-        return std::runtime_error(fmt::format("{}: '{}': {}", file.string(), key, what));
+        return std::runtime_error(fmt::format("{}: '{}': {}", file.string(), Excerpt(key), what));
     };
     if (!doc.is_object()) {
         throw fail("(top)", "expected an object");
@@ -47,16 +56,20 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
     }
     for (const auto& [key, value] : doc.items()) {
         if (key == "designResolution") {
-            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
-                value[0].get<float>() <= 0 || value[1].get<float>() <= 0) {
-                throw fail(key, "expected [width, height] with two positive numbers");
+            const bool pair = value.is_array() && value.size() == 2;
+            const float width = pair ? FiniteFloat(value[0]).value_or(0) : 0;
+            const float height = pair ? FiniteFloat(value[1]).value_or(0) : 0;
+            if (!(width > 0 && height > 0)) {
+                throw fail(key, "expected [width, height] with two positive numbers a float holds");
             }
-            p.designResolution = {value[0].get<float>(), value[1].get<float>()};
+            p.designResolution = {width, height};
         } else if (key == "fixedTimestep") {
-            if (!value.is_number() || value.get<double>() <= 0 || value.get<double>() > 1) {
-                throw fail(key, "expected a number of seconds above 0 and at most 1");
+            // Checked as the float it is kept in: 1e-46 is a positive double but a float 0.
+            const auto step = FiniteFloat(value);
+            if (!step || *step < MinFixedTimestep || *step > 1) {
+                throw fail(key, fmt::format("expected a number of seconds from {} to 1", MinFixedTimestep));
             }
-            p.fixedTimestep = value.get<float>();
+            p.fixedTimestep = *step;
         } else if (key == "layers") {
             if (!value.is_object()) {
                 throw fail(key, "expected an object of layer names to numbers 0..31");
@@ -67,7 +80,8 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
                 }
                 auto& slot = p.layerNames[number.get<size_t>()];
                 if (!slot.empty()) {
-                    throw fail(key + "." + name, fmt::format("layer {} is already named '{}'", number.get<int>(), slot));
+                    throw fail(key + "." + name,
+                               fmt::format("layer {} is already named '{}'", number.get<int>(), Excerpt(slot)));
                 }
                 slot = name;
             }
@@ -106,7 +120,7 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
             const auto a = p.LayerByName(pair[0].get<std::string>());
             const auto b = p.LayerByName(pair[1].get<std::string>());
             if (!a || !b) {
-                throw fail(key, fmt::format("unknown layer in [{}, {}]", pair[0].dump(), pair[1].dump()));
+                throw fail(key, fmt::format("unknown layer in [{}, {}]", Excerpt(pair[0].dump()), Excerpt(pair[1].dump())));
             }
             p.collisionMatrix[static_cast<size_t>(*a)] &= ~(1u << *b);
             p.collisionMatrix[static_cast<size_t>(*b)] &= ~(1u << *a);

@@ -4,12 +4,14 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/TextPosition.h"
+#include "platform/json/JsonText.h"
 
 #include <fmt/format.h>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace Platform {
 
@@ -22,9 +24,17 @@ std::string JoinProblems(const std::vector<std::string>& problems) {
     return out;
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    const TextPosition at = PositionOfByte(text, byte);
-    return fmt::format("{}:{}", at.line, at.column);
+std::string WithArticle(const std::string& noun) {
+    const bool vowel = !noun.empty() && std::string_view("aeiouAEIOU").find(noun.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + noun;
+}
+
+// [x, y] or [x, y, z] of numbers a float holds; else what is wrong with `value`.
+std::string VectorProblem(const Json& value) {
+    if (!Detail::NumberArray(value, 2, 3)) {
+        return "expected [x, y] or [x, y, z], found " + DescribeJson(value);
+    }
+    return Detail::FloatRangeProblem(value);
 }
 
 class Parser {
@@ -48,7 +58,7 @@ public:
         }
         out.name = j["name"].get<std::string>();
         out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
-        const std::string place = "object '" + out.path + "'";
+        const std::string place = "object '" + ExcerptPath(out.path) + "'";
         if (out.name.find('/') != std::string::npos) {
             Problem(place, "a name cannot hold '/', which separates the names of a path");
         }
@@ -71,9 +81,8 @@ public:
                     out.layer = 0;
                 }
             } else if (key == "position") {
-                if (!Detail::NumberArray(value, 2, 3)) {
-                    Problem(place,
-                            "\"position\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
+                if (const std::string problem = VectorProblem(value); !problem.empty()) {
+                    Problem(place, "\"position\": " + problem);
                 } else {
                     out.position = {value[0].get<float>(), value[1].get<float>(),
                                     value.size() > 2 ? value[2].get<float>() : 0.0f};
@@ -81,12 +90,14 @@ public:
             } else if (key == "rotation") {
                 if (!value.is_number()) {
                     Problem(place, "\"rotation\": expected degrees about z, found " + DescribeJson(value));
+                } else if (const std::string range = Detail::FloatRangeProblem(value); !range.empty()) {
+                    Problem(place, "\"rotation\": " + range);
                 } else {
                     out.rotation = value.get<float>();
                 }
             } else if (key == "scale") {
-                if (!Detail::NumberArray(value, 2, 3)) {
-                    Problem(place, "\"scale\": expected [x, y] or [x, y, z], found " + DescribeJson(value));
+                if (const std::string problem = VectorProblem(value); !problem.empty()) {
+                    Problem(place, "\"scale\": " + problem);
                 } else {
                     out.scale = {value[0].get<float>(), value[1].get<float>(),
                                  value.size() > 2 ? value[2].get<float>() : 1.0f};
@@ -115,14 +126,14 @@ public:
                     ObjectDesc child;
                     if (ParseObject(value[i], out.path, child, fmt::format("{}, child {}", place, i + 1))) {
                         if (!names.insert(child.name).second) {
-                            Problem(place, "two children are named '" + child.name +
+                            Problem(place, "two children are named '" + Excerpt(child.name) +
                                                "'; paths to them would be ambiguous");
                         }
                         out.children.push_back(std::move(child));
                     }
                 }
             } else {
-                Problem(place, "unknown key \"" + key + "\"");
+                Problem(place, "unknown key \"" + Excerpt(key) + "\"");
             }
         }
         return true;
@@ -142,12 +153,12 @@ void Index(SceneDescription& d, const ObjectDesc& o) {
 }
 
 void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const ComponentRegistry& registry) {
-    const std::string objectPlace = "object '" + o.path + "'";
+    const std::string objectPlace = "object '" + ExcerptPath(o.path) + "'";
     for (const auto& c : o.components) {
         const ComponentTypeInfo* info = registry.Find(c.type);
         if (info == nullptr) {
             ctx.SetPlace(objectPlace);
-            ctx.Error("unknown component type '" + c.type + "'");
+            ctx.Error("unknown component type '" + Excerpt(c.type) + "'");
             continue;
         }
         const std::string componentPlace = objectPlace + ", component '" + c.type + "'";
@@ -156,7 +167,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
                 continue;
             }
             const FieldInfo* field = info->Field(key);
-            ctx.SetPlace(componentPlace + ", field '" + key + "'");
+            ctx.SetPlace(componentPlace + ", field '" + Excerpt(key) + "'");
             if (field == nullptr) {
                 ctx.Error("unknown field for " + c.type);
                 continue;
@@ -166,11 +177,17 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         for (const auto& field : info->fields) {
             if (field.required && !c.settings.contains(field.name)) {
                 ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
-                const bool vowel =
-                    !field.typeName.empty() &&
-                    std::string_view("aeiouAEIOU").find(field.typeName.front()) != std::string_view::npos;
-                ctx.Error(std::string("missing (") + (vowel ? "an " : "a ") + field.typeName +
+                ctx.Error("missing (" + WithArticle(field.typeName) +
                           (field.reference ? "; write null for none)" : ")"));
+            }
+        }
+        for (const auto& need : info->requirements) {
+            const bool standIn = !need.unlessSet.empty() && c.settings.contains(need.unlessSet) &&
+                                 !c.settings[need.unlessSet].is_null();
+            if (!standIn && !HasComponentOf(registry, o, need.test)) {
+                ctx.SetPlace(componentPlace);
+                ctx.Error("needs " + WithArticle(need.typeName) + " on the same object" +
+                          (need.unlessSet.empty() ? "" : " (or \"" + need.unlessSet + "\" set)"));
             }
         }
     }
@@ -210,18 +227,13 @@ SceneLoadError::SceneLoadError(std::vector<std::string> problems)
 std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
                                                      const std::string& text, SceneFileKind kind,
                                                      const std::vector<std::string>& chain) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // Drop the library's "...parse error at line L, column C: " prefix; the text after it quotes the
-        // file and may hold ": " itself.
-        const std::string what = e.what();
-        const size_t column = what.find(", column ");
-        const size_t colon = column == std::string::npos ? std::string::npos : what.find(": ", column);
-        throw SceneLoadError({fmt::format("{}:{}: not valid JSON: {}", name, LineAndColumn(text, e.byte),
-                                          colon == std::string::npos ? what : what.substr(colon + 2))});
+    JsonProblem jsonProblem;
+    const std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
+    if (!parsed) {
+        throw SceneLoadError({fmt::format("{}:{}:{}: {}", name, jsonProblem.at.line, jsonProblem.at.column,
+                                          jsonProblem.What())});
     }
+    const Json& doc = *parsed;
     auto description = std::make_shared<SceneDescription>();
     description->file = name;
     description->isPrefab = kind == SceneFileKind::Prefab;
@@ -233,7 +245,7 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     const char* rootKey = kind == SceneFileKind::Scene ? "objects" : "root";
     for (const auto& [key, value] : doc.items()) {
         if (key != rootKey && key != "$comment") {
-            parser.Problem("", "unknown key \"" + key + "\" at the top (a " +
+            parser.Problem("", "unknown key \"" + Excerpt(key) + "\" at the top (a " +
                                    std::string(kind == SceneFileKind::Scene ? "scene" : "prefab") +
                                    " file has \"" + rootKey + "\")");
         }
@@ -254,7 +266,7 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
             ObjectDesc o;
             if (parser.ParseObject(list[i], "", o, fmt::format("object {}", i + 1))) {
                 if (!names.insert(o.name).second) {
-                    parser.Problem("", "two root objects are named '" + o.name +
+                    parser.Problem("", "two root objects are named '" + Excerpt(o.name) +
                                            "'; paths to them would be ambiguous");
                 }
                 description->roots.push_back(std::move(o));

@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform {
@@ -14,6 +15,18 @@ Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
 }
 Vector2 Scale(Vector2 a, Vector2 b) {
     return {a.x * b.x, a.y * b.y};
+}
+
+// Past this a coordinate means nothing on any screen. Rects are kept inside it, so what is drawn and
+// hit-tested stays finite and fits the int pixels the renderer makes of it (settings may hold any float).
+constexpr float MaxCoordinate = 1 << 20;
+
+float Bounded(float v) {
+    return std::isnan(v) ? 0 : std::clamp(v, -MaxCoordinate, MaxCoordinate);
+}
+
+Bounds2D Bounded(Bounds2D rect) {
+    return {{Bounded(rect.min.x), Bounded(rect.min.y)}, {Bounded(rect.max.x), Bounded(rect.max.y)}};
 }
 } // namespace
 
@@ -44,7 +57,7 @@ Bounds2D RectTransform::ScreenRect() const {
     const Vector2 size = (anchorMax - anchorMin) + _sizeDelta * metrics.scale;
     const Vector2 pivotAt = Lerp(anchorMin, anchorMax, _pivot) + _anchoredPosition * metrics.scale;
     const Vector2 min = pivotAt - Scale(size, _pivot);
-    return {min, min + size};
+    return Bounded(Bounds2D{min, min + size});
 }
 
 Bounds2D RectTransform::DrawnRect() const {
@@ -52,7 +65,7 @@ Bounds2D RectTransform::DrawnRect() const {
     const Vector3 lossy = GetTransform().LossyScale();
     const Vector2 scale{std::abs(lossy.x), std::abs(lossy.y)};
     const Vector2 pivotAt = Lerp(rect.min, rect.max, _pivot);
-    return {pivotAt + Scale(rect.min - pivotAt, scale), pivotAt + Scale(rect.max - pivotAt, scale)};
+    return Bounded(Bounds2D{pivotAt + Scale(rect.min - pivotAt, scale), pivotAt + Scale(rect.max - pivotAt, scale)});
 }
 
 } // namespace Platform

@@ -604,9 +604,14 @@ TEST(AnimationClips, TheShippedOnesBlinkACaptionAndFlashAnImage) {
 TEST_F(AnimationTest, ABrokenClipIsRejectedWithTheFileAndThePlace) {
     struct Row {
         const char* name;
-        const char* text;
-        std::vector<const char*> pieces;
+        std::string text;
+        std::vector<std::string> pieces;
     };
+    // A key 100,000 lists deep: the file's object, "curves", the curve and "keys" come first, so the
+    // key's 61st bracket opens level 65.
+    const std::string deepHead = R"({"length": 1, "curves": [{"property": "alpha", "keys": [)";
+    const std::string deepKey = deepHead + std::string(100000, '[') + std::string(100000, ']') + "]}]}";
+    const std::string ellipsis = "\xE2\x80\xA6";
     const std::vector<Row> rows{
         {"badjson", "{\"length\": 1,\n \"loop\": tru}", {"line 2, column", "not valid JSON"}},
         {"toplist", "[1]", {"expected an object at the top"}},
@@ -632,6 +637,23 @@ TEST_F(AnimationTest, ABrokenClipIsRejectedWithTheFileAndThePlace) {
         {"nofunction", R"({"length": 1, "events": [{"time": 0.5, "function": ""}]})",
          {"event 1", "\"function\"", "an empty string"}},
         {"functionkind", R"({"length": 1, "events": [{"time": 0.5, "function": 3}]})", {"event 1", "\"function\"", "the number 3"}},
+        // Numbers beyond a double cannot be read; lengths, times and values are kept as floats and
+        // checked as such: 1e-46 is a float 0, 1e39 a float infinity.
+        {"hugenumber", "{\"loop\": true,\n \"length\": 1e400}", {"line 2, column 12: the number 1e400 is out of range"}},
+        {"tinyloop", R"({"length": 1e-30, "loop": true})", {"\"length\"", "at least 0.001", "1e-30"}},
+        {"floatzero", R"({"length": 1e-46})", {"\"length\"", "at least 0.001", "1e-46"}},
+        {"floatinfinity", R"({"length": 1e39})", {"\"length\"", "finite as a float", "1e+39"}},
+        {"keyinfinity", R"({"length": 1, "curves": [{"property": "alpha", "keys": [[0, 1], [1, 1e39]]}]})",
+         {"curve 1: key 2", "a float holds", "1e+39"}},
+        {"eventinfinity", R"({"length": 1, "events": [{"time": -1e39, "function": "A"}]})", {"event 1", "\"time\""}},
+        {"deepkey", deepKey,
+         {"line 1, column " + std::to_string(deepHead.size() + 61) + ": nested deeper than 64 levels"}},
+        {"longkey", R"({"length": 1, ")" + std::string(10000, 'k') + R"(": 2})",
+         {"unknown key \"" + std::string(60, 'k') + ellipsis + "\""}},
+        {"longproperty", R"({"length": 1, "curves": [{"property": ")" + std::string(10000, 'p') + R"(", "keys": [[0, 1]]}]})",
+         {"curve 1", "\"" + std::string(60, 'p') + ellipsis + "\""}},
+        {"longkeylist", R"({"length": 1, "curves": [{"property": "alpha", "keys": [[0, ")" + std::string(10000, 'v') + R"("]]}]})",
+         {"curve 1: key 1", "[time, value]", "[0,\"vvv", ellipsis}},
     };
     AssetDatabase& assets = world->Runtime().Assets();
     for (const Row& row : rows) {
@@ -640,9 +662,11 @@ TEST_F(AnimationTest, ABrokenClipIsRejectedWithTheFileAndThePlace) {
         const std::string path = std::string("animations/") + row.name + ".json";
         const std::string problem = assets.Check<AnimationClip>(path);
         EXPECT_NE(problem.find("asset '" + path + "': "), std::string::npos) << problem;
-        for (const char* piece : row.pieces) {
-            EXPECT_NE(problem.find(piece), std::string::npos) << piece << " in " << problem;
+        for (const std::string& piece : row.pieces) {
+            EXPECT_NE(problem.find(piece), std::string::npos) << piece << " in " << problem.substr(0, 400);
         }
+        // However long the file's keys and values, the message quotes them short.
+        EXPECT_LT(problem.size(), 300u) << problem.substr(0, 400);
         EXPECT_THROW(assets.Get<AnimationClip>(path), AssetError);
     }
     EXPECT_NE(assets.Check<AnimationClip>("sounds/beep.wav").find("does not exist"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
+#include "platform/core/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -243,6 +244,63 @@ TEST_F(SceneRendererTest, SavesAPngThatDecodesBack) {
     SDL_FreeSurface(back);
     EXPECT_FALSE(image.SavePng((dir.Path() / "no-such-folder" / "x.png").string(), &error));
     EXPECT_FALSE(error.empty());
+}
+
+} // namespace
+
+namespace {
+
+int LinesHolding(const LogCapture& log, const std::string& piece) {
+    int n = 0;
+    for (const auto& line : log.Lines()) {
+        n += line.text.find(piece) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// An SVG's own size may be any float its file writes; drawn at that size it would be a sprite no screen
+// shows, at a pixel size beyond an int.
+TEST_F(SceneRendererTest, AnSvgTooLargeToDrawIsLeftOutAndToldOnce) {
+    Sprite huge;
+    huge.path = dir.Write("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="100">)"
+                                      R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
+    ASSERT_EQ(ReadSpriteSize(huge.path, huge.pixelWidth, huge.pixelHeight), "");
+    ASSERT_EQ(huge.pixelWidth, 1e30f);
+    Add("Huge", huge, {0, 0});
+    Add("Huge Too", huge, {0, -2}).GetTransform().SetLocalScale({2, 2, 1});
+    Add("Green", green, {1, 2});
+    w.Log().Clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        image.Draw(w.Scene());
+    }
+
+    EXPECT_TRUE(Near(At({1, 2}), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At({-2, 0}), Bytes(Background)));
+    EXPECT_EQ(LinesHolding(w.Log(), "huge.svg is not drawn at"), 1);
+    EXPECT_EQ(w.Log().Lines().size(), 1u);
+}
+
+// A picture that cannot be decoded (gone since the scene was checked, or broken) is one problem of one
+// file, however many objects draw it at however many sizes.
+TEST_F(SceneRendererTest, AMissingArtFileIsToldOnceWhateverDrawsIt) {
+    Sprite gone = Load("gone.svg", Square("#ff0000"));
+    std::filesystem::remove(gone.path);
+    for (int i = 0; i < 3; ++i) {
+        Add("Gone " + std::to_string(i), gone, {static_cast<float>(i) - 1, 0})
+            .GetTransform()
+            .SetLocalScale({1 + static_cast<float>(i), 1, 1});
+    }
+    Add("Green", green, {1, 2});
+    w.Log().Clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        image.Draw(w.Scene());
+    }
+
+    EXPECT_TRUE(Near(At({1, 2}), {0, 255, 0, 255}));
+    EXPECT_EQ(LinesHolding(w.Log(), "gone.svg"), 1);
+    EXPECT_EQ(w.Log().Lines().size(), 1u);
+    // Tried once, then known broken.
+    EXPECT_EQ(image.Textures().Loads(), 2);
 }
 
 } // namespace

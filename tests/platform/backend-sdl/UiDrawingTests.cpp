@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Platform;
@@ -284,4 +285,28 @@ TEST(TextRasterizer, AMissingFontIsReportedByPathAndDrawsNothing) {
     EXPECT_FALSE(none.HasFont());
     EXPECT_NE(none.Problem().find(missing.string()), std::string::npos) << none.Problem();
     EXPECT_EQ(none.Get("Tap", 40, 0, TextAlignment::Center).texture, nullptr);
+}
+
+// Sizes of any float from a file reach whole pixels only clamped or refused: a plain panel 1e30 design
+// pixels wide covers the screen, a picture that large is left out with one warning, and a caption of
+// that width and font size is laid out at sizes an int holds.
+TEST_F(UiDrawingTest, RectsFarLargerThanTheScreenAreClampedOrLeftOut) {
+    Sprite white;
+    white.path = dir.Write("white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                        R"(<rect width="10" height="10" fill="#fff"/></svg>)");
+    white.pixelWidth = white.pixelHeight = 10;
+    Panel("Huge", {1e30f, 1e30f}, {1, 0, 0, 1});
+    Panel("Huge Picture", {1e30f, 1e30f}, {0, 0, 1, 1}).SetSprite(&white);
+    // In the panel's colour: only that its sizes come through matters here.
+    Caption("Hi", {1e30f, 400}, {1, 0, 0, 1}).SetFontSize(1e30f);
+    w.Log().Clear();
+    image.Draw(w.Scene());
+    image.Draw(w.Scene());
+
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{Width - 1, Height - 1}, std::pair{0, Height - 1}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_TRUE(Near(image.PixelAt(x, y), {255, 0, 0, 255}));
+    }
+    ASSERT_EQ(w.Log().Warnings().size(), 1u);
+    EXPECT_NE(w.Log().Warnings()[0].find("white.svg is not drawn at"), std::string::npos) << w.Log().Warnings()[0];
 }

@@ -204,12 +204,11 @@ TEST(PlayerPrefs, UnreadableFileIsKeptAsideAndPlayStartsFresh) {
         {"garbage bytes", std::string("\0\xff\xfe\x01qz\x80\n", 8), "(parse error at line 1, column 1: "},
         {"trailing garbage", "{\"a\": 1} x", "(parse error at line 1, column 10: "},
         {"array", "[1,2]", "(not a JSON object)"},
-        {"string value", "{\"a\":\"x\"}", "(\"a\" is not an integer)"},
-        {"float value", "{\"a\":1.5}", "(\"a\" is not an integer)"},
-        {"nested object", "{\"a\":{\"b\":1}}", "(\"a\" is not an integer)"},
-        {"beyond 32 bits", "{\"a\": 4294967296}", "(\"a\" is outside the 32-bit integer range)"},
-        {"one past max", "{\"ok\": 1, \"a\": 2147483648}", "(\"a\" is outside the 32-bit integer range)"},
-        {"one past min", "{\"a\": -2147483649}", "(\"a\" is outside the 32-bit integer range)"},
+        {"number beyond a double", "{\"Coins\": 5,\n \"Level\": 1e400}",
+         "(the number 1e400 is out of range at line 2, column 11)"},
+        // The object is level 1, so the 64th bracket (column 18 + 64) opens level 65.
+        {"nested too deep", "{\"Level\": 1, \"a\": " + std::string(200, '[') + std::string(200, ']') + "}",
+         "(nested deeper than 64 levels at line 1, column 82)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +232,7 @@ TEST(PlayerPrefs, UnreadableFileIsKeptAsideAndPlayStartsFresh) {
         EXPECT_TRUE(StartsWith(warning, "[Prefs] Could not read " + file.string() + " (")) << warning;
         EXPECT_TRUE(EndsWith(warning, "; kept it as " + bad1.string() + " and started from defaults"))
             << warning;
-        EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
+        EXPECT_NE(warning.find(c.reason), std::string::npos) << warning << "\n" << c.reason;
 
         // The next bad file must not land on the one kept before.
         capture.Clear();
@@ -256,7 +255,110 @@ TEST(PlayerPrefs, UnreadableFileIsKeptAsideAndPlayStartsFresh) {
     }
 }
 
-TEST(PlayerPrefs, LeftoverTmpIsIgnoredAtLoad) {
+// Keys that are not 32-bit integers are dropped one by one: the rest of the save is kept, and the file as
+// it was is set aside like an unreadable one, so nothing of it is lost.
+TEST(PlayerPrefs, KeysThatDoNotReadAreDroppedAndTheRestKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::map<std::string, int32_t> kept;
+        std::vector<std::string> dropped; // each warning after "[Prefs] Dropped "
+    };
+    const std::string longKey(100, 'k');
+    const std::vector<Case> cases{
+        {"one string among coins and level", "{\"Money\": \"x\", \"Level\": 4, \"Coins\": 120}",
+         {{"Coins", 120}, {"Level", 4}},
+         {"\"Money\" from %: not an integer (found \"x\")"}},
+        {"float value", "{\"a\":1.5, \"b\": 2}", {{"b", 2}}, {"\"a\" from %: not an integer (found 1.5)"}},
+        {"nested object", "{\"a\":{\"b\":1}, \"c\": -3}", {{"c", -3}},
+         {"\"a\" from %: not an integer (found {\"b\":1})"}},
+        {"beyond 32 bits", "{\"a\": 4294967296, \"b\": 0}", {{"b", 0}},
+         {"\"a\" from %: outside the 32-bit integer range (found 4294967296)"}},
+        {"one past max", "{\"ok\": 1, \"a\": 2147483648}", {{"ok", 1}},
+         {"\"a\" from %: outside the 32-bit integer range (found 2147483648)"}},
+        {"one past min", "{\"a\": -2147483649}", {},
+         {"\"a\" from %: outside the 32-bit integer range (found -2147483649)"}},
+        {"two bad keys", "{\"a\": null, \"b\": true, \"c\": 7}", {{"c", 7}},
+         {"\"a\" from %: not an integer (found null)", "\"b\" from %: not an integer (found true)"}},
+        {"long key and value quoted short", "{\"" + longKey + "\": \"" + std::string(100, 'v') + "\"}", {},
+         {"\"" + std::string(60, 'k') + "\xE2\x80\xA6\" from %: not an integer (found \"" + std::string(59, 'v') +
+          "\xE2\x80\xA6)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.json";
+        const fs::path bad1 = WithSuffix(file, ".bad-1");
+        Log log;
+        LogCapture capture(log);
+        WriteFile(file, c.bytes);
+
+        PlayerPrefs prefs(dir.Path(), &log);
+
+        EXPECT_EQ(prefs.Values(), c.kept);
+        EXPECT_EQ(prefs.SetAsidePath(), bad1);
+        EXPECT_EQ(ReadFile(bad1), c.bytes);
+        EXPECT_FALSE(fs::exists(file));
+        std::vector<std::string> expected;
+        for (std::string line : c.dropped) {
+            line.replace(line.find('%'), 1, file.string());
+            expected.push_back("[Prefs] Dropped " + line);
+        }
+        expected.push_back("[Prefs] Kept the original " + file.string() + " as " + bad1.string() + "; kept the " +
+                           std::to_string(c.kept.size()) + (c.kept.size() == 1 ? " key that read well" : " keys that read well"));
+        EXPECT_EQ(capture.Warnings(), expected);
+
+        // The next save writes the good keys back, and the kept file stays.
+        ASSERT_TRUE(prefs.Save());
+        capture.Clear();
+        PlayerPrefs reread(dir.Path(), &log);
+        EXPECT_EQ(reread.Values(), c.kept);
+        EXPECT_TRUE(reread.SetAsidePath().empty());
+        EXPECT_TRUE(capture.Lines().empty());
+        EXPECT_EQ(ReadFile(bad1), c.bytes);
+
+        // A second such file lands beside the first, never on it.
+        WriteFile(file, c.bytes);
+        PlayerPrefs again(dir.Path(), &log);
+        EXPECT_EQ(again.SetAsidePath(), WithSuffix(file, ".bad-2"));
+        EXPECT_EQ(ReadFile(bad1), c.bytes);
+    }
+}
+
+// The partly read file is protected like an unreadable one: while it cannot be moved aside, saves refuse
+// rather than overwrite it, and the keys that read well stay in memory.
+TEST(PlayerPrefs, APartlyReadFileThatCannotBeMovedAsideIsNeverOverwritten) {
+    constexpr int Slots = 1000; // PlayerPrefs gives up after prefs.json.bad-1000
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.json";
+    const auto slot = [&](int n) { return WithSuffix(file, ".bad-" + std::to_string(n)); };
+    for (int n = 1; n <= Slots; ++n) {
+        WriteFile(slot(n), "kept");
+    }
+    const std::string partly = "{\"Money\": \"x\", \"Level\": 4}";
+    WriteFile(file, partly);
+    Log log;
+    LogCapture capture(log);
+
+    PlayerPrefs prefs(dir.Path(), &log);
+
+    EXPECT_EQ(prefs.Values(), (std::map<std::string, int32_t>{{"Level", 4}}));
+    EXPECT_TRUE(prefs.SetAsidePath().empty());
+    ASSERT_EQ(capture.Warnings().size(), 2u);
+    EXPECT_TRUE(StartsWith(capture.Warnings()[1], "[Prefs] Could not move " + file.string() + " aside ("))
+        << capture.Warnings()[1];
+    EXPECT_NE(capture.Warnings()[1].find("saves are refused"), std::string::npos);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(ReadFile(file), partly);
+
+    fs::remove(slot(3));
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(slot(3)), partly);
+    EXPECT_EQ(PlayerPrefs(dir.Path()).Values(), (std::map<std::string, int32_t>{{"Level", 4}}));
+}
+
+// A save writes prefs.json.tmp and renames it; one found at start was left by a save cut short.
+TEST(PlayerPrefs, LeftoverTmpIsRemovedAtLoad) {
     struct Case {
         const char* name;
         bool withGoodFile;
@@ -265,24 +367,44 @@ TEST(PlayerPrefs, LeftoverTmpIsIgnoredAtLoad) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const fs::path file = dir.Path() / "prefs.json";
+        const fs::path tmp = WithSuffix(file, ".tmp");
         if (c.withGoodFile) {
             WriteFile(file, "{\"Level\": 3}");
         }
-        WriteFile(WithSuffix(file, ".tmp"), "{\"Level\": 9");
+        WriteFile(tmp, "{\"Level\": 9");
         Log log;
         LogCapture capture(log);
 
         PlayerPrefs prefs(dir.Path(), &log);
 
+        EXPECT_FALSE(fs::exists(tmp));
         EXPECT_EQ(prefs.GetInt("Level"), c.withGoodFile ? 3 : 0);
         EXPECT_EQ(prefs.Values().size(), c.withGoodFile ? 1u : 0u);
         EXPECT_TRUE(prefs.SetAsidePath().empty());
-        EXPECT_TRUE(capture.Lines().empty());
+        EXPECT_EQ(capture.Warnings(),
+                  std::vector<std::string>{"[Prefs] Removed " + tmp.string() + ", left by a save that was cut short"});
         prefs.SetInt("Level", 4);
         ASSERT_TRUE(prefs.Save());
-        EXPECT_FALSE(fs::exists(WithSuffix(file, ".tmp")));
+        EXPECT_FALSE(fs::exists(tmp));
         EXPECT_EQ(PlayerPrefs(dir.Path()).GetInt("Level"), 4);
     }
+}
+
+TEST(PlayerPrefs, ALeftoverTmpThatCannotBeRemovedIsReported) {
+    TempDir dir;
+    const fs::path tmp = dir.Path() / "prefs.json.tmp";
+    fs::create_directories(tmp / "inside");
+    WriteFile(dir.Path() / "prefs.json", "{\"Level\": 3}");
+    Log log;
+    LogCapture capture(log);
+
+    PlayerPrefs prefs(dir.Path(), &log);
+
+    EXPECT_EQ(prefs.GetInt("Level"), 3);
+    ASSERT_EQ(capture.Warnings().size(), 1u);
+    EXPECT_TRUE(StartsWith(capture.Warnings()[0], "[Prefs] Could not remove " + tmp.string() +
+                                                      ", left by a save that was cut short: "))
+        << capture.Warnings()[0];
 }
 
 TEST(PlayerPrefs, SyncsTheNewFileThenTheFolder) {
@@ -602,7 +724,13 @@ TEST(PlayerPrefs, ConfirmedSaveSurvivesKill) {
         LogCapture capture(log);
         PlayerPrefs prefs(dir.Path(), &log);
         ASSERT_TRUE(prefs.SetAsidePath().empty()) << prefs.SetAsidePath();
-        EXPECT_TRUE(capture.Lines().empty());
+        // A kill inside a save may leave its temporary file; nothing else is worth a line.
+        const std::string tmp = WithSuffix(prefs.FilePath(), ".tmp").string();
+        for (const auto& line : capture.Warnings()) {
+            EXPECT_EQ(line, "[Prefs] Removed " + tmp + ", left by a save that was cut short");
+        }
+        EXPECT_EQ(capture.Messages().size(), 0u);
+        EXPECT_FALSE(fs::exists(tmp));
         const int32_t base = confirmed.empty() ? before : confirmed.back();
         const int32_t now = prefs.GetInt("Counter");
         ASSERT_TRUE(now == base || now == base + 1) << "file holds " << now << ", last confirmed " << base;

@@ -8,6 +8,7 @@
 #include "platform/scene/Project.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/json/TextPosition.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -79,6 +80,17 @@ public:
 
 class Unregistered : public Component {};
 
+// Takes a Marker and a Damageable from its own object when it starts; a Rock set in `_standIn` may
+// stand in for the Damageable.
+class Needy : public Component {
+public:
+    Ref<Rock> _standIn;
+    static void Declare(ComponentDeclaration<Needy>& d) {
+        d.Field("_standIn", &Needy::_standIn).Optional();
+        d.Requires<Marker>().Requires<Damageable>("_standIn");
+    }
+};
+
 class Everything : public Component {
 public:
     bool _flag = false;
@@ -144,6 +156,7 @@ void RegisterTestComponents(ComponentRegistry& r) {
     r.Register<Rock>("Rock");
     r.Register<Link>("Link");
     r.Register<Everything>("Everything");
+    r.Register<Needy>("Needy");
     r.Register<Tuned>("Tuned", [](ComponentDeclaration<Tuned>& d) {
         d.Field("_maybe", &Tuned::_maybe).Optional();
         d.Field("_must", &Tuned::_must).Required();
@@ -292,6 +305,76 @@ const std::vector<BadFile>& BadFiles() {
                      {{"prefabs/LoopA.json: a prefab cannot contain itself",
                        "prefabs/LoopA.json -> prefabs/LoopB.json -> prefabs/LoopA.json"},
                       FieldProblem("PrefabLoop.json", "_prefab", "prefab 'prefabs/LoopA.json' is broken")}});
+
+        // Numbers: beyond a double the file cannot be read; beyond a float (what settings are kept in)
+        // the setting is refused by name.
+        r.push_back({"HugeNumber.json", "{\"objects\": [\n  {\"name\": \"A\", \"position\": [1e400, 0]}\n]}",
+                     {{"scenes/HugeNumber.json:2:30: the number 1e400 is out of range"}}});
+        field("FloatOverflow.json", {{"_speed", 1e39}}, "_speed", "the number 1e+39 is beyond what a float holds");
+        field("Vector2Overflow.json", {{"_offset", {1, -1e39}}}, "_offset", "the number -1e+39 is beyond what a float");
+        field("Vector3Overflow.json", {{"_point", {0, 0, 1e39}}}, "_point", "the number 1e+39 is beyond what a float");
+        r.push_back({"PositionOverflow.json", R"({"objects": [{"name": "A", "position": [0, 1e39]}]})",
+                     {{"scenes/PositionOverflow.json: object 'A'", "\"position\": the number 1e+39 is beyond"}}});
+        r.push_back({"RotationOverflow.json", R"({"objects": [{"name": "A", "rotation": -1e39}]})",
+                     {{"scenes/RotationOverflow.json: object 'A'", "\"rotation\": the number -1e+39 is beyond"}}});
+        r.push_back({"ScaleOverflow.json", R"({"objects": [{"name": "A", "scale": [1e39, 1]}]})",
+                     {{"scenes/ScaleOverflow.json: object 'A'", "\"scale\": the number 1e+39 is beyond"}}});
+
+        // Nesting: refused at the bracket that goes one level too deep, before anything reads it.
+        {
+            const std::string head = "{\"objects\": [";
+            const std::string child = "{\"name\": \"n\", \"children\": [";
+            std::string text = head;
+            for (int i = 0; i < 20000; ++i) {
+                text += child;
+            }
+            for (int i = 0; i < 20000; ++i) {
+                text += "]}";
+            }
+            text += "]}";
+            // The file's object and list are levels 1 and 2; each child adds two, so child 32 opens 65.
+            const size_t column = head.size() + 31 * child.size() + 1;
+            r.push_back({"DeepChildren.json", text,
+                         {{"scenes/DeepChildren.json:1:" + std::to_string(column) + ": nested deeper than 64 levels"}}});
+        }
+        {
+            std::string text = FieldScene({{"_objects", "@deep@"}});
+            const size_t at = text.find("\"@deep@\"");
+            // The value is level 6 (file, objects, object, components, component, value).
+            text.replace(at, 8, std::string(150000, '[') + std::string(150000, ']'));
+            const TextPosition where = PositionOfByte(text, at + 59 + 1);
+            r.push_back({"DeepValue.json", text,
+                         {{"scenes/DeepValue.json:" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+                           ": nested deeper than 64 levels"}}});
+        }
+
+        // Long keys and names are quoted short.
+        const std::string ellipsis = "\xE2\x80\xA6";
+        r.push_back({"LongKey.json", R"({"objects": [{"name": "A", ")" + std::string(10000, 'k') + R"(": 1}]})",
+                     {{"scenes/LongKey.json: object 'A'", "unknown key \"" + std::string(60, 'k') + ellipsis + "\""}}});
+        r.push_back({"LongName.json",
+                     R"({"objects": [{"name": ")" + std::string(10000, 'n') + R"(", "components": [{"type": ")" +
+                         std::string(10000, 't') + R"("}]}]})",
+                     {{"scenes/LongName.json: object '" + std::string(60, 'n') + ellipsis + "'",
+                       "unknown component type '" + std::string(60, 't') + ellipsis + "'"}}});
+
+        // What a component takes from its own object must be there.
+        r.push_back({"NeedsBoth.json",
+                     R"({"objects": [{"name": "UI", "children": [{"name": "Caption", "components": [{"type": "Needy"}]}]}]})",
+                     {{"scenes/NeedsBoth.json: object 'UI/Caption', component 'Needy': needs a Marker on the same object"},
+                      {"scenes/NeedsBoth.json: object 'UI/Caption', component 'Needy': needs a Damageable on the same "
+                       "object (or \"_standIn\" set)"}}});
+        r.push_back({"NeedsItOnItsOwnObject.json",
+                     R"({"objects": [{"name": "A", "components": [{"type": "Needy"}], "children": [
+                         {"name": "B", "components": [{"type": "Marker"}, {"type": "Rock"}]}]}]})",
+                     {{"scenes/NeedsItOnItsOwnObject.json: object 'A', component 'Needy': needs a Marker"},
+                      {"scenes/NeedsItOnItsOwnObject.json: object 'A', component 'Needy': needs a Damageable"}}});
+        r.push_back({"NullStandIn.json",
+                     R"({"objects": [{"name": "A", "components": [{"type": "Marker"}, {"type": "Needy", "_standIn": null}]}]})",
+                     {{"scenes/NullStandIn.json: object 'A', component 'Needy': needs a Damageable"}}});
+        r.push_back({"NeedyPrefab.json", FieldScene({{"_prefab", {{"prefab", "prefabs/Needy.json"}}}}),
+                     {{"prefabs/Needy.json: object 'Needy', component 'Needy': needs a Marker on the same object"},
+                      FieldProblem("NeedyPrefab.json", "_prefab", "prefab 'prefabs/Needy.json' is broken")}});
         return r;
     }();
     return rows;
@@ -328,6 +411,8 @@ protected:
             "components": [{"type": "Rock", "_strength": 4}, {"type": "Marker", "_tag": 8}],
             "children": [{"name": "Teeth"}]}})");
         _assets.Write("prefabs/Broken.json", R"({"root": {"name": "Root", "components": [{"type": "Nope"}]}})");
+        _assets.Write("prefabs/Needy.json",
+                      R"({"root": {"name": "Needy", "components": [{"type": "Rock"}, {"type": "Needy"}]}})");
         _assets.Write("prefabs/LoopA.json",
                       R"({"root": {"name": "A", "components": [{"type": "Link", "_next": {"prefab": "prefabs/LoopB.json"}}]}})");
         _assets.Write("prefabs/LoopB.json",
@@ -458,6 +543,10 @@ TEST_F(SceneFileTest, BadFilesAreRejectedWholeAndTheActiveSceneStays) {
             for (const auto& pieces : rows[i].problems) {
                 EXPECT_TRUE(SomeProblemHolds(e.Problems(), pieces)) << "message:\n" << e.what();
             }
+            // However long the keys, names and values of the file, a message quotes them short.
+            for (const auto& p : e.Problems()) {
+                EXPECT_LT(p.size(), 400u) << p.substr(0, 400);
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << "wrong exception: " << e.what();
         }
@@ -468,6 +557,32 @@ TEST_F(SceneFileTest, BadFilesAreRejectedWholeAndTheActiveSceneStays) {
     // Still running: a frame goes through without a rebuilt object.
     World().Step();
     EXPECT_EQ(before->Objects().size(), count);
+}
+
+TEST_F(SceneFileTest, WhatAComponentNeedsMayBeADerivedTypeOrAStandIn) {
+    const std::vector<std::pair<const char*, std::string>> rows{
+        {"a Rock for the Damageable", R"({"objects": [{"name": "A", "components": [
+            {"type": "Needy"}, {"type": "Rock"}, {"type": "Marker"}]}]})"},
+        {"a stand-in elsewhere", R"({"objects": [
+            {"name": "A", "components": [{"type": "Marker"}, {"type": "Needy", "_standIn": "B"}]},
+            {"name": "B", "components": [{"type": "Rock"}]}]})"},
+    };
+    for (const auto& [name, text] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(ParseSceneDocument(Assets(), "scenes/Needs.json", text, SceneFileKind::Scene));
+    }
+}
+
+TEST(SceneComponentRegistry, AStandInForARequirementMustBeADeclaredSetting) {
+    ComponentRegistry r;
+    r.Register<Marker>("Marker");
+    EXPECT_THROW(r.Register<Link>("Link",
+                                  [](ComponentDeclaration<Link>& d) {
+                                      d.Field("_next", &Link::_next);
+                                      d.Requires<Marker>("_nxet");
+                                  }),
+                 std::logic_error);
+    EXPECT_EQ(r.Find("Link"), nullptr);
 }
 
 TEST_F(SceneFileTest, EveryProblemOfAFileIsReported) {
@@ -595,6 +710,7 @@ struct ProjectRow {
 };
 
 TEST(ProjectFile, BadProjectFilesNameTheFileAndTheKey) {
+    const std::string deepHead = R"({"scenes": ["a.json"], "$comment": )";
     const std::vector<ProjectRow> rows = {
         {"bad json", "{\"scenes\": [\"a.json\"],}", {"project.json", "not valid JSON"}},
         {"unknown key", R"({"scenes": ["a.json"], "colours": 1})", {"project.json", "'colours'", "unknown key"}},
@@ -603,6 +719,20 @@ TEST(ProjectFile, BadProjectFilesNameTheFileAndTheKey) {
         {"unknown layer in a pair", R"({"scenes": ["a.json"], "layers": {"Hair": 8}, "ignoreCollisions": [["Hair", "Nope"]]})",
          {"project.json", "'ignoreCollisions'", "unknown layer", "Nope"}},
         {"no scenes", R"({"layers": {"Hair": 8}})", {"project.json", "'scenes'"}},
+        {"number beyond a double", "{\"scenes\": [\"a.json\"],\n \"fixedTimestep\": 1e400}",
+         {"project.json:2:19: the number 1e400 is out of range"}},
+        // The file's object is level 1, so the 64th bracket of the comment opens level 65.
+        {"nested too deep", deepHead + std::string(100, '[') + std::string(100, ']') + "}",
+         {"project.json:1:" + std::to_string(deepHead.size() + 64) + ": nested deeper than 64 levels"}},
+        // Checked as the float it is kept in: 1e-46 is a positive double but a float 0 (a physics loop
+        // that never ends), 1e39 a float infinity.
+        {"step that is a float 0", R"({"scenes": ["a.json"], "fixedTimestep": 1e-46})",
+         {"project.json", "'fixedTimestep'", "from 0.001 to 1"}},
+        {"step too short to run", R"({"scenes": ["a.json"], "fixedTimestep": 0.000001})", {"'fixedTimestep'", "0.001"}},
+        {"resolution beyond a float", R"({"scenes": ["a.json"], "designResolution": [1e39, 1920]})",
+         {"project.json", "'designResolution'", "a float holds"}},
+        {"long key", R"({"scenes": ["a.json"], ")" + std::string(10000, 'k') + R"(": 1})",
+         {"project.json", "'" + std::string(60, 'k') + "\xE2\x80\xA6'", "unknown key"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -615,6 +745,7 @@ TEST(ProjectFile, BadProjectFilesNameTheFileAndTheKey) {
             for (const auto& piece : row.pieces) {
                 EXPECT_NE(std::string(e.what()).find(piece), std::string::npos) << piece << " in: " << e.what();
             }
+            EXPECT_LT(std::string(e.what()).size(), 300u + dir.Path().string().size()) << e.what();
         }
     }
 }

@@ -11,9 +11,11 @@
 
 #include "support/TestWorld.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Platform;
@@ -162,6 +164,31 @@ TEST_F(UiTest, AnchorsAndSizesFollowTheScreenAndTheCanvasScale) {
             EXPECT_NEAR(r.max.y, e.max.y, 0.01f) << where;
         }
     }
+}
+
+// Settings may hold any float: a rect far past every screen stays finite and inside a range whole
+// pixels hold, for its children too and whatever its scale; and it still catches a tap anywhere.
+TEST_F(UiTest, ARectFarPastTheScreenStaysFiniteAndInRange) {
+    MakeCanvas({1080, 1920});
+    RectTransform& huge = Element("Huge", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {1e30f, 1e30f}, {0, 0});
+    RectTransform& child = Element("Child", &huge.GetTransform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {3e38f, 3e38f}, {0, 0});
+    child.GetTransform().SetLocalScale({1e30f, 1e30f, 1});
+    const float limit = 1 << 20;
+    for (const auto& [name, rect] : {std::pair{"huge", huge.ScreenRect()}, std::pair{"child", child.ScreenRect()},
+                                     std::pair{"child drawn", child.DrawnRect()}}) {
+        SCOPED_TRACE(name);
+        for (const float v : {rect.min.x, rect.min.y, rect.max.x, rect.max.y}) {
+            EXPECT_TRUE(std::isfinite(v)) << v;
+            EXPECT_LE(std::abs(v), limit) << v;
+        }
+        EXPECT_LT(rect.min.x, 0);
+        EXPECT_GT(rect.max.x, 1080);
+    }
+    int clicks = 0;
+    _subscriptions.push_back(huge.GetGameObject().AddComponent<Button>().AddListener([&clicks] { ++clicks; }));
+    huge.GetGameObject().AddComponent<Image>();
+    Tap({10, 10}, {10, 10});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiTest, PressAndReleaseOnTheSameButtonClicksItOnceOnRelease) {

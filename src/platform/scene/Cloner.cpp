@@ -25,9 +25,10 @@ struct Node {
 void Snapshot(const GameObject& object, size_t parent, const GameObject& top, const ComponentRegistry& registry,
               std::vector<Node>& nodes) {
     for (const auto& c : object.Components()) {
-        if (registry.Find(std::type_index(typeid(*c))) == nullptr) {
-            throw InvalidOperationError("Cannot copy '" + top.Path() + "': its component " + ShortTypeName(typeid(*c)) +
-                                        " has no declared settings");
+        const Component& component = *c;
+        if (registry.Find(std::type_index(typeid(component))) == nullptr) {
+            throw InvalidOperationError("Cannot copy '" + top.Path() + "': its component " +
+                                        ShortTypeName(typeid(component)) + " has no declared settings");
         }
     }
     const size_t self = nodes.size();
@@ -64,7 +65,8 @@ GameObject& CloneTree(Scene& scene, const GameObject& original, Transform* paren
         copy.SetActive(from.ActiveSelf());
         ctx.Add(&from, &copy);
         for (const auto& c : from.Components()) {
-            const ComponentTypeInfo* info = registry.Find(std::type_index(typeid(*c)));
+            const Component& component = *c;
+            const ComponentTypeInfo* info = registry.Find(std::type_index(typeid(component)));
             Component& made = copy.AddComponent(info->create());
             made.SetEnabled(c->Enabled());
             ctx.Add(c.get(), &made);

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu {
 

@@ -4,6 +4,7 @@
 #include "data/Sounds.h"
 #include "data/Vibrations.h"
 #include "platform/core/Engine.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "publisher/PublisherServices.h"
 
 namespace Quillmere::MainMenu {

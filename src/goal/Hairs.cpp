@@ -7,6 +7,7 @@
 #include "goal/Shavable.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "player/BarbersSpritesFX.h"
 #include "player/LayerMaskExtensions.h"
 

@@ -21,6 +21,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
 
 #include "Timing.h"

@@ -6,7 +6,7 @@
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/core/Text.h"
-#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneLoadError.h"
 #include "platform/scene/SceneManager.h"
 
 #include "app/RunnerOptions.h"

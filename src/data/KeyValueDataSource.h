@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace Platform {
+class PlayerPrefs;
+}
+
 namespace Quillmere::Data {
 
 // The store of named integers and booleans that the persisted models read and write.
@@ -17,8 +21,9 @@ public:
     virtual void SetBool(const std::string& key, bool value) = 0;
     virtual bool HasKey(const std::string& key) = 0;
 
-    // The default store: a new object on every call, all of them over the same player preferences.
-    static std::shared_ptr<KeyValueDataSource> DataSourcePlayerPrefs();
+    // The store of the game: a new object on every call, all of them over `prefs`, which must outlive
+    // them.
+    static std::shared_ptr<KeyValueDataSource> DataSourcePlayerPrefs(Platform::PlayerPrefs& prefs);
 
 protected:
     KeyValueDataSource() = default;

@@ -1,36 +1,34 @@
 #include "data/Levels.h"
 
-#include "platform/core/Engine.h"
 #include "platform/prefs/PlayerPrefs.h"
 
 namespace Quillmere::MainMenu::Monsters {
 
 namespace {
 constexpr const char* LevelKey = "Level";
-Platform::PlayerPrefs& Prefs() { return Platform::Engine::Current().Prefs(); }
 } // namespace
 
-Levels::Levels() {
-    if (!Prefs().HasKey(LevelKey)) {
+Levels::Levels(Platform::PlayerPrefs& prefs) : _prefs(prefs) {
+    if (!_prefs.HasKey(LevelKey)) {
         Initialize();
     }
 }
 
 void Levels::Initialize() {
-    Prefs().SetInt(LevelKey, 1);
-    Prefs().Save();
+    _prefs.SetInt(LevelKey, 1);
+    _prefs.Save();
 }
 
-int32_t Levels::GetLevel() const { return Prefs().GetInt(LevelKey); }
+int32_t Levels::GetLevel() const { return _prefs.GetInt(LevelKey); }
 
 void Levels::Increment() {
-    Prefs().SetInt(LevelKey, Prefs().GetInt(LevelKey) + 1);
-    Prefs().Save();
+    _prefs.SetInt(LevelKey, _prefs.GetInt(LevelKey) + 1);
+    _prefs.Save();
 }
 
 void Levels::Reset() {
-    Prefs().SetInt(LevelKey, 1);
-    Prefs().Save();
+    _prefs.SetInt(LevelKey, 1);
+    _prefs.Save();
 }
 
 } // namespace Quillmere::MainMenu::Monsters

@@ -2,13 +2,17 @@
 
 #include <cstdint>
 
+namespace Platform {
+class PlayerPrefs;
+}
+
 namespace Quillmere::MainMenu::Monsters {
 
 // The number of the level to play, from 1, kept directly in the player preferences under "Level".
 class Levels {
 public:
-    // Stores level 1 when no level was ever stored.
-    Levels();
+    // Stores level 1 when no level was ever stored. `prefs` must outlive the model.
+    explicit Levels(Platform::PlayerPrefs& prefs);
 
     int32_t GetLevel() const; // 0 only if the key is missing
     void Increment();
@@ -16,6 +20,8 @@ public:
 
 private:
     void Initialize();
+
+    Platform::PlayerPrefs& _prefs;
 };
 
 } // namespace Quillmere::MainMenu::Monsters

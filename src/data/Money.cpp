@@ -1,15 +1,13 @@
 #include "data/Money.h"
 
+#include "platform/core/Errors.h"
+
 namespace Quillmere::MainMenu::Economy {
 
-namespace {
-std::shared_ptr<Quillmere::Data::KeyValueDataSource> OrDefault(std::shared_ptr<Quillmere::Data::KeyValueDataSource> s) {
-    return s ? std::move(s) : Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs();
-}
-} // namespace
-
-Money::Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource)
-    : _dataSource(OrDefault(std::move(dataSource))) {
+Money::Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource) : _dataSource(std::move(dataSource)) {
+    if (!_dataSource) {
+        throw Platform::InvalidOperationError("Money needs a store");
+    }
     if (!_dataSource->HasKey(MoneyKey)) {
         _dataSource->SetInt(MoneyKey, StartMoneyAmount);
     }

@@ -12,8 +12,9 @@ public:
     static constexpr const char* MoneyKey = "Money";
     static constexpr int32_t StartMoneyAmount = 100;
 
-    // A null store means the default one. A first balance of StartMoneyAmount is stored when missing.
-    explicit Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource = nullptr);
+    // A first balance of StartMoneyAmount is stored when missing. A null store is refused
+    // (InvalidOperationError).
+    explicit Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource);
 
     int32_t Amount() const;
     // Any amount, negative included; no bounds.

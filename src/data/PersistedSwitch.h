@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace Platform {
+class Log;
+}
+
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 
 // An on/off switch kept in a store under one key (1 on, 0 off). Sounds and Vibrations are two of them;
@@ -19,11 +23,14 @@ public:
     void Enable();
 
 protected:
-    PersistedSwitch(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource, const char* key,
-                    const char* disabledLine, const char* enabledLine);
+    // The lines of Disable and Enable go to `log`, which must outlive the switch. A null store is
+    // refused (InvalidOperationError).
+    PersistedSwitch(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource, Platform::Log& log,
+                    const char* key, const char* disabledLine, const char* enabledLine);
 
 private:
     const std::shared_ptr<Quillmere::Data::KeyValueDataSource> _dataSource;
+    Platform::Log& _log;
     const char* _key;
     const char* _disabledLine;
     const char* _enabledLine;

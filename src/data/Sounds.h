@@ -4,13 +4,14 @@
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 
-// The sound switch. Gate: `Sounds(nullptr).Enabled()` right before playing; never cache it.
+// The sound switch. Gate: `Sounds(store, log).Enabled()` right before playing; never cache it.
 class Sounds final : public PersistedSwitch {
 public:
     static constexpr const char* SoundsKey = "Sounds";
-    // A null store means the default one. Does not touch the store.
-    explicit Sounds(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource = nullptr)
-        : PersistedSwitch(std::move(dataSource), SoundsKey, "[Sounds] Sounds disabled", "[Sounds] Sounds enabled") {}
+    // Does not touch the store.
+    explicit Sounds(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource, Platform::Log& log)
+        : PersistedSwitch(std::move(dataSource), log, SoundsKey, "[Sounds] Sounds disabled",
+                          "[Sounds] Sounds enabled") {}
 };
 
 } // namespace Quillmere::MainMenu::SoundsAndVibrations

@@ -4,13 +4,13 @@
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 
-// The vibration switch. Gate: `Vibrations(nullptr).Enabled()` right before a haptic pulse.
+// The vibration switch. Gate: `Vibrations(store, log).Enabled()` right before a haptic pulse.
 class Vibrations final : public PersistedSwitch {
 public:
     static constexpr const char* VibrationsKey = "Vibrations";
-    // A null store means the default one. Does not touch the store.
-    explicit Vibrations(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource = nullptr)
-        : PersistedSwitch(std::move(dataSource), VibrationsKey, "[Vibrations] Vibrations disabled",
+    // Does not touch the store.
+    explicit Vibrations(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource, Platform::Log& log)
+        : PersistedSwitch(std::move(dataSource), log, VibrationsKey, "[Vibrations] Vibrations disabled",
                           "[Vibrations] Vibrations enabled") {}
 };
 

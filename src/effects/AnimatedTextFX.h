@@ -10,10 +10,7 @@ namespace Quillmere::MainMenu::Presentation {
 // the clip never starts by itself, and a hide stops it.
 class AnimatedTextFX final : public AppearingTextFX {
 public:
-    static void Declare(Platform::ComponentDeclaration<AnimatedTextFX>& d) {
-        DeclareAppearing(d);
-        d.Field("_blinking", &AnimatedTextFX::_blinking);
-    }
+    static void Declare(Platform::ComponentDeclaration<AnimatedTextFX>& d);
 
 protected:
     void Initialize(Platform::Text& /*text*/) override { _blinking->SetPlayAutomatically(false); }

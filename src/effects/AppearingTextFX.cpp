@@ -1,14 +1,18 @@
 #include "effects/AppearingTextFX.h"
 
+#include "effects/AppearingTextFXDeclaration.h"
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu::Presentation {
 
 using Platform::Vector3;
 using Platform::Mathf::InverseLerp;
+
+void AppearingTextFX::Declare(Platform::ComponentDeclaration<AppearingTextFX>& d) { DeclareAppearing(d); }
 
 void AppearingTextFX::Start() {
     _text = GetGameObject().GetComponent<Platform::Text>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/ui/Text.h"
 
 namespace Quillmere::MainMenu::Presentation {
@@ -12,13 +12,10 @@ namespace Quillmere::MainMenu::Presentation {
 // the caption is shown (OnShown) and ends when a hide begins (OnHide).
 class AppearingTextFX : public Platform::Component {
 public:
-    template <class T> static void DeclareAppearing(Platform::ComponentDeclaration<T>& d) {
-        d.Field("_transitionTime", static_cast<float T::*>(&AppearingTextFX::_transitionTime));
-        d.template Requires<Platform::Text>();
-        d.Method("Show", static_cast<void (T::*)()>(&AppearingTextFX::Show));
-        d.Method("Hide", static_cast<void (T::*)()>(&AppearingTextFX::Hide));
-    }
-    static void Declare(Platform::ComponentDeclaration<AppearingTextFX>& d) { DeclareAppearing(d); }
+    // The shared settings and operations, for this type and its variants (effects/AppearingTextFXDeclaration.h).
+    template <class T>
+    static void DeclareAppearing(Platform::ComponentDeclaration<T>& d);
+    static void Declare(Platform::ComponentDeclaration<AppearingTextFX>& d);
 
     // Both return at once; the fade runs on the game clock.
     void Show();

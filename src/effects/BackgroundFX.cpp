@@ -2,9 +2,20 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
+
+void BackgroundFX::Declare(Platform::ComponentDeclaration<BackgroundFX>& d) {
+    d.Field("_darkAlpha", &BackgroundFX::_darkAlpha);
+    d.Field("_sprite", &BackgroundFX::_sprite);
+    d.Field("_transitionTime", &BackgroundFX::_transitionTime);
+    d.Method("GoDark", &BackgroundFX::GoDark);
+    d.Method("Whiten", &BackgroundFX::Whiten);
+    d.Method("GoDarkImmediate", &BackgroundFX::GoDarkImmediate);
+    d.Method("WhitenImmediate", &BackgroundFX::WhitenImmediate);
+}
 
 void BackgroundFX::Start() { WhitenImmediate(); }
 

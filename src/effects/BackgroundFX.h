@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/ui/Image.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
+
+namespace Platform {
+class Image;
+} // namespace Platform
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 
@@ -14,15 +17,7 @@ public:
     void GoDarkImmediate();
     void WhitenImmediate();
 
-    static void Declare(Platform::ComponentDeclaration<BackgroundFX>& d) {
-        d.Field("_darkAlpha", &BackgroundFX::_darkAlpha);
-        d.Field("_sprite", &BackgroundFX::_sprite);
-        d.Field("_transitionTime", &BackgroundFX::_transitionTime);
-        d.Method("GoDark", &BackgroundFX::GoDark);
-        d.Method("Whiten", &BackgroundFX::Whiten);
-        d.Method("GoDarkImmediate", &BackgroundFX::GoDarkImmediate);
-        d.Method("WhitenImmediate", &BackgroundFX::WhitenImmediate);
-    }
+    static void Declare(Platform::ComponentDeclaration<BackgroundFX>& d);
 
 protected:
     void Start() override;

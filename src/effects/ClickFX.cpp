@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu {
 
@@ -17,11 +18,12 @@ void ClickFX::Declare(Platform::ComponentDeclaration<ClickFX>& d) {
 }
 
 void ClickFX::Play() {
-    if (Vibrations(nullptr).Enabled()) {
+    const auto store = Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(GetEngine().Prefs());
+    if (Vibrations(store, GetLog()).Enabled()) {
         GetEngine().Extension<Platform::Haptics>().Pulse();
     }
     // A press can come before anything stored the switch: a first run has sound on.
-    Sounds sounds(nullptr);
+    Sounds sounds(store, GetLog());
     sounds.Initialize();
     if (sounds.Enabled()) {
         _click->Play();

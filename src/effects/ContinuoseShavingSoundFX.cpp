@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu::Gameplay {
 

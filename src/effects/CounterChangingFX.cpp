@@ -1,8 +1,15 @@
 #include "effects/CounterChangingFX.h"
 
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu::Economy {
+
+void CounterChangingFX::Declare(Platform::ComponentDeclaration<CounterChangingFX>& d) {
+    d.Field("_counter", &CounterChangingFX::_counter);
+    d.Field("_expansionTime", &CounterChangingFX::_expansionTime);
+    d.Field("_expansionScale", &CounterChangingFX::_expansionScale);
+}
 
 void CounterChangingFX::Start() {
     _initialScale = Counter().LocalScale();

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Quillmere::MainMenu::Economy {
@@ -10,11 +10,7 @@ namespace Quillmere::MainMenu::Economy {
 // Pops the coin counter: briefly larger and shifted left, then back at rest.
 class CounterChangingFX final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<CounterChangingFX>& d) {
-        d.Field("_counter", &CounterChangingFX::_counter);
-        d.Field("_expansionTime", &CounterChangingFX::_expansionTime);
-        d.Field("_expansionScale", &CounterChangingFX::_expansionScale);
-    }
+    static void Declare(Platform::ComponentDeclaration<CounterChangingFX>& d);
 
     void Pop();
     void PopContinuously();

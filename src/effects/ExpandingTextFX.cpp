@@ -1,13 +1,22 @@
 #include "effects/ExpandingTextFX.h"
 
+#include "effects/AppearingTextFXDeclaration.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu::Presentation {
 
 using Platform::Vector3;
 using Platform::Mathf::InverseLerp;
+
+void ExpandingTextFX::Declare(Platform::ComponentDeclaration<ExpandingTextFX>& d) {
+    DeclareAppearing(d);
+    d.Field("_interval", &ExpandingTextFX::_interval);
+    d.Field("_duration", &ExpandingTextFX::_duration);
+    d.Field("_scaleDelta", &ExpandingTextFX::_scaleDelta);
+}
 
 void ExpandingTextFX::OnShown() {
     _expanding = StartSequence(ExpandOverTime());

@@ -9,12 +9,7 @@ namespace Quillmere::MainMenu::Presentation {
 // it stands, so the caption may keep an enlarged scale.
 class ExpandingTextFX final : public AppearingTextFX {
 public:
-    static void Declare(Platform::ComponentDeclaration<ExpandingTextFX>& d) {
-        DeclareAppearing(d);
-        d.Field("_interval", &ExpandingTextFX::_interval);
-        d.Field("_duration", &ExpandingTextFX::_duration);
-        d.Field("_scaleDelta", &ExpandingTextFX::_scaleDelta);
-    }
+    static void Declare(Platform::ComponentDeclaration<ExpandingTextFX>& d);
 
 protected:
     void Initialize(Platform::Text& text) override { _expandingText = &text; }

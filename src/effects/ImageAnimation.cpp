@@ -2,9 +2,19 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
 
 namespace Quillmere::MainMenu {
+
+void ImageAnimation::Declare(Platform::ComponentDeclaration<ImageAnimation>& d) {
+    d.Field("sprites", &ImageAnimation::sprites);
+    d.Field("spritePerFrame", &ImageAnimation::spritePerFrame);
+    d.Field("loop", &ImageAnimation::loop);
+    d.Field("destroyOnEnd", &ImageAnimation::destroyOnEnd);
+    d.Requires<Platform::Image>();
+}
 
 void ImageAnimation::Awake() { image = GetGameObject().GetComponent<Platform::Image>(); }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/render/Sprite.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/ui/Image.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace Platform {
+class Image;
+struct Sprite;
+} // namespace Platform
 
 namespace Quillmere::MainMenu {
 
@@ -14,13 +17,7 @@ namespace Quillmere::MainMenu {
 // may remove its object at the end of a pass.
 class ImageAnimation final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<ImageAnimation>& d) {
-        d.Field("sprites", &ImageAnimation::sprites);
-        d.Field("spritePerFrame", &ImageAnimation::spritePerFrame);
-        d.Field("loop", &ImageAnimation::loop);
-        d.Field("destroyOnEnd", &ImageAnimation::destroyOnEnd);
-        d.Requires<Platform::Image>();
-    }
+    static void Declare(Platform::ComponentDeclaration<ImageAnimation>& d);
 
 protected:
     void Awake() override;

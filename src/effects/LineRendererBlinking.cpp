@@ -3,10 +3,19 @@
 #include "effects/LineRenderersGroup.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <cmath>
 
 namespace Quillmere::Core::Presentation::Line {
+
+void LineRendererBlinking::Declare(Platform::ComponentDeclaration<LineRendererBlinking>& d) {
+    d.Field("_group", &LineRendererBlinking::_group);
+    d.Field("_period", &LineRendererBlinking::_period);
+    d.Field("_higherAlphaBound", &LineRendererBlinking::_higherAlphaBound);
+    d.Method("StartBlinking", &LineRendererBlinking::StartBlinking);
+    d.Method("Stop", &LineRendererBlinking::Stop);
+}
 
 void LineRendererBlinking::Start() {
     _group->Initialize();

@@ -2,7 +2,7 @@
 
 #include "effects/LineRenderersGroup.h"
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Quillmere::Core::Presentation::Line {
 
@@ -14,13 +14,7 @@ public:
     void Stop();
     bool BlinkEnabled() const { return _blinkEnabled; }
 
-    static void Declare(Platform::ComponentDeclaration<LineRendererBlinking>& d) {
-        d.Field("_group", &LineRendererBlinking::_group);
-        d.Field("_period", &LineRendererBlinking::_period);
-        d.Field("_higherAlphaBound", &LineRendererBlinking::_higherAlphaBound);
-        d.Method("StartBlinking", &LineRendererBlinking::StartBlinking);
-        d.Method("Stop", &LineRendererBlinking::Stop);
-    }
+    static void Declare(Platform::ComponentDeclaration<LineRendererBlinking>& d);
 
 protected:
     void Start() override;

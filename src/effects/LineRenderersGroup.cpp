@@ -1,6 +1,7 @@
 #include "effects/LineRenderersGroup.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/render/LineRenderer.h"
 
 namespace Quillmere::MainMenu::Presentation {
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <vector>
+
+namespace Platform {
+class LineRenderer;
+} // namespace Platform
 
 namespace Quillmere::MainMenu::Presentation {
 

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <cmath>
 
@@ -14,6 +15,15 @@ namespace {
 // The engine's vector-equality tolerance, squared.
 constexpr float SamePositionSqr = 9.9999994e-11f;
 } // namespace
+
+void MoneyMovingFX::Declare(Platform::ComponentDeclaration<MoneyMovingFX>& d) {
+    d.Field("_destinationForMoneyAnimation", &MoneyMovingFX::_destinationForMoneyAnimation);
+    d.Field("_delayBetweenMovingStart", &MoneyMovingFX::_delayBetweenMovingStart);
+    d.Field("_moneyPrefab", &MoneyMovingFX::_moneyPrefab);
+    d.Field("_parentForMoney", &MoneyMovingFX::_parentForMoney);
+    d.Field("_spawnPoint", &MoneyMovingFX::_spawnPoint);
+    d.Field("_spawnSide", &MoneyMovingFX::_spawnSide);
+}
 
 void MoneyMovingFX::Start() {
     Platform::ObjectPool<Platform::GameObject*>::Callbacks callbacks;

@@ -3,7 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/ObjectPool.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +18,7 @@ namespace Quillmere::MainMenu::Economy {
 // Coins appear one after another around a spawn point and fly, ever faster, to a destination.
 class MoneyMovingFX final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<MoneyMovingFX>& d) {
-        d.Field("_destinationForMoneyAnimation", &MoneyMovingFX::_destinationForMoneyAnimation);
-        d.Field("_delayBetweenMovingStart", &MoneyMovingFX::_delayBetweenMovingStart);
-        d.Field("_moneyPrefab", &MoneyMovingFX::_moneyPrefab);
-        d.Field("_parentForMoney", &MoneyMovingFX::_parentForMoney);
-        d.Field("_spawnPoint", &MoneyMovingFX::_spawnPoint);
-        d.Field("_spawnSide", &MoneyMovingFX::_spawnSide);
-    }
+    static void Declare(Platform::ComponentDeclaration<MoneyMovingFX>& d);
 
     void ShowAddingMoney(int32_t amount);
 

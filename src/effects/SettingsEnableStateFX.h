@@ -2,8 +2,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/ui/Image.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
+
+namespace Platform {
+class Image;
+} // namespace Platform
 
 namespace Quillmere::Settings {
 
@@ -13,13 +16,7 @@ public:
     void ShowEnabled();
     void ShowDisabled();
 
-    static void Declare(Platform::ComponentDeclaration<SettingsEnableStateFX>& d) {
-        d.Field("_enabled", &SettingsEnableStateFX::_enabled);
-        d.Field("_disabled", &SettingsEnableStateFX::_disabled);
-        d.Field("_renderer", &SettingsEnableStateFX::_renderer);
-        d.Method("ShowEnabled", &SettingsEnableStateFX::ShowEnabled);
-        d.Method("ShowDisabled", &SettingsEnableStateFX::ShowDisabled);
-    }
+    static void Declare(Platform::ComponentDeclaration<SettingsEnableStateFX>& d);
 
 private:
     Platform::Color _enabled = Platform::Color::White();

@@ -3,10 +3,19 @@
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
+
+void SettingsOpenCloseFX::Declare(Platform::ComponentDeclaration<SettingsOpenCloseFX>& d) {
+    d.Field("_window", &SettingsOpenCloseFX::_window);
+    d.Field("_time", &SettingsOpenCloseFX::_time);
+    d.Method("Show", &SettingsOpenCloseFX::Show);
+    d.Method("Hide", &SettingsOpenCloseFX::Hide);
+    d.Method("HideImmediately", &SettingsOpenCloseFX::HideImmediately);
+}
 
 void SettingsOpenCloseFX::Start() {
     _width = WindowWidth();

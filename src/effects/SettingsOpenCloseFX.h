@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
+
+namespace Platform {
+class RectTransform;
+} // namespace Platform
 
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 
@@ -14,13 +17,7 @@ public:
     void HideImmediately(float width);
     bool Hidden() const { return _hidden; }
 
-    static void Declare(Platform::ComponentDeclaration<SettingsOpenCloseFX>& d) {
-        d.Field("_window", &SettingsOpenCloseFX::_window);
-        d.Field("_time", &SettingsOpenCloseFX::_time);
-        d.Method("Show", &SettingsOpenCloseFX::Show);
-        d.Method("Hide", &SettingsOpenCloseFX::Hide);
-        d.Method("HideImmediately", &SettingsOpenCloseFX::HideImmediately);
-    }
+    static void Declare(Platform::ComponentDeclaration<SettingsOpenCloseFX>& d);
 
 protected:
     void Start() override;

@@ -4,6 +4,7 @@
 #include "data/Sounds.h"
 #include "data/Vibrations.h"
 #include "platform/core/Engine.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "publisher/PublisherServices.h"
 
 namespace Quillmere::MainMenu {
@@ -17,8 +18,9 @@ void CompositeRoot::Declare(Platform::ComponentDeclaration<CompositeRoot>& d) {
 
 void CompositeRoot::Awake() {
     GetEngine().SetTargetFrameRate(120);
-    _sounds = std::make_unique<SoundsAndVibrations::Sounds>(nullptr);
-    _vibrations = std::make_unique<SoundsAndVibrations::Vibrations>(nullptr);
+    const auto store = Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(GetEngine().Prefs());
+    _sounds = std::make_unique<SoundsAndVibrations::Sounds>(store, GetLog());
+    _vibrations = std::make_unique<SoundsAndVibrations::Vibrations>(store, GetLog());
     // Before any component of the scene starts, both switches exist in the store.
     _sounds->Initialize();
     _vibrations->Initialize();
@@ -31,7 +33,7 @@ void CompositeRoot::Start() {
 
 void CompositeRoot::Initialize() {
     // Shared by the monster factory and the win presenter once they are wired here.
-    auto levels = std::make_shared<Monsters::Levels>();
+    auto levels = std::make_shared<Monsters::Levels>(GetEngine().Prefs());
     // The level stored now, before the factory may wrap it around.
     _publisher->GameStarted(levels->GetLevel());
 }

@@ -5,8 +5,10 @@
 #include "goal/HairsCollection.h"
 #include "goal/NextHairTooltip.h"
 #include "goal/Shavable.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <string>
 
@@ -63,7 +65,8 @@ void Hairs::Restore() {
 
 void Hairs::RemoveHair(Shavable& /*hair*/) {
     std::lock_guard lock(_synchronizer);
-    if (MainMenu::SoundsAndVibrations::Sounds(nullptr).Enabled()) {
+    const auto store = Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(GetEngine().Prefs());
+    if (MainMenu::SoundsAndVibrations::Sounds(store, GetLog()).Enabled()) {
         _soundFx->StartCountdown();
     }
     const int count = --_hairsCountdown;

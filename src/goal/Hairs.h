@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "goal/HairsCollection.h"
 
 #include "goal/Shavable.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::EditorHelper {
 

@@ -1,9 +1,16 @@
 #include "goal/RandomRewardedShaveableSprite.h"
 
 #include "platform/core/Random.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::Goal {
+
+void RandomRewardedShaveableSprite::Declare(Platform::ComponentDeclaration<RandomRewardedShaveableSprite>& d) {
+    d.Field("_sprites", &RandomRewardedShaveableSprite::_sprites);
+    d.Field("_sprite", &RandomRewardedShaveableSprite::_sprite);
+}
 
 void RandomRewardedShaveableSprite::Start() {
     if (_sprites.empty()) {

@@ -1,22 +1,21 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <vector>
 
-#include "platform/render/Sprite.h"
-#include "platform/render/SpriteRenderer.h"
+namespace Platform {
+struct Sprite;
+class SpriteRenderer;
+} // namespace Platform
 
 namespace Quillmere::Goal {
 
 // Gives a rewarded piece one of its pictures at random when it starts.
 class RandomRewardedShaveableSprite final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<RandomRewardedShaveableSprite>& d) {
-        d.Field("_sprites", &RandomRewardedShaveableSprite::_sprites);
-        d.Field("_sprite", &RandomRewardedShaveableSprite::_sprite);
-    }
+    static void Declare(Platform::ComponentDeclaration<RandomRewardedShaveableSprite>& d);
 
 protected:
     void Start() override;

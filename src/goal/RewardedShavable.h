@@ -7,7 +7,7 @@ namespace Quillmere::MainMenu::Economy {
 // A piece the economy pays for: always flung, never just hidden.
 class RewardedShavable final : public Shavable {
 public:
-    static void Declare(Platform::ComponentDeclaration<RewardedShavable>& d) { DeclareShavable(d); }
+    static void Declare(Platform::ComponentDeclaration<RewardedShavable>& d);
 
 protected:
     int ProbabilityToHide() const override { return _probabilityToHide; }

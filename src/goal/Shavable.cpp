@@ -1,11 +1,15 @@
 #include "goal/Shavable.h"
 
+#include "goal/ShavableDeclaration.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "player/LayerMaskExtensions.h"
+
+void Shavable::Declare(Platform::ComponentDeclaration<Shavable>& d) { DeclareShavable(d); }
 
 Platform::Subscription Shavable::SubscribeOnDrop(std::function<void(Shavable&)> callback) {
     return _onDrop.Subscribe(std::move(callback));

@@ -4,14 +4,16 @@
 #include "platform/core/Event.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <functional>
 #include <mutex>
 
-#include "platform/physics/Collider2D.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "platform/render/SpriteRenderer.h"
+namespace Platform {
+class Collider2D;
+class Rigidbody2D;
+class SpriteRenderer;
+} // namespace Platform
 
 // One hair, tuft or beard piece. Cut when a collider of its cutting layers touches it; 0.2 s later
 // it vanishes or is flung away, and then tells its drop listeners. Dropped at most once until
@@ -29,17 +31,10 @@ public:
     void SetLayer(Platform::LayerMask layer) { _layer = layer; }
     int SortingOrder() const { return _sortingOrder; }
 
+    // The shared settings, for Shavable and the types derived from it (goal/ShavableDeclaration.h).
     template <class T>
-    static void DeclareShavable(Platform::ComponentDeclaration<T>& d) {
-        // Named through the base: a derived type's declaration reaches the same members.
-        d.Field("_layer", static_cast<Platform::LayerMask T::*>(&Shavable::_layer));
-        d.Field("_dependency", static_cast<Platform::Ref<Shavable> T::*>(&Shavable::_dependency)).Optional();
-        d.Field("_rendererOverride", static_cast<Platform::Ref<Platform::SpriteRenderer> T::*>(&Shavable::_rendererOverride)).Optional();
-        d.template Requires<Platform::Collider2D>();
-        d.template Requires<Platform::Rigidbody2D>();
-        d.template Requires<Platform::SpriteRenderer>("_rendererOverride");
-    }
-    static void Declare(Platform::ComponentDeclaration<Shavable>& d) { DeclareShavable(d); }
+    static void DeclareShavable(Platform::ComponentDeclaration<T>& d);
+    static void Declare(Platform::ComponentDeclaration<Shavable>& d);
 
 protected:
     // The chance in per cent that a cut hair vanishes instead of being flung.

@@ -3,10 +3,16 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Errors.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <cmath>
 
 namespace Quillmere::Goal {
+
+void TooltipArrow::Declare(Platform::ComponentDeclaration<TooltipArrow>& d) {
+    d.Field("_sprite", &TooltipArrow::_sprite);
+    d.Field("_period", &TooltipArrow::_period);
+}
 
 void TooltipArrow::Show() {
     _shown = true;

@@ -2,9 +2,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
-#include "platform/render/SpriteRenderer.h"
+namespace Platform {
+class SpriteRenderer;
+} // namespace Platform
 
 namespace Quillmere::Goal {
 
@@ -21,10 +23,7 @@ public:
     void ShowInRotation(float degrees);
     Platform::Vector3 TargetPosition() const { return _targetPosition; }
 
-    static void Declare(Platform::ComponentDeclaration<TooltipArrow>& d) {
-        d.Field("_sprite", &TooltipArrow::_sprite);
-        d.Field("_period", &TooltipArrow::_period);
-    }
+    static void Declare(Platform::ComponentDeclaration<TooltipArrow>& d);
 
 protected:
     void Start() override { SetAlpha(0); }

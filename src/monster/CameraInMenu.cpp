@@ -1,9 +1,16 @@
 #include "monster/CameraInMenu.h"
 
+#include "platform/cameras/VirtualCamera.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu {
+
+void CameraInMenu::Declare(Platform::ComponentDeclaration<CameraInMenu>& d) {
+    d.Field("_playerSpectating", &CameraInMenu::_playerSpectating);
+    d.Field("_closeUp", &CameraInMenu::_closeUp);
+}
 
 void CameraInMenu::Construct(Platform::VirtualCamera* levelStart) {
     if (_playerSpectating == nullptr || levelStart == nullptr) {

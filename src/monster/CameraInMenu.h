@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/cameras/VirtualCamera.h"
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 class Transform;
-}
+class VirtualCamera;
+} // namespace Platform
 
 namespace Quillmere::MainMenu {
 
@@ -14,10 +14,7 @@ namespace Quillmere::MainMenu {
 // point while spectating) or the close-up. The camera brain blends between them.
 class CameraInMenu final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<CameraInMenu>& d) {
-        d.Field("_playerSpectating", &CameraInMenu::_playerSpectating);
-        d.Field("_closeUp", &CameraInMenu::_closeUp);
-    }
+    static void Declare(Platform::ComponentDeclaration<CameraInMenu>& d);
 
     // Keeps the player shot's follow target of this moment as the player to come back to. Both the
     // player shot and `levelStart` must exist (AssertionError).

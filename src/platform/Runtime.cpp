@@ -1,23 +1,24 @@
 #include "platform/Runtime.h"
 
 #include "platform/PlatformComponents.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
 
 namespace Platform {
 
-Runtime::Runtime(Options options) {
+Runtime::Runtime(Options options) : _registry(std::make_unique<ComponentRegistry>()) {
     if (options.configureLog) {
         options.configureLog(_log);
     }
     _project = Project::Load(options.assetsRoot);
-    RegisterPlatformComponents(_registry);
+    RegisterPlatformComponents(*_registry);
     if (options.registerComponents) {
-        options.registerComponents(_registry);
+        options.registerComponents(*_registry);
     }
-    _assets = std::make_unique<AssetDatabase>(options.assetsRoot, _project, _registry);
+    _assets = std::make_unique<AssetDatabase>(options.assetsRoot, _project, *_registry);
     RegisterPlatformAssets(*_assets);
     _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
-    _engine = std::make_unique<Engine>(_project, _registry, *_assets, *_prefs, _log, options.engine);
+    _engine = std::make_unique<Engine>(_project, *_registry, *_assets, *_prefs, _log, options.engine);
     _engine->SetFixedDeltaTime(_project.fixedTimestep);
     _engine->SetScenes(std::make_unique<SceneManager>(*_engine));
     _input = std::make_unique<InputStage>(*_engine);

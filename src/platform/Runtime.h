@@ -5,7 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/AssetDatabase.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Project.h"
 
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <memory>
 
 namespace Platform {
+
+class ComponentRegistry;
 
 // Everything a running game needs, made in the one order that works: the log, the project, the
 // component registry, the assets, the preferences, then the engine with its scene manager and its
@@ -34,7 +35,7 @@ public:
 
     Log& GetLog() { return _log; }
     const Project& GetProject() const { return _project; }
-    ComponentRegistry& Registry() { return _registry; }
+    ComponentRegistry& Registry() { return *_registry; }
     AssetDatabase& Assets() { return *_assets; }
     PlayerPrefs& Prefs() { return *_prefs; }
     Engine& GetEngine() { return *_engine; }
@@ -42,7 +43,8 @@ public:
 private:
     Log _log;
     Project _project;
-    ComponentRegistry _registry;
+    // Held apart so the runtime's users need not see the registry's (JSON-heavy) header.
+    std::unique_ptr<ComponentRegistry> _registry;
     std::unique_ptr<AssetDatabase> _assets;
     std::unique_ptr<PlayerPrefs> _prefs;
     std::unique_ptr<Engine> _engine;

@@ -2,6 +2,7 @@
 
 #include "platform/physics/EdgeCollider2D.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "player/Rotation.h"
 
 namespace Quillmere::MainMenu::Barbers {

@@ -1,6 +1,7 @@
 #include "player/BarbersSpritesFX.h"
 
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere {
 

@@ -2,6 +2,7 @@
 
 #include "flow/IClickingController.h"
 #include "platform/core/Log.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "player/LooseTrigger.h"
 
 namespace Quillmere::Gameplay::Rules {

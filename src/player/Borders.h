@@ -3,7 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Layers.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scene/FieldCodec.h"
+#include "platform/scene/EnumNames.h"
 
 #include <array>
 #include <cstdint>

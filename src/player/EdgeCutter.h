@@ -2,9 +2,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Layers.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
-#include "platform/physics/Collider2D.h"
+namespace Platform {
+class Collider2D;
+} // namespace Platform
 
 namespace Quillmere::MainMenu::Gameplay {
 
@@ -12,10 +14,7 @@ namespace Quillmere::MainMenu::Gameplay {
 // trigger, off when one leaves. It keeps no count: the first to leave switches it off.
 class EdgeCutter final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<EdgeCutter>& d) {
-        d.Field("_layer", &EdgeCutter::_layer);
-        d.Field("_collider", &EdgeCutter::_collider);
-    }
+    static void Declare(Platform::ComponentDeclaration<EdgeCutter>& d);
 
 protected:
     void Start() override { DisableCutter(); }

@@ -3,10 +3,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Layers.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
-#include "platform/physics/Collider2D.h"
-#include "platform/physics/Rigidbody2D.h"
+namespace Platform {
+class Collider2D;
+} // namespace Platform
 
 namespace Quillmere {
 
@@ -21,10 +22,7 @@ public:
     // Written by the borders when their settings are edited.
     void SetLayer(Platform::LayerMask layer) { _layer = layer; }
 
-    static void Declare(Platform::ComponentDeclaration<LooseTrigger>& d) {
-        d.Field("_layer", &LooseTrigger::_layer);
-        d.Requires<Platform::Collider2D>().Requires<Platform::Rigidbody2D>();
-    }
+    static void Declare(Platform::ComponentDeclaration<LooseTrigger>& d);
 
 protected:
     void Start() override;

@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "player/BarbersSpritesFX.h"
 #include "player/LayerMaskExtensions.h"
 
@@ -68,7 +69,8 @@ void Rotation::StopRotating() {
 }
 
 void Rotation::ChangeDirection() {
-    if (MainMenu::SoundsAndVibrations::Vibrations(nullptr).Enabled()) {
+    const auto store = Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(GetEngine().Prefs());
+    if (MainMenu::SoundsAndVibrations::Vibrations(store, GetLog()).Enabled()) {
         GetEngine().Extension<Platform::Haptics>().Pulse();
     }
     _direction = _direction == Quillmere::Direction::Left ? Quillmere::Direction::Right : Quillmere::Direction::Left;

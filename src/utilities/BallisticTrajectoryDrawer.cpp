@@ -1,7 +1,14 @@
 #include "utilities/BallisticTrajectoryDrawer.h"
 
 #include "platform/core/Engine.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "utilities/BallisticBezierPoint.h"
+
+void BallisticTrajectoryDrawer::Declare(Platform::ComponentDeclaration<BallisticTrajectoryDrawer>& d) {
+    d.Field("_startPoint", &BallisticTrajectoryDrawer::_startPoint);
+    d.Field("_endPoint", &BallisticTrajectoryDrawer::_endPoint);
+    d.Field("_heightForOtherPoints", &BallisticTrajectoryDrawer::_heightForOtherPoints);
+}
 
 void BallisticTrajectoryDrawer::OnDrawGizmos() {
     const BallisticBezierPoint arc(_startPoint->GetTransform().Position(), _endPoint->GetTransform().Position(),

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 // Draws the throw-shaped arc between two objects as wire spheres, for authoring.
 class BallisticTrajectoryDrawer final : public Platform::Component {
 public:
-    static void Declare(Platform::ComponentDeclaration<BallisticTrajectoryDrawer>& d) {
-        d.Field("_startPoint", &BallisticTrajectoryDrawer::_startPoint);
-        d.Field("_endPoint", &BallisticTrajectoryDrawer::_endPoint);
-        d.Field("_heightForOtherPoints", &BallisticTrajectoryDrawer::_heightForOtherPoints);
-    }
+    static void Declare(Platform::ComponentDeclaration<BallisticTrajectoryDrawer>& d);
 
 protected:
     void OnDrawGizmos() override;

@@ -1,11 +1,11 @@
 #include "utilities/Noise.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Clock.h"
 #include "utilities/PerlinNoise.h"
 
 float Noise::GetNoise(float x, float y) const { return PerlinNoise(x, y); }
 
-Platform::Vector3 Noise::GetNoisedPoint() const { return GetNoisedPointAt(Platform::Engine::Current().GetClock().Time()); }
+Platform::Vector3 Noise::GetNoisedPoint() const { return GetNoisedPointAt(_clock->Time()); }
 
 Platform::Vector3 Noise::GetNoisedPointAt(float time) const {
     const float walked = time * _frequency;

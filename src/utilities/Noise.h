@@ -2,6 +2,10 @@
 
 #include "platform/core/Math.h"
 
+namespace Platform {
+struct Clock;
+}
+
 // A time-driven 3D jitter: each axis walks its own row of Perlin noise at `frequency` noise units per
 // second of game time, scaled by that axis' amplitude. Offsets lie between 0 and the amplitude (the
 // jitter is not centred on the point).
@@ -9,20 +13,23 @@ class Noise {
 public:
     using Vector3 = Platform::Vector3;
 
-    Noise(float frequency, Vector3 noiseDirections) : _frequency(frequency), _noiseDirections(noiseDirections) {}
+    // Reads `clock` (a scene's game clock: a component's Time()), which must outlive the noise.
+    Noise(const Platform::Clock& clock, float frequency, Vector3 noiseDirections)
+        : _clock(&clock), _frequency(frequency), _noiseDirections(noiseDirections) {}
 
     // Two-dimensional Perlin noise at (x, y), 0..1; the frequency is not applied here.
     float GetNoise(float x, float y) const;
     void SetFrequency(float frequency) { _frequency = frequency; }
     void SetNoiseDirection(Vector3 direction) { _noiseDirections = direction; }
 
-    // The offset at the running engine's game clock.
+    // The offset at the clock's game time now.
     Vector3 GetNoisedPoint() const;
     // The offset at game time `time`.
     Vector3 GetNoisedPointAt(float time) const;
     Vector3 GetAppliedNoiseToPoint(Vector3 point) const { return point + GetNoisedPoint(); }
 
 private:
+    const Platform::Clock* _clock;
     float _frequency;
     Vector3 _noiseDirections;
 };

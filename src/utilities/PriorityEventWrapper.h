@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/scene/ComponentEvent.h"
 
 #include <cstdint>
@@ -12,11 +13,7 @@ class PriorityEventWrapper final : public Platform::Component {
 public:
     void OnValueChanged(float value) { _event.Invoke(_priority, value); }
 
-    static void Declare(Platform::ComponentDeclaration<PriorityEventWrapper>& d) {
-        d.Field("_priority", &PriorityEventWrapper::_priority);
-        d.Field("_event", &PriorityEventWrapper::_event);
-        d.Method("OnValueChanged", &PriorityEventWrapper::OnValueChanged);
-    }
+    static void Declare(Platform::ComponentDeclaration<PriorityEventWrapper>& d);
 
 private:
     int32_t _priority = 0;

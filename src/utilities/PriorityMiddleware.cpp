@@ -2,9 +2,20 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
+#include "platform/scene/ComponentEventCodec.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
+
+// An entry of _overrides: {"priority": 2, "modifier": 0.5}.
+template <>
+struct Platform::FieldCodec<PriorityOverride> {
+    static std::string TypeName() { return "priority override"; }
+    static void Validate(const Json& v, ValidationContext& c);
+    static void Read(PriorityOverride& out, const Json& v, const BuildContext& b);
+    static void Copy(PriorityOverride& out, const PriorityOverride& in, const CopyContext&) { out = in; }
+};
 
 void Platform::FieldCodec<PriorityOverride>::Validate(const Json& v, ValidationContext& c) {
     if (!v.is_object() || !v.contains("priority") || !v.contains("modifier") || v.size() != 2) {

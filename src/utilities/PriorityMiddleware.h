@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/scene/ComponentEvent.h"
 
 #include <cstdint>
@@ -10,14 +11,6 @@
 struct PriorityOverride {
     int32_t priority = 0;
     float modifier = 1;
-};
-
-template <>
-struct Platform::FieldCodec<PriorityOverride> {
-    static std::string TypeName() { return "priority override"; }
-    static void Validate(const Json& v, ValidationContext& c);
-    static void Read(PriorityOverride& out, const Json& v, const BuildContext& b);
-    static void Copy(PriorityOverride& out, const PriorityOverride& in, const CopyContext&) { out = in; }
 };
 
 using ValueChanged = Platform::ComponentEvent<float>;

@@ -3,6 +3,9 @@
 #include "data/Money.h"
 #include "data/Sounds.h"
 #include "data/Vibrations.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "support/GameWorld.h"
 
@@ -29,6 +32,14 @@ public:
     std::map<std::string, int32_t> values;
 };
 
+using W = Testing::GameWorld;
+
+// The game's store over the world's preferences.
+std::shared_ptr<KeyValueDataSource> PrefsStore(W& w) { return KeyValueDataSource::DataSourcePlayerPrefs(w.Prefs()); }
+
+// The log the game's components hand the switches: the engine's, which the world captures.
+Platform::Log& EngineLog(W& w) { return w.Engine().GetLog(); }
+
 // What is on disk right now, read by a second store over the same folder.
 int32_t OnDisk(const Testing::GameWorld& w, const std::string& key) {
     Platform::PlayerPrefs fresh(w.DataDirectory());
@@ -39,7 +50,7 @@ int32_t OnDisk(const Testing::GameWorld& w, const std::string& key) {
 
 TEST(DataSourcePlayerPrefs, WritesAreSavedAtOnceAndBooleansAreOnlyOne) {
     Testing::GameWorld w;
-    auto store = KeyValueDataSource::DataSourcePlayerPrefs();
+    auto store = PrefsStore(w);
     store->SetInt("Money", 250);
     EXPECT_EQ(OnDisk(w, "Money"), 250);
     store->SetBool("Flag", true);
@@ -62,8 +73,8 @@ TEST(DataSourcePlayerPrefs, WritesAreSavedAtOnceAndBooleansAreOnlyOne) {
 
 TEST(DataSourcePlayerPrefs, EveryReadIsANewObjectOverTheSameValues) {
     Testing::GameWorld w;
-    auto a = KeyValueDataSource::DataSourcePlayerPrefs();
-    auto b = KeyValueDataSource::DataSourcePlayerPrefs();
+    auto a = PrefsStore(w);
+    auto b = PrefsStore(w);
     EXPECT_NE(a.get(), b.get());
     a->SetInt("Level", 4);
     EXPECT_EQ(b->GetInt("Level"), 4);
@@ -71,18 +82,18 @@ TEST(DataSourcePlayerPrefs, EveryReadIsANewObjectOverTheSameValues) {
 
 TEST(Money, FirstBalanceIsStoredAndAddsGoStraightToTheStore) {
     Testing::GameWorld w;
-    Money money(nullptr);
+    Money money(PrefsStore(w));
     EXPECT_EQ(money.Amount(), Money::StartMoneyAmount);
     EXPECT_EQ(OnDisk(w, "Money"), 100);
 
     money.Add(10);
-    EXPECT_EQ(Money(nullptr).Amount(), 110);
+    EXPECT_EQ(Money(PrefsStore(w)).Amount(), 110);
     EXPECT_EQ(OnDisk(w, "Money"), 110);
     money.Add(-300);
     EXPECT_EQ(money.Amount(), -190) << "no lower bound";
 
     // An existing balance is left alone by a later model.
-    Money again(nullptr);
+    Money again(PrefsStore(w));
     EXPECT_EQ(again.Amount(), -190);
 }
 
@@ -97,7 +108,7 @@ TEST(Money, AnExplicitStoreIsTheOnlyOneTouched) {
 
 TEST(Levels, CreatesLevelOneOnceThenCountsAndResets) {
     Testing::GameWorld w;
-    Levels levels;
+    Levels levels(w.Prefs());
     EXPECT_EQ(levels.GetLevel(), 1);
     EXPECT_EQ(OnDisk(w, "Level"), 1);
 
@@ -106,7 +117,7 @@ TEST(Levels, CreatesLevelOneOnceThenCountsAndResets) {
     EXPECT_EQ(levels.GetLevel(), 8);
     EXPECT_EQ(OnDisk(w, "Level"), 8);
 
-    Levels existing;
+    Levels existing(w.Prefs());
     EXPECT_EQ(existing.GetLevel(), 8) << "an existing level stays";
 
     levels.Reset();
@@ -118,64 +129,73 @@ struct SwitchCase {
     const char* key;
     const char* disabledLine;
     const char* enabledLine;
-    bool (*enabled)();
-    void (*initialize)();
-    void (*disable)();
-    void (*enable)();
+    bool (*enabled)(Testing::GameWorld&);
+    void (*initialize)(Testing::GameWorld&);
+    void (*disable)(Testing::GameWorld&);
+    void (*enable)(Testing::GameWorld&);
 };
 [[maybe_unused]] void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.key; }
-
 
 class PersistedSwitchTest : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(PersistedSwitchTest, InitializeEnableDisableAndTheStoredValueRule) {
     const SwitchCase& c = GetParam();
     Testing::GameWorld w;
-    EXPECT_FALSE(c.enabled()) << "never initialised reads as off";
+    EXPECT_FALSE(c.enabled(w)) << "never initialised reads as off";
     EXPECT_FALSE(w.Prefs().HasKey(c.key)) << "constructing touches nothing";
 
-    c.initialize();
-    EXPECT_TRUE(c.enabled());
+    c.initialize(w);
+    EXPECT_TRUE(c.enabled(w));
     EXPECT_EQ(OnDisk(w, c.key), 1);
 
-    c.disable();
-    EXPECT_FALSE(c.enabled()) << "a fresh model sees the change";
+    c.disable(w);
+    EXPECT_FALSE(c.enabled(w)) << "a fresh model sees the change";
     EXPECT_EQ(OnDisk(w, c.key), 0);
     EXPECT_EQ(w.Log().Count(c.disabledLine), 1);
 
-    c.initialize();
-    EXPECT_FALSE(c.enabled()) << "an existing off stays off";
+    c.initialize(w);
+    EXPECT_FALSE(c.enabled(w)) << "an existing off stays off";
 
-    c.enable();
-    EXPECT_TRUE(c.enabled());
+    c.enable(w);
+    EXPECT_TRUE(c.enabled(w));
     EXPECT_EQ(w.Log().Count(c.enabledLine), 1);
 
     w.Prefs().SetInt(c.key, 2);
-    c.initialize();
-    EXPECT_FALSE(c.enabled()) << "2 is not on";
+    c.initialize(w);
+    EXPECT_FALSE(c.enabled(w)) << "2 is not on";
     EXPECT_EQ(w.Prefs().GetInt(c.key), 2) << "initialise does not repair an existing value";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, PersistedSwitchTest,
     testing::Values(SwitchCase{"Sounds", "[Sounds] Sounds disabled", "[Sounds] Sounds enabled",
-                               [] { return Sounds(nullptr).Enabled(); }, [] { Sounds(nullptr).Initialize(); },
-                               [] { Sounds(nullptr).Disable(); }, [] { Sounds(nullptr).Enable(); }},
+                               [](W& w) { return Sounds(PrefsStore(w), EngineLog(w)).Enabled(); },
+                               [](W& w) { Sounds(PrefsStore(w), EngineLog(w)).Initialize(); },
+                               [](W& w) { Sounds(PrefsStore(w), EngineLog(w)).Disable(); },
+                               [](W& w) { Sounds(PrefsStore(w), EngineLog(w)).Enable(); }},
                     SwitchCase{"Vibrations", "[Vibrations] Vibrations disabled", "[Vibrations] Vibrations enabled",
-                               [] { return Vibrations(nullptr).Enabled(); },
-                               [] { Vibrations(nullptr).Initialize(); }, [] { Vibrations(nullptr).Disable(); },
-                               [] { Vibrations(nullptr).Enable(); }}),
+                               [](W& w) { return Vibrations(PrefsStore(w), EngineLog(w)).Enabled(); },
+                               [](W& w) { Vibrations(PrefsStore(w), EngineLog(w)).Initialize(); },
+                               [](W& w) { Vibrations(PrefsStore(w), EngineLog(w)).Disable(); },
+                               [](W& w) { Vibrations(PrefsStore(w), EngineLog(w)).Enable(); }}),
     [](const testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.key); });
 
 TEST(Sounds, AnExplicitStoreIsTheOnlyOneTouched) {
     Testing::GameWorld w;
     auto memory = std::make_shared<MemoryStore>();
-    Sounds sounds(memory);
+    Sounds sounds(memory, EngineLog(w));
     sounds.Initialize();
     EXPECT_TRUE(sounds.Enabled());
     EXPECT_EQ(memory->values["Sounds"], 1);
     EXPECT_FALSE(w.Prefs().HasKey("Sounds"));
-    EXPECT_FALSE(Sounds(nullptr).Enabled());
+    EXPECT_FALSE(Sounds(PrefsStore(w), EngineLog(w)).Enabled());
+}
+
+TEST(PersistedModels, ANullStoreIsRefusedWhenTheModelIsMade) {
+    Testing::GameWorld w;
+    EXPECT_THROW(Money(nullptr), Platform::InvalidOperationError);
+    EXPECT_THROW(Sounds(nullptr, EngineLog(w)), Platform::InvalidOperationError);
+    EXPECT_THROW(Vibrations(nullptr, EngineLog(w)), Platform::InvalidOperationError);
 }
 
 TEST(DataSourcePlayerPrefs, AMarkWrittenWithoutSaveBecomesDurableWithTheNextSavedWrite) {
@@ -185,7 +205,7 @@ TEST(DataSourcePlayerPrefs, AMarkWrittenWithoutSaveBecomesDurableWithTheNextSave
     EXPECT_TRUE(w.Prefs().HasKey("TooltipShown"));
     EXPECT_EQ(OnDisk(w, "TooltipShown"), -999);
 
-    KeyValueDataSource::DataSourcePlayerPrefs()->SetInt("Money", 120);
+    PrefsStore(w)->SetInt("Money", 120);
     EXPECT_EQ(OnDisk(w, "TooltipShown"), 1);
     EXPECT_EQ(OnDisk(w, "Money"), 120);
 }

@@ -1,3 +1,4 @@
+#include "platform/core/Clock.h"
 #include "utilities/BallisticBezierPoint.h"
 #include "utilities/Noise.h"
 #include "support/Expect.h"
@@ -65,7 +66,8 @@ TEST(PerlinNoise, RepeatableSmoothAndWithinZeroToOne) {
 }
 
 TEST(Noise, EachAxisWalksItsOwnRowScaledByItsAmplitude) {
-    Noise noise(2, {1, 0, 2});
+    const Platform::Clock clock;
+    Noise noise(clock, 2, {1, 0, 2});
     EXPECT_EQ(noise.GetNoise(1.3f, 0.4f), PerlinNoise(1.3f, 0.4f)) << "the frequency is not applied";
     for (float time : {0.0f, 0.37f, 1.5f, 9.25f}) {
         const Vector3 p = noise.GetNoisedPointAt(time);
@@ -76,6 +78,18 @@ TEST(Noise, EachAxisWalksItsOwnRowScaledByItsAmplitude) {
     noise.SetFrequency(1);
     noise.SetNoiseDirection({0, 3, 0});
     EXPECT_FLOAT_EQ(noise.GetNoisedPointAt(0.8f).y, PerlinNoise(0.8f, 1) * 3);
+}
+
+TEST(Noise, ReadsTheGameTimeOfItsClockAtEachCall) {
+    Platform::Clock clock;
+    const Noise noise(clock, 2, {1, 0.5f, 2});
+    for (double time : {0.0, 0.37, 9.25}) {
+        clock.time = time;
+        clock.unscaledTime = time + 100; // the game clock, not the unscaled one
+        const Vector3 expected = noise.GetNoisedPointAt(static_cast<float>(time));
+        EXPECT_EQ(noise.GetNoisedPoint(), expected) << time;
+        EXPECT_EQ(noise.GetAppliedNoiseToPoint({1, 2, 3}), (Vector3{1, 2, 3} + expected)) << time;
+    }
 }
 
 TEST(Vector2Extensions, PlacesAPointOnTheHorizontalPlane) {

@@ -1,4 +1,5 @@
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 #include "support/GameWorld.h"

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

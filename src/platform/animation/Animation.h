@@ -2,7 +2,7 @@
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/core/Component.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <cstdint>
 #include <memory>

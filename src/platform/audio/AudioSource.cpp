@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>

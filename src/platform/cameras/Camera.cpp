@@ -4,10 +4,16 @@
 #include "platform/core/Bounds.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <algorithm>
 
 namespace Platform {
+
+void Camera::Declare(ComponentDeclaration<Camera>& d) {
+    d.Field("_orthographicSize", &Camera::_orthographicSize);
+    d.Field("_backgroundColor", &Camera::_backgroundColor);
+}
 
 Camera* Camera::Main(const Scene& scene) {
     const auto* system = scene.FindExtension<CameraSystem>();

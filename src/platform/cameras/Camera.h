@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 
@@ -17,10 +17,7 @@ class Scene;
 // point.
 class Camera final : public Component {
 public:
-    static void Declare(ComponentDeclaration<Camera>& d) {
-        d.Field("_orthographicSize", &Camera::_orthographicSize);
-        d.Field("_backgroundColor", &Camera::_backgroundColor);
-    }
+    static void Declare(ComponentDeclaration<Camera>& d);
 
     // The main camera: the first created enabled camera on an active object of `scene`; null if none.
     static Camera* Main(const Scene& scene);

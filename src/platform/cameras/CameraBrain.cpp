@@ -6,8 +6,13 @@
 #include "platform/core/Clock.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Platform {
+
+void CameraBrain::Declare(ComponentDeclaration<CameraBrain>& d) {
+    d.Field("_defaultBlend", &CameraBrain::_defaultBlend);
+}
 
 void CameraBrain::Awake() {
     GetScene().Extension<CameraSystem>().Add(*this);

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 
@@ -15,9 +15,7 @@ class VirtualCamera;
 // then on the camera tracks it exactly.
 class CameraBrain final : public Component {
 public:
-    static void Declare(ComponentDeclaration<CameraBrain>& d) {
-        d.Field("_defaultBlend", &CameraBrain::_defaultBlend);
-    }
+    static void Declare(ComponentDeclaration<CameraBrain>& d);
 
     float DefaultBlend() const { return _defaultBlend; }
     void SetDefaultBlend(float seconds) { _defaultBlend = seconds; }

@@ -3,8 +3,17 @@
 #include "platform/cameras/CameraSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Platform {
+
+void VirtualCamera::Declare(ComponentDeclaration<VirtualCamera>& d) {
+    d.Field("_priority", &VirtualCamera::_priority);
+    d.Field("_follow", &VirtualCamera::_follow);
+    d.Optional();
+    d.Field("_orthographicSize", &VirtualCamera::_orthographicSize);
+    d.Field("_followOffset", &VirtualCamera::_followOffset);
+}
 
 void VirtualCamera::SetPriority(int32_t priority) {
     if (priority == _priority) {

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <cstdint>
 
@@ -15,13 +15,7 @@ class Transform;
 // one it stays where it is. The camera brain shows the live shot (see CameraSystem::ChooseLive).
 class VirtualCamera final : public Component {
 public:
-    static void Declare(ComponentDeclaration<VirtualCamera>& d) {
-        d.Field("_priority", &VirtualCamera::_priority);
-        d.Field("_follow", &VirtualCamera::_follow);
-        d.Optional();
-        d.Field("_orthographicSize", &VirtualCamera::_orthographicSize);
-        d.Field("_followOffset", &VirtualCamera::_followOffset);
-    }
+    static void Declare(ComponentDeclaration<VirtualCamera>& d);
 
     int32_t Priority() const { return _priority; }
     // A new value also makes this the most recently changed shot, which wins ties.

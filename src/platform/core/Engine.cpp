@@ -1,37 +1,19 @@
 #include "platform/core/Engine.h"
 
-#include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 
 namespace Platform {
 
-namespace {
-thread_local Engine* CurrentEngine = nullptr;
-}
-
 Engine::Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
                Log& log, EngineSettings settings)
     : _project(project), _registry(registry), _assets(assets), _prefs(prefs), _settings(settings), _log(log),
-      _random(settings.seed) {
-    _previous = CurrentEngine;
-    CurrentEngine = this;
-}
+      _random(settings.seed) {}
 
 Engine::~Engine() {
     // The scene goes first: its components may still reach the engine while they are torn down.
     _scenes.reset();
     _extensions.Clear();
-    CurrentEngine = _previous;
 }
-
-Engine& Engine::Current() {
-    if (CurrentEngine == nullptr) {
-        throw InvalidOperationError("No engine is running on this thread");
-    }
-    return *CurrentEngine;
-}
-
-Engine* Engine::CurrentOrNull() { return CurrentEngine; }
 
 Scene* Engine::ActiveScene() const { return _scenes != nullptr ? _scenes->Active() : nullptr; }
 

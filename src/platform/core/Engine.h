@@ -52,8 +52,9 @@ struct EngineSettings {
 // The running game: clocks, the log, the random generator, the preferences, the component registry,
 // the assets and the scenes, and the frame loop that ties them together. One per process in the game,
 // one per test in tests. The engine only refers to the parts that live in the layers above it
-// (project, registry, assets, preferences, scene manager); the runtime makes them and hands them in. Plain game objects that have no component to ask (the persisted models)
-// reach the log and the preferences of the engine that is current on this thread.
+// (project, registry, assets, preferences, scene manager); the runtime makes them and hands them in.
+// There is no global way to it: components reach it through their scene, and plain game objects (the
+// persisted models) are handed the preferences and the log they use when they are made.
 class Engine {
 public:
     Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
@@ -61,10 +62,6 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // The engine current on this thread (the newest one alive); throws when there is none.
-    static Engine& Current();
-    static Engine* CurrentOrNull();
 
     const Clock& GetClock() const { return _clock; }
     void SetTimeScale(float scale) { _clock.timeScale = scale < 0 ? 0 : scale; }
@@ -130,7 +127,6 @@ private:
     std::array<Event<>, static_cast<size_t>(FrameStage::Count)> _hooks;
     Extensions<Engine> _extensions;
     double _accumulator = 0;
-    Engine* _previous = nullptr;
 };
 
 } // namespace Platform

@@ -1,6 +1,14 @@
 #include "platform/physics/BoxCollider2D.h"
 
+#include "platform/physics/Collider2DDeclaration.h"
+#include "platform/scene/ComponentRegistry.h"
+
 namespace Platform {
+
+void BoxCollider2D::Declare(ComponentDeclaration<BoxCollider2D>& d) {
+    DeclareBase(d);
+    d.Field("_size", &BoxCollider2D::_size);
+}
 
 void BoxCollider2D::SetSize(Vector2 size) {
     _size = size;

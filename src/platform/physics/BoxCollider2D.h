@@ -7,10 +7,7 @@ namespace Platform {
 // A rectangle centred on the offset.
 class BoxCollider2D final : public Collider2D {
 public:
-    static void Declare(ComponentDeclaration<BoxCollider2D>& d) {
-        DeclareBase(d);
-        d.Field("_size", &BoxCollider2D::_size);
-    }
+    static void Declare(ComponentDeclaration<BoxCollider2D>& d);
 
     Vector2 Size() const { return _size; }
     void SetSize(Vector2 size);

@@ -7,10 +7,7 @@ namespace Platform {
 // A circle centred on the offset; a non-uniform scale takes the larger axis.
 class CircleCollider2D final : public Collider2D {
 public:
-    static void Declare(ComponentDeclaration<CircleCollider2D>& d) {
-        DeclareBase(d);
-        d.Field("_radius", &CircleCollider2D::_radius);
-    }
+    static void Declare(ComponentDeclaration<CircleCollider2D>& d);
 
     float Radius() const { return _radius; }
     void SetRadius(float radius);

@@ -3,7 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Layers.h"
 #include "platform/physics/PhysicsTypes.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <vector>
 
@@ -56,11 +56,9 @@ public:
 protected:
     Collider2D() = default;
 
+    // The settings every collider shares, for the concrete type T (physics/Collider2DDeclaration.h).
     template <class T>
-    static void DeclareBase(ComponentDeclaration<T>& d) {
-        d.template Field<bool>("_isTrigger", &Collider2D::_isTrigger);
-        d.template Field<Vector2>("_offset", &Collider2D::_offset);
-    }
+    static void DeclareBase(ComponentDeclaration<T>& d);
 
     // The outline, in the object's local space with the offset applied.
     virtual void Describe(std::vector<ColliderShape>& out) const = 0;

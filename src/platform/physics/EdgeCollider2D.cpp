@@ -1,8 +1,15 @@
 #include "platform/physics/EdgeCollider2D.h"
 
 #include "platform/core/Errors.h"
+#include "platform/physics/Collider2DDeclaration.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Platform {
+
+void EdgeCollider2D::Declare(ComponentDeclaration<EdgeCollider2D>& d) {
+    DeclareBase(d);
+    d.Field("_points", &EdgeCollider2D::_points);
+}
 
 void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
     if (points.size() < 2) {

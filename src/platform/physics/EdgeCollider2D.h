@@ -9,10 +9,7 @@ namespace Platform {
 // An open line through its points: two make one edge, more make a chain.
 class EdgeCollider2D final : public Collider2D {
 public:
-    static void Declare(ComponentDeclaration<EdgeCollider2D>& d) {
-        DeclareBase(d);
-        d.Field("_points", &EdgeCollider2D::_points);
-    }
+    static void Declare(ComponentDeclaration<EdgeCollider2D>& d);
 
     const std::vector<Vector2>& Points() const { return _points; }
     // Two points or more; fewer is a misuse error.

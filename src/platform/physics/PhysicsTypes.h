@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/scene/FieldCodec.h"
+#include "platform/scene/EnumNames.h"
 
 #include <array>
 #include <string_view>

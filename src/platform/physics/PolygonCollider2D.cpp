@@ -1,8 +1,15 @@
 #include "platform/physics/PolygonCollider2D.h"
 
 #include "platform/core/Errors.h"
+#include "platform/physics/Collider2DDeclaration.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Platform {
+
+void PolygonCollider2D::Declare(ComponentDeclaration<PolygonCollider2D>& d) {
+    DeclareBase(d);
+    d.Field("_points", &PolygonCollider2D::_points);
+}
 
 void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
     if (points.size() < 3) {

@@ -9,10 +9,7 @@ namespace Platform {
 // A closed outline of three or more points; a concave one is cut into triangles.
 class PolygonCollider2D final : public Collider2D {
 public:
-    static void Declare(ComponentDeclaration<PolygonCollider2D>& d) {
-        DeclareBase(d);
-        d.Field("_points", &PolygonCollider2D::_points);
-    }
+    static void Declare(ComponentDeclaration<PolygonCollider2D>& d);
 
     const std::vector<Vector2>& Points() const { return _points; }
     // Three points or more; fewer is a misuse error.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld2D.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <box2d/box2d.h>
 
@@ -10,6 +11,16 @@ namespace Platform {
 Rigidbody2D::~Rigidbody2D() {
     // A body made for a component that never woke has no OnDestroy to remove it.
     ReleaseBody();
+}
+
+void Rigidbody2D::Declare(ComponentDeclaration<Rigidbody2D>& d) {
+    d.Field("_bodyType", &Rigidbody2D::_bodyType);
+    d.Field("_gravityScale", &Rigidbody2D::_gravityScale);
+    d.Field("_mass", &Rigidbody2D::_mass);
+    d.Field("_linearDrag", &Rigidbody2D::_linearDrag);
+    d.Field("_angularDrag", &Rigidbody2D::_angularDrag);
+    d.Field("_sleepMode", &Rigidbody2D::_sleepMode);
+    d.Field("_freezeRotation", &Rigidbody2D::_freezeRotation);
 }
 
 b2Body* Rigidbody2D::EnsureBody() {

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <vector>
 
@@ -28,15 +28,7 @@ public:
     Rigidbody2D() = default;
     ~Rigidbody2D() override;
 
-    static void Declare(ComponentDeclaration<Rigidbody2D>& d) {
-        d.Field("_bodyType", &Rigidbody2D::_bodyType);
-        d.Field("_gravityScale", &Rigidbody2D::_gravityScale);
-        d.Field("_mass", &Rigidbody2D::_mass);
-        d.Field("_linearDrag", &Rigidbody2D::_linearDrag);
-        d.Field("_angularDrag", &Rigidbody2D::_angularDrag);
-        d.Field("_sleepMode", &Rigidbody2D::_sleepMode);
-        d.Field("_freezeRotation", &Rigidbody2D::_freezeRotation);
-    }
+    static void Declare(ComponentDeclaration<Rigidbody2D>& d);
 
     BodyType GetBodyType() const { return _bodyType; }
     void SetBodyType(BodyType type);

@@ -2,6 +2,8 @@
 
 #include "platform/core/Bounds.h"
 #include "platform/core/Transform.h"
+#include "platform/render/StrokeRendererDeclaration.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,13 @@
 #include <string>
 
 namespace Platform {
+
+void LineRenderer::Declare(ComponentDeclaration<LineRenderer>& d) {
+    d.Field("_positions", &LineRenderer::_positions);
+    d.Field("_useWorldSpace", &LineRenderer::_useWorldSpace);
+    DeclareStroke(d);
+    d.Field<int32_t>("_sortingOrder", &LineRenderer::_sortingOrder);
+}
 
 void LineRenderer::CheckIndex(int index) const {
     if (index < 0 || index >= PositionCount()) {

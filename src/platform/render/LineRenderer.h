@@ -2,7 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/StrokeRenderer.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <utility>
 #include <vector>
@@ -13,12 +13,7 @@ namespace Platform {
 // ones. Points are local to the object unless `_useWorldSpace`.
 class LineRenderer final : public StrokeRenderer {
 public:
-    static void Declare(ComponentDeclaration<LineRenderer>& d) {
-        d.Field("_positions", &LineRenderer::_positions);
-        d.Field("_useWorldSpace", &LineRenderer::_useWorldSpace);
-        DeclareStroke(d);
-        d.Field<int32_t>("_sortingOrder", &LineRenderer::_sortingOrder);
-    }
+    static void Declare(ComponentDeclaration<LineRenderer>& d);
 
     int PositionCount() const { return static_cast<int>(_positions.size()); }
     // Grows with zero points or drops points from the end.

@@ -2,8 +2,18 @@
 
 #include "platform/core/Bounds.h"
 #include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace Platform {
+
+void SpriteRenderer::Declare(ComponentDeclaration<SpriteRenderer>& d) {
+    d.Field("_sprite", &SpriteRenderer::_sprite);
+    d.Optional();
+    d.Field("_color", &SpriteRenderer::_color);
+    d.Field<int32_t>("_sortingOrder", &SpriteRenderer::_sortingOrder);
+    d.Field("_flipX", &SpriteRenderer::_flipX);
+    d.Field("_flipY", &SpriteRenderer::_flipY);
+}
 
 Bounds2D SpriteRenderer::WorldBounds() const {
     const Transform& t = GetTransform();

@@ -3,21 +3,14 @@
 #include "platform/core/Math.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 
 // Draws one sprite centred on its object, scaled and turned by the transform, tinted by a colour.
 class SpriteRenderer final : public Renderer {
 public:
-    static void Declare(ComponentDeclaration<SpriteRenderer>& d) {
-        d.Field("_sprite", &SpriteRenderer::_sprite);
-        d.Optional();
-        d.Field("_color", &SpriteRenderer::_color);
-        d.Field<int32_t>("_sortingOrder", &SpriteRenderer::_sortingOrder);
-        d.Field("_flipX", &SpriteRenderer::_flipX);
-        d.Field("_flipY", &SpriteRenderer::_flipY);
-    }
+    static void Declare(ComponentDeclaration<SpriteRenderer>& d);
 
     const Platform::Sprite* Sprite() const { return _sprite; }
     void SetSprite(const Platform::Sprite* sprite) { _sprite = sprite; }

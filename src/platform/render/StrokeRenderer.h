@@ -2,7 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Renderer.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +22,9 @@ public:
     void SetEndColor(Color color) { _endColor = color; }
 
 protected:
-    // The settings of the strip, declared for the concrete type T.
+    // The settings of the strip, declared for the concrete type T (render/StrokeRendererDeclaration.h).
     template <class T>
-    static void DeclareStroke(ComponentDeclaration<T>& d) {
-        d.template Field<float>("_startWidth", &T::_startWidth);
-        d.template Field<float>("_endWidth", &T::_endWidth);
-        d.template Field<Color>("_startColor", &T::_startColor);
-        d.template Field<Color>("_endColor", &T::_endColor);
-    }
+    static void DeclareStroke(ComponentDeclaration<T>& d);
     // How far the strip reaches beyond its centre line.
     float HalfWidest() const { return std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f; }
 

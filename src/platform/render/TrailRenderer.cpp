@@ -3,11 +3,20 @@
 #include "platform/core/Bounds.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Transform.h"
+#include "platform/render/StrokeRendererDeclaration.h"
+#include "platform/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Platform {
+
+void TrailRenderer::Declare(ComponentDeclaration<TrailRenderer>& d) {
+    d.Field("_time", &TrailRenderer::_time);
+    d.Field("_emitting", &TrailRenderer::_emitting);
+    DeclareStroke(d);
+    d.Field<int32_t>("_sortingOrder", &TrailRenderer::_sortingOrder);
+}
 
 void TrailRenderer::PrepareFrame(double gameTime) {
     // Same tolerance as a timed wait: a sample `_time` old is gone, whatever the float sums say.

@@ -2,7 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/StrokeRenderer.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 #include <deque>
 
@@ -18,12 +18,7 @@ struct TrailSample {
 // after it was taken. Not emitting keeps the samples it has until they age out.
 class TrailRenderer final : public StrokeRenderer {
 public:
-    static void Declare(ComponentDeclaration<TrailRenderer>& d) {
-        d.Field("_time", &TrailRenderer::_time);
-        d.Field("_emitting", &TrailRenderer::_emitting);
-        DeclareStroke(d);
-        d.Field<int32_t>("_sortingOrder", &TrailRenderer::_sortingOrder);
-    }
+    static void Declare(ComponentDeclaration<TrailRenderer>& d);
 
     // Seconds a sample lives (named so as not to hide Component::Time, the clock).
     float TrailTime() const { return _time; }

@@ -48,7 +48,9 @@ struct ComponentTypeInfo {
 // Declares the settings of component type T, once. Value settings are optional in files and default
 // to what a freshly made T holds; references are required (write null for none) unless Optional().
 //
-//   static void Declare(Platform::ComponentDeclaration<Rotation>& d) {
+// The component's header only declares it (ComponentDeclarationFwd.h); its .cpp, which includes this
+// header, holds the body:
+//   void Rotation::Declare(Platform::ComponentDeclaration<Rotation>& d) {
 //       d.Field("_speed", &Rotation::_speed);
 //       d.Field("_rotator", &Rotation::_rotator);
 //   }

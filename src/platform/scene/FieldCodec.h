@@ -7,6 +7,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/TypeName.h"
 #include "platform/scene/AssetDatabase.h"
+#include "platform/scene/EnumNames.h"
 #include "platform/scene/FieldContext.h"
 #include "platform/scene/Project.h"
 
@@ -24,16 +25,6 @@
 #include <vector>
 
 namespace Platform {
-
-// Names of an enumeration's values as scene files write them. Specialise for each enum setting:
-//   template <> struct EnumNames<Direction> {
-//       static constexpr std::array<std::pair<std::string_view, Direction>, 2> Values{{{"Right", Direction::Right}, {"Left", Direction::Left}}};
-//   };
-template <class E>
-struct EnumNames;
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Values; };
 
 std::string DescribeJson(const Json& value); // "a number", "a string", ...
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/scene/SceneLoadError.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,16 +52,6 @@ struct SceneDescription {
         auto it = byPath.find(path);
         return it == byPath.end() ? nullptr : it->second;
     }
-};
-
-// A file that was rejected, with every problem found, each naming the file and the place in it.
-class SceneLoadError : public std::runtime_error {
-public:
-    explicit SceneLoadError(std::vector<std::string> problems);
-    const std::vector<std::string>& Problems() const { return _problems; }
-
-private:
-    std::vector<std::string> _problems;
 };
 
 enum class SceneFileKind { Scene, Prefab };

@@ -1,9 +1,16 @@
 #include "platform/ui/Button.h"
 
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentEventCodec.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace Platform {
+
+void Button::Declare(ComponentDeclaration<Button>& d) {
+    d.Field("_interactable", &Button::_interactable);
+    d.Field("_onClick", &Button::_onClick);
+}
 
 void Button::SetInteractable(bool value) {
     _interactable = value;

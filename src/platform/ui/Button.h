@@ -2,8 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/scene/ComponentEvent.h"
-#include "platform/scene/ComponentRegistry.h"
 
 #include <functional>
 
@@ -15,10 +15,7 @@ class UiSystem;
 // listeners run first, in file order, then code listeners.
 class Button final : public Component {
 public:
-    static void Declare(ComponentDeclaration<Button>& d) {
-        d.Field("_interactable", &Button::_interactable);
-        d.Field("_onClick", &Button::_onClick);
-    }
+    static void Declare(ComponentDeclaration<Button>& d);
 
     [[nodiscard]] Subscription AddListener(std::function<void()> listener) {
         return _onClick.AddListener(std::move(listener));

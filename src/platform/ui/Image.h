@@ -3,7 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/render/Sprite.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 
@@ -11,11 +11,7 @@ namespace Platform {
 // target catches taps: nothing drawn behind it gets them.
 class Image final : public Component {
 public:
-    static void Declare(ComponentDeclaration<Image>& d) {
-        d.Field("_sprite", &Image::_sprite).Optional();
-        d.Field("_color", &Image::_color);
-        d.Field("_raycastTarget", &Image::_raycastTarget);
-    }
+    static void Declare(ComponentDeclaration<Image>& d);
 
     const Platform::Sprite* Sprite() const { return _sprite; }
     void SetSprite(const Platform::Sprite* sprite) { _sprite = sprite; }

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 
 #include <algorithm>
@@ -29,6 +30,14 @@ Bounds2D Bounded(Bounds2D rect) {
     return {{Bounded(rect.min.x), Bounded(rect.min.y)}, {Bounded(rect.max.x), Bounded(rect.max.y)}};
 }
 } // namespace
+
+void RectTransform::Declare(ComponentDeclaration<RectTransform>& d) {
+    d.Field("_anchorMin", &RectTransform::_anchorMin);
+    d.Field("_anchorMax", &RectTransform::_anchorMax);
+    d.Field("_anchoredPosition", &RectTransform::_anchoredPosition);
+    d.Field("_sizeDelta", &RectTransform::_sizeDelta);
+    d.Field("_pivot", &RectTransform::_pivot);
+}
 
 Bounds2D RectTransform::ScreenRect() const {
     const GameObject& self = GetGameObject();

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
 
@@ -11,13 +11,7 @@ namespace Platform {
 // the anchor point. sizeDelta and anchoredPosition are design pixels, scaled by the canvas.
 class RectTransform final : public Component {
 public:
-    static void Declare(ComponentDeclaration<RectTransform>& d) {
-        d.Field("_anchorMin", &RectTransform::_anchorMin);
-        d.Field("_anchorMax", &RectTransform::_anchorMax);
-        d.Field("_anchoredPosition", &RectTransform::_anchoredPosition);
-        d.Field("_sizeDelta", &RectTransform::_sizeDelta);
-        d.Field("_pivot", &RectTransform::_pivot);
-    }
+    static void Declare(ComponentDeclaration<RectTransform>& d);
 
     // Screen pixels, y up. Computed on each call, so it follows screen and layout changes at once.
     Bounds2D ScreenRect() const;

@@ -2,8 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/scene/ComponentRegistry.h"
-#include "platform/scene/FieldCodec.h"
+#include "platform/scene/ComponentDeclarationFwd.h"
+#include "platform/scene/EnumNames.h"
 
 #include <array>
 #include <string>
@@ -24,12 +24,7 @@ template <> struct EnumNames<TextAlignment> {
 // pixels, so it scales with the canvas; the object's scale grows or shrinks it about the rect's pivot.
 class Text final : public Component {
 public:
-    static void Declare(ComponentDeclaration<Text>& d) {
-        d.Field("_text", &Text::_text);
-        d.Field("_color", &Text::_color);
-        d.Field("_fontSize", &Text::_fontSize);
-        d.Field("_alignment", &Text::_alignment);
-    }
+    static void Declare(ComponentDeclaration<Text>& d);
 
     const std::string& GetText() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }

@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -2,6 +2,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

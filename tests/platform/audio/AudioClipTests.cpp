@@ -280,7 +280,9 @@ TEST(ShippedClips, AreSmallMonoClipsThatStartAndEndQuietly) {
                                          "win.wav"};
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(fs::path(QUILLMERE_SOURCE_ASSETS) / "sounds")) {
-        found.insert(entry.path().filename().string());
+        if (entry.path().extension() == ".wav") { // the folder also keeps its README
+            found.insert(entry.path().filename().string());
+        }
     }
     EXPECT_EQ(found, expected);
     for (const std::string& name : expected) {

@@ -338,6 +338,146 @@ Buffer Talk() {
     return b;
 }
 
+// The barbers' "wheee" as they sail in: a bright "ee" rising, where the fall's cry sinks on an "ah".
+Buffer Whee() {
+    const double seconds = 0.55;
+    Buffer b = Tone(
+        seconds,
+        [](double t) { return (320 + 260 * Ease(t / 0.45)) * (1 + 0.025 * std::sin(TwoPi * 9 * t) * Ease(t / 0.2)); },
+        [](double t) { return Ease(t / 0.05) * (1 - 0.4 * Ease((t - 0.3) / 0.25)); },
+        [](int k, double f) { return Formants(k * f, 320, 2300) / k; });
+    Fade(b, 0.015, 0.12);
+    Normalize(b, 0.5);
+    return b;
+}
+
+// Feet on the face: a soft low thump with a little springy "boing" over it.
+Buffer Land() {
+    const double seconds = 0.32;
+    Buffer b = Tone(
+        seconds, [](double t) { return 150 - 90 * Ease(t / 0.08); }, [](double t) { return std::exp(-t / 0.05); },
+        [](int k, double) { return k == 1   ? 1.0
+                                   : k == 2 ? 0.3
+                                            : 0.0; });
+    Buffer boing = Tone(
+        seconds - 0.03, [](double t) { return 420 * (1 + 0.12 * std::sin(TwoPi * 18 * t) * std::exp(-t / 0.1)); },
+        [](double t) { return std::exp(-t / 0.07); }, [](int k, double) { return k == 1   ? 1.0
+                                                                                 : k == 2 ? 0.12
+                                                                                          : 0.0; });
+    Mix(b, boing, Samples(0.03), 0.35);
+    Noise noise(71);
+    Buffer puff(Samples(0.06));
+    for (size_t i = 0; i < puff.size(); ++i) {
+        puff[i] = noise.Next() * std::exp(-At(i) / 0.012);
+    }
+    BandPass(puff, 700, 1.2);
+    Mix(b, puff, 0, 0.8);
+    b.resize(Samples(seconds), 0.0);
+    Fade(b, 0.002, 0.06);
+    Normalize(b, 0.55);
+    return b;
+}
+
+// A hollow reed-like note: odd harmonics, softly falling off.
+double Reed(int k, double) { return k % 2 == 1 ? 1.0 / (k * k * 0.6 + 0.4) : 0.12 / k; }
+
+// The level lost: three notes stepping down, the last one sagging with a wobble.
+Buffer Lose() {
+    struct Note {
+        double at, length, pitch, sag;
+    };
+    Buffer b;
+    for (const Note& n : {Note{0.0, 0.2, 392.0, 0}, Note{0.2, 0.2, 329.63, 0}, Note{0.4, 0.48, 261.63, 24}}) {
+        Buffer note = Tone(
+            n.length,
+            [&n](double t) {
+                return (n.pitch - n.sag * Ease(t / n.length)) *
+                       (1 + 0.02 * std::sin(TwoPi * 6 * t) * (n.sag > 0 ? 1 : 0));
+            },
+            [&n](double t) { return Ease(t / 0.015) * Ease((n.length - t) / 0.05); }, Reed);
+        Mix(b, note, Samples(n.at));
+    }
+    Fade(b, 0.003, 0.1);
+    // Held reed notes carry more power than a plucked one: kept lower so they sound as loud.
+    Normalize(b, 0.3);
+    return b;
+}
+
+// A small bell: a sine with a faint inharmonic partial that dies first.
+Buffer Bell(double pitch, double seconds, double decay) {
+    Buffer b(Samples(seconds), 0.0);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = At(i);
+        b[i] = std::sin(TwoPi * pitch * t) * std::exp(-t / decay) +
+               0.25 * std::sin(TwoPi * pitch * 2.76 * t) * std::exp(-t / (decay * 0.35)) +
+               0.1 * std::sin(TwoPi * pitch * 2 * t) * std::exp(-t / (decay * 0.6));
+    }
+    Fade(b, 0.001, 0.02);
+    return b;
+}
+
+// The last hair gone: a quick rising arpeggio, its top note ringing.
+Buffer Win() {
+    Buffer b;
+    const double notes[] = {523.25, 659.25, 783.99, 1046.5};
+    for (size_t i = 0; i < 4; ++i) {
+        const bool last = i == 3;
+        Mix(b, Bell(notes[i], last ? 0.5 : 0.22, last ? 0.18 : 0.08), Samples(0.075 * static_cast<double>(i)),
+            last ? 1.0 : 0.8);
+    }
+    Fade(b, 0.001, 0.06);
+    Normalize(b, 0.45);
+    return b;
+}
+
+// A perfume atomiser's "pssht": high, airy noise that swells and fades.
+Buffer Spray() {
+    const double seconds = 0.45;
+    Noise noise(81);
+    Buffer b(Samples(seconds));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = At(i);
+        b[i] = noise.Next() * Ease(t / 0.04) * (1 - Ease((t - 0.12) / 0.33));
+    }
+    BandPass(b, 5200, 0.9);
+    Buffer air = b;
+    BandPass(air, 2600, 1.5);
+    Mix(b, air, 0, 0.5);
+    Fade(b, 0.005, 0.05);
+    Normalize(b, 0.4);
+    return b;
+}
+
+// The monster pleased: a low contented "mmm" that opens into a rising "ha!".
+Buffer Joy() {
+    Buffer b = Tone(
+        0.3, [](double t) { return 150 + 25 * Ease(t / 0.3); },
+        [](double t) { return Ease(t / 0.04) * Ease((0.3 - t) / 0.05); },
+        [](int k, double f) { return Formants(k * f, 250, 900) / (k * k); });
+    Buffer ha = Tone(
+        0.3, [](double t) { return 190 + 90 * Ease(t / 0.16) - 30 * Ease((t - 0.16) / 0.14); },
+        [](double t) { return Ease(t / 0.02) * std::exp(-t / 0.14); },
+        [](int k, double f) { return Formants(k * f, 800, 1250) / k; });
+    Mix(b, ha, Samples(0.31), 1.1);
+    Fade(b, 0.005, 0.06);
+    Normalize(b, 0.5);
+    return b;
+}
+
+// The end of the count-up: a run of coin pings climbing, then a shimmer that rings out.
+Buffer CoinsTotal() {
+    Buffer b;
+    const double run[] = {1046.5, 1174.66, 1318.51, 1567.98, 2093.0};
+    for (size_t i = 0; i < 5; ++i) {
+        Mix(b, Bell(run[i], 0.16, 0.05), Samples(0.05 * static_cast<double>(i)), 0.7);
+    }
+    Mix(b, Bell(2637.02, 0.55, 0.2), Samples(0.26), 0.6);
+    Mix(b, Bell(1975.53, 0.5, 0.22), Samples(0.28), 0.5);
+    Fade(b, 0.001, 0.08);
+    Normalize(b, 0.42);
+    return b;
+}
+
 std::vector<int16_t> ToPcm(const Buffer& b) {
     std::vector<int16_t> out(b.size());
     for (size_t i = 0; i < b.size(); ++i) {
@@ -355,7 +495,9 @@ const Clip Clips[] = {
     {"click.wav", Click},           {"blip.wav", Blip},         {"shave_start.wav", ShaveStart},
     {"shave_loop.wav", ShaveLoop},  {"shave_end.wav", ShaveEnd}, {"cry.wav", Cry},
     {"coin.wav", Coin},             {"shutter.wav", Shutter},   {"chirp.wav", Chirp},
-    {"talk.wav", Talk},
+    {"talk.wav", Talk},             {"whee.wav", Whee},         {"land.wav", Land},
+    {"lose.wav", Lose},             {"win.wav", Win},           {"spray.wav", Spray},
+    {"joy.wav", Joy},               {"coins_total.wav", CoinsTotal},
 };
 
 } // namespace

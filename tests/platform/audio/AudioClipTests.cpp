@@ -273,12 +273,16 @@ TEST_F(ClipAssets, ASceneNamingABrokenClipIsRejectedAtTheField) {
 // ends (a one-shot fades to silence; the loop's end runs into its start).
 TEST(ShippedClips, AreSmallMonoClipsThatStartAndEndQuietly) {
     Testing::TestWorld w;
-    const std::set<std::string> expected{"blip.wav",  "chirp.wav",       "click.wav",      "coin.wav",
-                                         "cry.wav",   "shave_end.wav",   "shave_loop.wav", "shave_start.wav",
-                                         "shutter.wav", "talk.wav"};
+    const std::set<std::string> expected{"blip.wav",      "chirp.wav",      "click.wav",       "coin.wav",
+                                         "coins_total.wav", "cry.wav",      "joy.wav",         "land.wav",
+                                         "lose.wav",      "shave_end.wav",  "shave_loop.wav",  "shave_start.wav",
+                                         "shutter.wav",   "spray.wav",      "talk.wav",        "whee.wav",
+                                         "win.wav"};
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(fs::path(QUILLMERE_SOURCE_ASSETS) / "sounds")) {
-        found.insert(entry.path().filename().string());
+        if (entry.path().extension() == ".wav") { // the folder also keeps its README
+            found.insert(entry.path().filename().string());
+        }
     }
     EXPECT_EQ(found, expected);
     for (const std::string& name : expected) {

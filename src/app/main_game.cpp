@@ -136,23 +136,29 @@ private:
     std::unique_ptr<Platform::Sdl::SceneRenderer> _renderer;
 };
 
-// A headless run plays no sound and gives no pulse: it writes them to the log instead, so whoever
-// drives it (a script, a test) sees what the game did.
-class HeadlessReport {
+// A run on the recording devices (headless, or a window without a sound device or anything that
+// rumbles) plays no sound and gives no pulse: it writes them to the log instead, so whoever drives it
+// (a script, a test) sees what the game did.
+class RecordedReport {
 public:
     void AfterFrame(Platform::Engine& engine) {
         const std::string at =
             " at " + Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time";
-        const auto& sounds = engine.Extension<Platform::AudioSystem>().Events();
-        for (; _sounds < sounds.size(); ++_sounds) {
-            const Platform::AudioEvent& e = sounds[_sounds];
-            if (e.kind == Platform::AudioEvent::Kind::Started) {
-                engine.GetLog().Message("[Headless] Sound " + e.clip + " from '" + e.source + "'" + at);
+        auto& audio = engine.Extension<Platform::AudioSystem>();
+        if (dynamic_cast<Platform::RecordingAudioDevice*>(&audio.Device()) != nullptr) {
+            const auto& sounds = audio.Events();
+            for (; _sounds < sounds.size(); ++_sounds) {
+                const Platform::AudioEvent& e = sounds[_sounds];
+                if (e.kind == Platform::AudioEvent::Kind::Started) {
+                    engine.GetLog().Message("[Recorded] Sound " + e.clip + " from '" + e.source + "'" + at);
+                }
             }
         }
-        const int pulses = engine.Extension<Platform::Haptics>().PulseCount();
-        for (; _pulses < pulses; ++_pulses) {
-            engine.GetLog().Message("[Headless] Pulse" + at);
+        auto& haptics = engine.Extension<Platform::Haptics>();
+        if (dynamic_cast<Platform::RecordingHapticDevice*>(&haptics.Device()) != nullptr) {
+            for (const int pulses = haptics.PulseCount(); _pulses < pulses; ++_pulses) {
+                engine.GetLog().Message("[Recorded] Pulse" + at);
+            }
         }
     }
 
@@ -250,7 +256,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     const auto keepRunning = [&] {
         return StopSignal == 0 && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
     };
+    RecordedReport report;
     const auto afterFrame = [&] {
+        report.AfterFrame(engine);
         if (screenshots) {
             shotsOk = screenshots->AfterFrame(engine);
         }
@@ -259,7 +267,6 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         engine.GetLog().Message("[Runner] Window open, drawn with " + window->RendererName());
         window->Run(engine, keepRunning, afterFrame);
     } else {
-        HeadlessReport report;
         const Platform::Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
         while (keepRunning()) {
             // The screen is the --size window, as a window's drawable would be, drawn or not: the UI is
@@ -270,7 +277,6 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
             const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
             // Headless frames are as long as the target frame rate says, run back to back.
             engine.Frame(1.0f / static_cast<float>(fps));
-            report.AfterFrame(engine);
             afterFrame();
         }
     }

@@ -87,9 +87,11 @@ struct CommandLine {
         app.set_help_flag();
         app.allow_extras();
         app.get_formatter()->column_width(26);
-        app.footer("Numbers are plain decimal. Ctrl+C (SIGINT) or SIGTERM ends a run cleanly: the frames stop, the\n"
-                   "game is torn down and its saved state kept, and the exit code is 130 or 143; a second signal\n"
-                   "ends it at once. Exit codes: 0 done, 1 the game could not start or run, 2 bad options.");
+        app.footer("With --input and no --seconds a run ends 3 s of game time after the file's last event; with\n"
+                   "--seconds it ends then, even if events remain. Numbers are plain decimal. Ctrl+C (SIGINT) or\n"
+                   "SIGTERM ends a run cleanly: the frames stop, the game is torn down and its saved state kept,\n"
+                   "and the exit code is 130 or 143; a second signal ends it at once. Exit codes: 0 done, 1 the\n"
+                   "game could not start or run, 2 bad options (a refused --input file among them).");
         const auto flag = [&](const std::string& name, const std::string& what) {
             flags.push_back(app.add_flag(name, what));
         };
@@ -107,9 +109,7 @@ struct CommandLine {
         option("--screenshot-dir", "DIR", "save frames as DIR/frame-NNNNNN.png, one at the end");
         option("--screenshot-every", "S", "and one every S seconds of game time, at most one a frame");
         option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
-        option("--input", "FILE",
-               "play the timed pointer events of FILE (see the README); without --seconds the run ends 3 s "
-               "of game time after the last, with it at --seconds even if events remain");
+        option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
         flag("--help,-h", "show this and exit");
     }
 };

@@ -160,4 +160,5 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     }
     EXPECT_NE(usage.find("130"), std::string::npos) << usage;
     EXPECT_NE(usage.find("143"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("3 s of game time after the file's last event"), std::string::npos) << usage;
 }

@@ -48,19 +48,6 @@ bool IsPlainDecimal(std::string_view s) {
     return i == s.size();
 }
 
-// A finite number of seconds; out of the double's range counts as not a number.
-std::optional<double> ReadSeconds(std::string_view s) {
-    double out = 0;
-    if (!IsPlainDecimal(s)) {
-        return std::nullopt;
-    }
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(out)) {
-        return std::nullopt;
-    }
-    return out;
-}
-
 std::optional<uint64_t> ReadWhole(std::string_view s) {
     uint64_t out = 0;
     if (!AllDigits(s)) {
@@ -100,9 +87,11 @@ struct CommandLine {
         app.set_help_flag();
         app.allow_extras();
         app.get_formatter()->column_width(26);
-        app.footer("Numbers are plain decimal. Ctrl+C (SIGINT) or SIGTERM ends a run cleanly: the frames stop, the\n"
-                   "game is torn down and its saved state kept, and the exit code is 130 or 143; a second signal\n"
-                   "ends it at once. Exit codes: 0 done, 1 the game could not start or run, 2 bad options.");
+        app.footer("With --input and no --seconds a run ends 3 s of game time after the file's last event; with\n"
+                   "--seconds it ends then, even if events remain. Numbers are plain decimal. Ctrl+C (SIGINT) or\n"
+                   "SIGTERM ends a run cleanly: the frames stop, the game is torn down and its saved state kept,\n"
+                   "and the exit code is 130 or 143; a second signal ends it at once. Exit codes: 0 done, 1 the\n"
+                   "game could not start or run, 2 bad options (a refused --input file among them).");
         const auto flag = [&](const std::string& name, const std::string& what) {
             flags.push_back(app.add_flag(name, what));
         };
@@ -120,6 +109,7 @@ struct CommandLine {
         option("--screenshot-dir", "DIR", "save frames as DIR/frame-NNNNNN.png, one at the end");
         option("--screenshot-every", "S", "and one every S seconds of game time, at most one a frame");
         option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
+        option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
         flag("--help,-h", "show this and exit");
     }
 };
@@ -189,14 +179,18 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
             return std::string(name) + " wants a folder";
         }
     }
+    o.inputFile = value("--input");
+    if (o.inputFile && o.inputFile->empty()) {
+        return "--input wants a file";
+    }
     if (const auto v = value("--seconds")) {
-        o.seconds = ReadSeconds(*v);
+        o.seconds = ReadPlainDecimal(*v);
         if (!o.seconds || *o.seconds < 0) {
             return "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(*v);
         }
     }
     if (const auto v = value("--screenshot-every")) {
-        o.screenshotEvery = ReadSeconds(*v);
+        o.screenshotEvery = ReadPlainDecimal(*v);
         if (!o.screenshotEvery || *o.screenshotEvery <= 0) {
             return "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(*v);
         }
@@ -220,6 +214,19 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
 }
 
 } // namespace
+
+// Out of the double's range counts as not a number.
+std::optional<double> ReadPlainDecimal(std::string_view s) {
+    double out = 0;
+    if (!IsPlainDecimal(s)) {
+        return std::nullopt;
+    }
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(out)) {
+        return std::nullopt;
+    }
+    return out;
+}
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
     ParseResult r;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quillmere::App {
@@ -15,6 +16,7 @@ struct RunnerOptions {
     std::optional<std::string> assetsDir;
     std::optional<std::string> screenshotDir; // PNGs of the frames go here
     std::optional<double> screenshotEvery;    // seconds of game time between them; none: only the last
+    std::optional<std::string> inputFile;     // timed pointer events to play (app/InputScript.h)
     int width = 540;                          // the window's size, and the screenshots'
     int height = 960;
     uint64_t seed = 0;
@@ -26,6 +28,10 @@ struct ParseResult {
     RunnerOptions options;
     std::string error; // non-empty: print it with the usage and exit 2
 };
+
+// A number as the runner reads every number: plain decimal ("2", "0.25", "1e-3"; no sign, no hex, no
+// "inf" or "nan", no spaces) and finite as a double. None for anything else.
+std::optional<double> ReadPlainDecimal(std::string_view s);
 
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args);
 std::string Usage(const std::string& program);

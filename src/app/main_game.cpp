@@ -1,14 +1,21 @@
 // The game's executable: loads project.json and the first scene, then runs frames.
 
 #include "platform/Runtime.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlDevices.h"
 #include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
+#include "platform/cameras/CameraSystem.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Text.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/input/Input.h"
+#include "platform/input/TimedInputSource.h"
 #include "platform/scene/SceneLoadError.h"
 #include "platform/scene/SceneManager.h"
 
+#include "app/InputScript.h"
 #include "app/RunnerOptions.h"
 #include "game/GameComponents.h"
 
@@ -129,7 +136,41 @@ private:
     std::unique_ptr<Platform::Sdl::SceneRenderer> _renderer;
 };
 
-int Run(const Quillmere::App::RunnerOptions& options) {
+// A run on the recording devices (headless, or a window without a sound device or anything that
+// rumbles) plays no sound and gives no pulse: it writes them to the log instead, so whoever drives it
+// (a script, a test) sees what the game did.
+class RecordedReport {
+public:
+    void AfterFrame(Platform::Engine& engine) {
+        const std::string at =
+            " at " + Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time";
+        auto& audio = engine.Extension<Platform::AudioSystem>();
+        if (dynamic_cast<Platform::RecordingAudioDevice*>(&audio.Device()) != nullptr) {
+            const auto& sounds = audio.Events();
+            for (; _sounds < sounds.size(); ++_sounds) {
+                const Platform::AudioEvent& e = sounds[_sounds];
+                if (e.kind == Platform::AudioEvent::Kind::Started) {
+                    engine.GetLog().Message("[Recorded] Sound " + e.clip + " from '" + e.source + "'" + at);
+                }
+            }
+        }
+        auto& haptics = engine.Extension<Platform::Haptics>();
+        if (dynamic_cast<Platform::RecordingHapticDevice*>(&haptics.Device()) != nullptr) {
+            for (const int pulses = haptics.PulseCount(); _pulses < pulses; ++_pulses) {
+                engine.GetLog().Message("[Recorded] Pulse" + at);
+            }
+        }
+    }
+
+private:
+    size_t _sounds = 0;
+    int _pulses = 0;
+};
+
+// A script's last event is followed by this much game time, so what it set off plays out.
+constexpr double AfterTheLastInput = 3.0;
+
+int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform::TimedPointerEvent>* input) {
     // The window first: without a display there is no point loading anything.
     std::unique_ptr<Platform::Sdl::Window> window;
     if (!options.headless) {
@@ -201,12 +242,23 @@ int Run(const Quillmere::App::RunnerOptions& options) {
         return 1;
     }
 
-    const double limit = options.seconds.value_or(-1);
+    if (input != nullptr) {
+        // Installed before the window's loop starts, which plays the window's own mouse beside it.
+        engine.Extension<Platform::Input>().MakeSource<Platform::TimedInputSource>(
+            engine, Platform::Vector2{static_cast<float>(options.width), static_cast<float>(options.height)},
+            *input);
+    }
+    double limit = options.seconds.value_or(-1);
+    if (input != nullptr && !options.seconds) {
+        limit = (input->empty() ? 0.0 : input->back().time) + AfterTheLastInput;
+    }
     bool shotsOk = true;
     const auto keepRunning = [&] {
         return StopSignal == 0 && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
     };
+    RecordedReport report;
     const auto afterFrame = [&] {
+        report.AfterFrame(engine);
         if (screenshots) {
             shotsOk = screenshots->AfterFrame(engine);
         }
@@ -215,7 +267,13 @@ int Run(const Quillmere::App::RunnerOptions& options) {
         engine.GetLog().Message("[Runner] Window open, drawn with " + window->RendererName());
         window->Run(engine, keepRunning, afterFrame);
     } else {
+        const Platform::Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
         while (keepRunning()) {
+            // The screen is the --size window, as a window's drawable would be, drawn or not: the UI is
+            // laid out for it and input lands on it the same with screenshots as without.
+            if (Platform::Scene* scene = engine.ActiveScene()) {
+                scene->Extension<Platform::CameraSystem>().SetScreenSize(screen);
+            }
             const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
             // Headless frames are as long as the target frame rate says, run back to back.
             engine.Frame(1.0f / static_cast<float>(fps));
@@ -247,8 +305,18 @@ int main(int argc, char** argv) {
         std::cout << Quillmere::App::Usage(program);
         return 0;
     }
+    // A refused input file is a refused option: nothing has run yet.
+    std::optional<Quillmere::App::InputScript> input;
+    if (parsed.options.inputFile) {
+        input = Quillmere::App::LoadInputScript(*parsed.options.inputFile, parsed.options.width,
+                                                parsed.options.height);
+        if (!input->error.empty()) {
+            std::cerr << program << ": " << input->error << "\n";
+            return 2;
+        }
+    }
     InstallStopHandlers();
-    const int code = Run(parsed.options);
+    const int code = Run(parsed.options, input ? &input->events : nullptr);
     // A stopped run did not reach its end: the shell's code for the signal tells a script so.
     return code == 0 && StopSignal != 0 ? 128 + StopSignal : code;
 }

@@ -51,8 +51,10 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
              o.width = 64;
              o.height = 8192;
          })},
-        {{"--data-dir", "d", "--assets=a b", "--screenshot-dir", "[s,t]", "--screenshot-every", "1e-300"},
+        {{"--data-dir", "d", "--assets=a b", "--screenshot-dir", "[s,t]", "--screenshot-every", "1e-300",
+          "--input", "taps.txt"},
          with([](RunnerOptions& o) {
+             o.inputFile = "taps.txt";
              o.dataDir = "d";
              o.assetsDir = "a b";
              o.screenshotDir = "[s,t]";
@@ -77,6 +79,7 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
         EXPECT_EQ(got.assetsDir, want.assetsDir);
         EXPECT_EQ(got.screenshotDir, want.screenshotDir);
         EXPECT_EQ(got.screenshotEvery, want.screenshotEvery);
+        EXPECT_EQ(got.inputFile, want.inputFile);
         EXPECT_EQ(got.width, want.width);
         EXPECT_EQ(got.height, want.height);
         EXPECT_EQ(got.seed, want.seed);
@@ -128,6 +131,9 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--data-dir="}, "--data-dir wants a folder"},
         {{"--data-dir=", "--headless"}, "--data-dir wants a folder"},
         {{"--assets", ""}, "--assets wants a folder"},
+        {{"--input="}, "--input wants a file"},
+        {{"--input", "a", "--input", "b"}, "--input is given more than once"},
+        {{"--input", "--headless"}, "--input needs a value, and '--headless' is an option"},
         {{"--seconds", "--headless"}, "--seconds needs a value, and '--headless' is an option"},
         {{"--data-dir", "--headless"}, "--data-dir needs a value, and '--headless' is an option"},
         {{"--assets", "--seed=1"}, "--assets needs a value, and '--seed=1' is an option"},
@@ -148,9 +154,11 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     const std::string usage = Quillmere::App::Usage("quillmere");
     EXPECT_EQ(usage.rfind("Usage: quillmere", 0), 0u) << usage;
     for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
-                               "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--help"}) {
+                               "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--input FILE",
+                               "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }
     EXPECT_NE(usage.find("130"), std::string::npos) << usage;
     EXPECT_NE(usage.find("143"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("3 s of game time after the file's last event"), std::string::npos) << usage;
 }

@@ -226,6 +226,7 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--headless", "--headless"}, 2, "--headless is given more than once"},
         {{"--seconds", "1", "--seconds", "2"}, 2, "--seconds is given more than once"},
         {{"--data-dir=", "--headless"}, 2, "--data-dir wants a folder"},
+        {{"--input="}, 2, "--input wants a file"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -457,5 +458,116 @@ TEST(GameBinary, AScreenshotIntervalFarBelowAFrameGivesOneImageAFrameAndEnds) {
         char expect[32];
         std::snprintf(expect, sizeof expect, "frame-%06zu.png", i + 1);
         EXPECT_EQ(names[i], expect);
+    }
+}
+
+namespace {
+
+const std::string ExampleInput = QUILLMERE_SOURCE_DIR "/assets/input/settings-tap.txt";
+
+// The frame number of the last PNG in `dir`: the frame the run ended on.
+int LastFrame(const fs::path& dir) {
+    int last = -1;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        last = std::max(last, std::stoi(entry.path().filename().string().substr(6, 6)));
+    }
+    return last;
+}
+
+} // namespace
+
+TEST(GameBinary, TheExampleInputTapsTheSettingsButtonHeadlessOrInAWindow) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool clicks;
+    };
+    // The recording devices write down the click's sound and its pulse, at the release's 0.6 s. The
+    // window plays on the offscreen driver without a sound device, so its sounds are recorded too.
+    const std::vector<Row> rows{
+        {"headless", {"--headless", "--input", ExampleInput}, {}, true},
+        {"headless, no input", {"--headless", "--seconds", "1"}, {}, false},
+        {"in a window",
+         {"--input", ExampleInput},
+         {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=none", "ASAN_OPTIONS=detect_leaks=0"},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Testing::TempDir data;
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--data-dir", data.Path().string()});
+        Background game(args, row.env);
+        ASSERT_TRUE(game.Started());
+        const std::optional<int> status = game.Exited(std::chrono::seconds(60));
+        ASSERT_TRUE(status.has_value()) << "the run did not end by itself";
+        ASSERT_TRUE(WIFEXITED(*status));
+        ASSERT_EQ(WEXITSTATUS(*status), 0) << game.Err();
+        const std::string out = game.Out();
+        const size_t sound = out.find("[Recorded] Sound sounds/click.wav from 'Click' at 0.6");
+        const size_t pulse = out.find("[Recorded] Pulse at 0.6");
+        if (row.clicks) {
+            EXPECT_NE(sound, std::string::npos) << out;
+            EXPECT_NE(pulse, std::string::npos) << out;
+        } else {
+            EXPECT_EQ(out.find("sounds/click.wav"), std::string::npos) << out;
+            EXPECT_EQ(out.find("[Recorded] Pulse"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST(GameBinary, ARefusedInputFileExitsTwoNamingItsLineBeforeAnythingRuns) {
+    struct Row {
+        const char* name;
+        const char* text; // null: no such file
+        const char* expect;
+    };
+    const std::vector<Row> rows{
+        {"press-twice.txt", "# two presses\n0.5 press 55 55\n0.6 press 55 55\n",
+         ":3: a press while the pointer is pressed since line 2"},
+        {"backwards.txt", "1 move 10 10\n0.5 move 10 10\n", ":2: the time 0.5 comes before the previous event's 1"},
+        {"outside.txt", "0.5 press 55 960\n", ":1: the point 55 960 is outside the 540x960 window"},
+        {"verb.txt", "\n\n0.5 tap 55 55\n", ":3: unknown verb 'tap', not press, move or release"},
+        {"missing.txt", nullptr, ": cannot be read: No such file or directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Testing::TempDir dir;
+        const fs::path file = dir.Path() / row.name;
+        if (row.text != nullptr) {
+            dir.Write(row.name, row.text);
+        }
+        const Result r = RunGame({"--headless", "--input", file.string(), "--data-dir", (dir.Path() / "data").string()});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "quillmere: " + file.string() + row.expect + "\n");
+        EXPECT_EQ(r.out, "") << "nothing ran";
+        EXPECT_FALSE(fs::exists(dir.Path() / "data")) << "nothing was saved";
+    }
+}
+
+TEST(GameBinary, AnInputRunEndsThreeSecondsAfterTheLastEventUnlessSecondsSaysWhen) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        double endsAt; // seconds of game time; 120 frames a second
+        bool clicks;
+    };
+    const std::vector<Row> rows{
+        {"the example's release at 0.6 s", {"--input", ExampleInput}, 3.6, true},
+        {"--seconds before the release", {"--input", ExampleInput, "--seconds", "0.55"}, 0.55, false},
+        {"--seconds past the 3 s", {"--input", ExampleInput, "--seconds", "4.5"}, 4.5, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Testing::TempDir data;
+        Testing::TempDir shots;
+        std::vector<std::string> args{"--headless", "--data-dir", data.Path().string(), "--screenshot-dir",
+                                      shots.Path().string()};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Result r = RunGame(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NEAR(LastFrame(shots.Path()), row.endsAt * 120, 1);
+        EXPECT_EQ(r.out.find("sounds/click.wav") != std::string::npos, row.clicks) << r.out;
     }
 }

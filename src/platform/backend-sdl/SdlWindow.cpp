@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/input/Input.h"
+#include "platform/input/TimedInputSource.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -149,7 +150,17 @@ void Window::Present(Scene* scene) {
 
 void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
                  const std::function<void()>& afterFrame) {
-    auto& input = engine.Extension<Input>().MakeSource<SdlInputSource>();
+    auto& inputs = engine.Extension<Input>();
+    std::unique_ptr<InputSource> script = inputs.TakeSource();
+    SdlInputSource* mouse = nullptr;
+    if (script) {
+        auto& both = inputs.MakeSource<CombinedInputSource>();
+        mouse = &both.Add(std::make_unique<SdlInputSource>());
+        both.Add(std::move(script));
+    } else {
+        mouse = &inputs.MakeSource<SdlInputSource>();
+    }
+    SdlInputSource& input = *mouse;
     using Clock = std::chrono::steady_clock;
     const auto seconds = [] {
         return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();

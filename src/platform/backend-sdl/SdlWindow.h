@@ -52,7 +52,8 @@ public:
     std::string RendererName() const;
 
     // Runs the engine in real time until the window closes or `keepRunning` says no. Installs an
-    // SdlInputSource as the engine's input. `afterFrame` runs after each engine frame.
+    // SdlInputSource as the engine's input; a source already installed (a script) keeps playing
+    // beside it, after the window's events of each frame. `afterFrame` runs after each engine frame.
     void Run(Engine& engine, const std::function<bool()>& keepRunning,
              const std::function<void()>& afterFrame = {});
 

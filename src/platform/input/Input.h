@@ -37,6 +37,8 @@ public:
         return made;
     }
     InputSource* Source() const { return _source.get(); }
+    // Hands the source over (null when there is none) and leaves none; what is held stays held.
+    std::unique_ptr<InputSource> TakeSource() { return std::move(_source); }
 
     // The Input stage: this frame's state from the source.
     void Read();

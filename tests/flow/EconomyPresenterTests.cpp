@@ -1,6 +1,7 @@
 #include "flow/EconomyPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/Shavable.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
@@ -497,4 +498,42 @@ TEST(EconomyPresenter, AFileWithoutTheCounterTheEffectOrASoundIsRefusedNamingThe
                   0u)
             << problems[0];
     }
+}
+
+// Going inactive ends the presenter's waits: coins still waiting show at once, and a count-up cut
+// short is stored once with its coin loop and pops stopped.
+TEST(EconomyPresenter, GoingInactiveShowsTheWaitingCoinsAndStoresARunningCountUp) {
+    LevelSetup s;
+    s.reward = 1000;
+    Level level(s);
+    Platform::GameObject& presenter = *level.Face().Scene().Find("Economy");
+    level.Cut(0);
+    level.StepSeconds(0.25); // dropped, its coins still waiting
+    EXPECT_EQ(level.Counter(), "100");
+    presenter.SetActive(false);
+    EXPECT_EQ(level.Counter(), "110");
+    EXPECT_EQ(level.Stored(), 100) << "still pending";
+    presenter.SetActive(true);
+    level.StepSeconds(0.5);
+    EXPECT_EQ(level.Counter(), "110") << "shown once";
+    level.Shave(1);
+    level.Shave(2);
+    EXPECT_EQ(level.Stored(), 130);
+    EXPECT_EQ(level.Counter(), "130");
+    level.StepSeconds(0.3);
+
+    level.Economy().AddMoneyForLevel();
+    level.StepSeconds(0.5);
+    ASSERT_TRUE(level.Face().Get<Platform::AudioSource>("Coin").IsPlaying());
+    EXPECT_EQ(level.Stored(), 130);
+    presenter.SetActive(false);
+    EXPECT_EQ(level.Stored(), 1130);
+    EXPECT_EQ(level.Counter(), "1130");
+    EXPECT_FALSE(level.Face().Get<Platform::AudioSource>("Coin").IsPlaying());
+    level.StepSeconds(0.5);
+    EXPECT_FALSE(level.Popped());
+    presenter.SetActive(true);
+    level.StepSeconds(3);
+    EXPECT_EQ(level.Stored(), 1130);
+    EXPECT_EQ(level.Counter(), "1130");
 }

@@ -37,9 +37,12 @@ namespace Quillmere::Presenters {
 // and loss handlers, whose order the wiring fixes (the drop handler runs before the goal's count, so
 // the last hair's insect is booked before Completed); only the counter waits an insect's 0.1 s. An
 // insect still waiting when the level completes is thus already in the balance when it shows, and
-// one still waiting when the attempt is lost shows nothing. Otherwise a late insect would show coins
-// that never reach the balance, and every insect of the winning attempt is stored exactly once.
-// The counter always reads: balance + pending - coins still waiting to show + the count-up so far.
+// one still waiting when the attempt is lost shows nothing. Booked after the wait instead, a late
+// insect would find its attempt settled and show coins that never reach the balance; booked here,
+// every insect of the winning attempt is stored exactly once. A loss puts the counter back on the
+// balance, and a count-up cut short (the next level loaded mid-count) is stored when it ends, so the
+// counter never shows a total the balance will not hold. It always reads: balance + pending - coins
+// still waiting to show + the count-up so far.
 class EconomyPresenter final : public Platform::Component {
 public:
     static constexpr int32_t CoinsPerInsect = 10;

@@ -16,6 +16,7 @@
 #include "effects/SettingsEnableStateFX.h"
 #include "effects/SettingsOpenCloseFX.h"
 #include "flow/CompositeRoot.h"
+#include "flow/EconomyPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
 #include "goal/RandomRewardedShaveableSprite.h"
@@ -56,6 +57,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Presentation::ExpandingTextFX>("ExpandingTextFX");
     registry.Register<MainMenu::Presentation::AnimatedTextFX>("AnimatedTextFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
+    registry.Register<Presenters::EconomyPresenter>("EconomyPresenter");
     // The barbers.
     registry.Register<Rotation>("Rotation");
     registry.Register<BarbersSpritesFX>("BarbersSpritesFX");

@@ -48,7 +48,8 @@ json Barber(const std::string& name, float x, const char* layer) {
 
 } // namespace
 
-FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> borders, float speed, nlohmann::json goalSettings)
+FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> borders, float speed, nlohmann::json goalSettings,
+                         FaceExtras extras)
     : _hairCount(static_cast<int>(hairs.size())) {
     _assets.Write("project.json", json{{"scenes", json::array({"scenes/Face.json"})},
                                        {"fixedTimestep", 0.02},
@@ -61,7 +62,9 @@ FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> bo
     _assets.Write("art/hair.svg", Svg("#3b2a1a"));
     _assets.Write("art/arrow.svg", Svg("#ffffff"));
     std::filesystem::create_directories(_assets.Path() / "sounds");
-    for (const char* clip : {"shave_start.wav", "shave_loop.wav", "shave_end.wav"}) {
+    std::vector<std::string> clips{"shave_start.wav", "shave_loop.wav", "shave_end.wav"};
+    clips.insert(clips.end(), extras.sounds.begin(), extras.sounds.end());
+    for (const std::string& clip : clips) {
         std::filesystem::copy_file(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "sounds" / clip,
                                    _assets.Path() / "sounds" / clip);
     }
@@ -178,6 +181,9 @@ FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> bo
                                            {"_endEnabled", true},
                                            {"_countdown", 0.5}}}),
                              {{"children", sources}}));
+    for (const json& extra : extras.objects) {
+        objects.push_back(extra);
+    }
     const json scene = {{"objects", objects}};
     _assets.Write("scenes/Face.json", scene.dump(2));
 
@@ -187,6 +193,9 @@ FaceFixture::FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> bo
     _world->LoadScene(0);
     _world->Prefs().SetInt("Sounds", 1);
     _world->Prefs().SetInt("Vibrations", 1);
+    if (extras.beforeStart) {
+        extras.beforeStart(*this);
+    }
     _world->Step(); // every component started
 }
 

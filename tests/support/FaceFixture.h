@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,18 @@ class Shavable;
 
 namespace Testing {
 
+class FaceFixture;
+
+// What a test adds to the face: objects after the fixture's own, shipped sounds (names under
+// assets/sounds) copied beside its assets, and a step after the load and the fixture's switches but
+// before any component starts, where the composition root wires (so its subscriptions come before
+// the goal's own).
+struct FaceExtras {
+    nlohmann::json objects = nlohmann::json::array();
+    std::vector<std::string> sounds;
+    std::function<void(FaceFixture&)> beforeStart;
+};
+
 // A small face for the player and goal tests: a main camera with the three shots, the two barbers on
 // their rotator (left at (-1, 0), right at (1, 0)), hairs and border pieces where a test puts them,
 // the hint arrow and the shaving noise. Layers: Cutter 8, Edge 9, Border 10, Hair 11; hairs and
@@ -52,7 +65,7 @@ public:
     using Pieces = std::vector<BorderSpec>;
 
     FaceFixture(std::vector<HairSpec> hairs, std::vector<BorderSpec> borders = {}, float speed = 90,
-                nlohmann::json goalSettings = nlohmann::json::object());
+                nlohmann::json goalSettings = nlohmann::json::object(), FaceExtras extras = {});
     ~FaceFixture();
 
     TestWorld& World() { return *_world; }

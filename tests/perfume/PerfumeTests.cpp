@@ -79,12 +79,12 @@ struct Hint {
 // The finale's corner of a level, built from a small scene: two bottles below a monster whose drop
 // zone (layer Drop) lies at (0, 2); a trigger on another layer half over the zone's right side; the
 // cloud; and the hint, whose hand starts from the pink bottle. The camera sees 10 units of height.
-class Finale : public testing::Test {
+class PerfumeFinale : public testing::Test {
 protected:
     // `beforeStart` runs once the scene is loaded, before its first frame starts its components.
     void Open(Hint hint = {}, const std::optional<std::filesystem::path>& data = std::nullopt,
               const std::function<void()>& beforeStart = {}) {
-        _assets.Write("project.json", json{{"scenes", {"scenes/Finale.json"}},
+        _assets.Write("project.json", json{{"scenes", {"scenes/PerfumeFinale.json"}},
                                            {"fixedTimestep", 0.02},
                                            {"layers", {{"Default", 0}, {"Drop", 12}, {"Other", 13}}}}
                                           .dump());
@@ -116,7 +116,7 @@ protected:
                 {{{"type", "PerfumeTooltipFX"}, {"_hand", "Hand"}, {"_perfume", "Perfumes/Pink"}, {"_time", hint.time},
                   {"_delay", hint.delay}, {"_handSprite", "Hand"}},
                  {{"type", "PerfumeTooltipPresenter"}, {"_fx", "Hint"}}}}}}}};
-        _assets.Write("scenes/Finale.json", scene.dump(2));
+        _assets.Write("scenes/PerfumeFinale.json", scene.dump(2));
         Testing::GameWorld::Options options;
         options.assets = _assets.Path();
         options.dataDirectory = data;
@@ -176,7 +176,7 @@ struct DragCase {
 };
 [[maybe_unused]] void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
-class PerfumeDrag : public Finale, public testing::WithParamInterface<DragCase> {};
+class PerfumeDrag : public PerfumeFinale, public testing::WithParamInterface<DragCase> {};
 
 TEST_P(PerfumeDrag, ChoosesOnlyWhenReleasedInTheZoneAndAlwaysSpringsBack) {
     const DragCase& c = GetParam();
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"OutOfAnotherLayersTriggerStillInTheZone", "Pink", {{0.9f, 2}, {-0.6f, 2}}, {Pink}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(Finale, ADragNotificationWithoutABeginDoesNotMoveTheBottle) {
+TEST_F(PerfumeFinale, ADragNotificationWithoutABeginDoesNotMoveTheBottle) {
     Open();
     DraggablePerfume& pink = Perfume("Pink");
     const Vector3 start = pink.GetTransform().Position();
@@ -223,7 +223,7 @@ TEST_F(Finale, ADragNotificationWithoutABeginDoesNotMoveTheBottle) {
     EXPECT_FALSE(pink.Dragging());
 }
 
-TEST_F(Finale, TheCloudStaysHiddenUntilShownThenHidesAtItsFirstEventInTheChosenColour) {
+TEST_F(PerfumeFinale, TheCloudStaysHiddenUntilShownThenHidesAtItsFirstEventInTheChosenColour) {
     Open();
     SpriteRenderer& sprite = *Find("Cloud")->GetComponent<SpriteRenderer>();
     Animation& animation = *Find("Cloud")->GetComponent<Animation>();
@@ -252,7 +252,7 @@ TEST_F(Finale, TheCloudStaysHiddenUntilShownThenHidesAtItsFirstEventInTheChosenC
 
 // A clip without an event that gets past the scene check (set from code) still ends the cloud: its
 // end counts as the hiding moment, and with nothing to play the moment is now.
-TEST_F(Finale, ACloudWithoutAnEventHidesAtItsEndOrAtOnce) {
+TEST_F(PerfumeFinale, ACloudWithoutAnEventHidesAtItsEndOrAtOnce) {
     struct Row {
         const char* name;
         const char* clip; // null: none at all
@@ -326,7 +326,7 @@ TEST(PerfumeCloudCheck, TheSceneCheckRefusesACloudThatCouldNeverHide) {
     }
 }
 
-TEST_F(Finale, TheHintGlidesFromTheBottleAfterItsDelayAndVanishesAtTheEndOfEachGlide) {
+TEST_F(PerfumeFinale, TheHintGlidesFromTheBottleAfterItsDelayAndVanishesAtTheEndOfEachGlide) {
     Open({.time = 2, .delay = 1});
     const double shownAt = _world->Engine().GetClock().time;
     ASSERT_TRUE(Presenter().TryShow());
@@ -361,7 +361,7 @@ TEST_F(Finale, TheHintGlidesFromTheBottleAfterItsDelayAndVanishesAtTheEndOfEachG
     EXPECT_GT((lastShown - point).Magnitude(), 0.0f) << "just short of the drop point";
 }
 
-TEST_F(Finale, TheHintStartsEachFrameFromWhereTheBottleIsNow) {
+TEST_F(PerfumeFinale, TheHintStartsEachFrameFromWhereTheBottleIsNow) {
     Open({.time = 2, .delay = 1});
     ASSERT_TRUE(Presenter().TryShow());
     ASSERT_TRUE(_world->StepUntil([this] { return HandSprite().Enabled(); }, 200));
@@ -375,7 +375,7 @@ TEST_F(Finale, TheHintStartsEachFrameFromWhereTheBottleIsNow) {
     Testing::ExpectNear(HandAt(), from + (point - from) * t, 1e-4f);
 }
 
-TEST_F(Finale, AZeroGlideIsNeverSeenAndHidingStopsTheHandWhereItIs) {
+TEST_F(PerfumeFinale, AZeroGlideIsNeverSeenAndHidingStopsTheHandWhereItIs) {
     Open({.time = 0, .delay = 0.5f});
     ASSERT_TRUE(Presenter().TryShow());
     for (int frame = 0; frame < 3 * 60; ++frame) {
@@ -400,7 +400,7 @@ TEST_F(Finale, AZeroGlideIsNeverSeenAndHidingStopsTheHandWhereItIs) {
 
 // The mark is stored when the hint shows and needs no save of its own: the next save of anything
 // else (the coins added right after, at a win) makes it durable, and a later run finds it.
-TEST_F(Finale, TheHintShowsOncePerInstallation) {
+TEST_F(PerfumeFinale, TheHintShowsOncePerInstallation) {
     struct Row {
         const char* name;
         bool laterSave;
@@ -427,7 +427,7 @@ TEST_F(Finale, TheHintShowsOncePerInstallation) {
     }
 }
 
-TEST_F(Finale, ChoosingAPerfumeHidesTheHint) {
+TEST_F(PerfumeFinale, ChoosingAPerfumeHidesTheHint) {
     Open();
     ASSERT_TRUE(Presenter().TryShow());
     _world->StepSeconds(1.5);

@@ -1,12 +1,13 @@
 #include "perfume/DraggablePerfume.h"
 
-#include "effects/ClickFX.h"
 #include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/scene/ComponentRegistry.h"
+
+#include "effects/ClickFX.h"
 #include "player/LayerMaskExtensions.h"
 
 namespace Quillmere::MainMenu {

@@ -17,7 +17,8 @@ void CheckCloud(const Platform::Json& settings, const Platform::ObjectDesc& obje
                   "and one of them says when the cloud hides");
         return;
     }
-    const Platform::Json* played = ctx.ReferencedSettings(animation, &Platform::FieldCodec<Platform::Ref<Platform::Animation>>::Is);
+    const Platform::Json* played =
+        ctx.ReferencedSettings(animation, &Platform::FieldCodec<Platform::Ref<Platform::Animation>>::Is);
     if (played == nullptr) {
         return; // the reference's own check names what is missing
     }

@@ -1,8 +1,9 @@
 #include "perfume/PerfumeGroup.h"
 
+#include "platform/scene/ComponentRegistry.h"
+
 #include "effects/ClickFX.h"
 #include "perfume/DraggablePerfume.h"
-#include "platform/scene/ComponentRegistry.h"
 
 namespace Quillmere::MainMenu {
 
@@ -18,7 +19,8 @@ void PerfumeGroup::Construct(Platform::Ref<ClickFX> click) {
 
 void PerfumeGroup::Start() {
     for (const auto& perfume : _perfumes) {
-        _subscriptions += perfume->DroppedInZone().Subscribe([this](Platform::Color color) { _perfumeChosen.Raise(color); });
+        _subscriptions +=
+            perfume->DroppedInZone().Subscribe([this](Platform::Color color) { _perfumeChosen.Raise(color); });
     }
 }
 

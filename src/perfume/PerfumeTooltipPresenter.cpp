@@ -1,10 +1,11 @@
 #include "perfume/PerfumeTooltipPresenter.h"
 
-#include "perfume/PerfumeTooltipFX.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/ComponentRegistry.h"
+
+#include "perfume/PerfumeTooltipFX.h"
 
 namespace Quillmere::MainMenu {
 

@@ -1,11 +1,3 @@
-#include "data/KeyValueDataSource.h"
-#include "data/Money.h"
-#include "effects/ClickFX.h"
-#include "perfume/DraggablePerfume.h"
-#include "perfume/PerfumeCloudFX.h"
-#include "perfume/PerfumeGroup.h"
-#include "perfume/PerfumeTooltipFX.h"
-#include "perfume/PerfumeTooltipPresenter.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/audio/AudioSystem.h"
@@ -21,17 +13,23 @@
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneLoadError.h"
 
+#include "data/KeyValueDataSource.h"
+#include "data/Money.h"
+#include "effects/ClickFX.h"
+#include "perfume/DraggablePerfume.h"
+#include "perfume/PerfumeCloudFX.h"
+#include "perfume/PerfumeGroup.h"
+#include "perfume/PerfumeTooltipFX.h"
+#include "perfume/PerfumeTooltipPresenter.h"
 #include "support/Expect.h"
 #include "support/GameWorld.h"
 #include "support/TempDir.h"
 
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +50,9 @@ json Bottle(const std::string& name, Vector2 at, Color color) {
              {{{"type", "SpriteRenderer"}, {"_sprite", "art/bottle.svg"}},
               {{"type", "BoxCollider2D"}, {"_size", {1, 1}}},
               {{"type", "Rigidbody2D"}, {"_bodyType", "Dynamic"}, {"_gravityScale", 0}, {"_sleepMode", "NeverSleep"}},
-              {{"type", "DraggablePerfume"}, {"_color", {color.r, color.g, color.b, color.a}}, {"_dropTrigger", {"Drop"}}}}}};
+              {{"type", "DraggablePerfume"},
+               {"_color", {color.r, color.g, color.b, color.a}},
+               {"_dropTrigger", {"Drop"}}}}}};
 }
 
 json Trigger(const std::string& name, Vector2 at, const char* layer) {
@@ -88,21 +88,27 @@ protected:
                                            {"fixedTimestep", 0.02},
                                            {"layers", {{"Default", 0}, {"Drop", 12}, {"Other", 13}}}}
                                           .dump());
-        const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)";
+        const std::string svg =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)";
         for (const char* art : {"art/bottle.svg", "art/cloud.svg", "art/hand.svg"}) {
             _assets.Write(art, svg);
         }
-        _assets.Write("animations/cloud.json", R"({"length": 1, "curves": [{"property": "scale.x", "keys": [[0, 1], [1, 2]]}],
+        _assets.Write("animations/cloud.json",
+                      R"({"length": 1, "curves": [{"property": "scale.x", "keys": [[0, 1], [1, 2]]}],
             "events": [{"time": 0.6, "function": "Vanish"}, {"time": 0.8, "function": "Vanish"}]})");
-        _assets.Write("animations/silent.json", R"({"length": 0.5, "curves": [{"property": "alpha", "keys": [[0, 1], [0.5, 0]]}]})");
+        _assets.Write("animations/silent.json",
+                      R"({"length": 0.5, "curves": [{"property": "alpha", "keys": [[0, 1], [0.5, 0]]}]})");
         std::filesystem::create_directories(_assets.Path() / "sounds");
         std::filesystem::copy_file(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "sounds/click.wav",
-                                   _assets.Path() / "sounds/click.wav", std::filesystem::copy_options::overwrite_existing);
+                                   _assets.Path() / "sounds/click.wav",
+                                   std::filesystem::copy_options::overwrite_existing);
         const json scene = {
             {"objects",
              {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
               {{"name", "Click"},
-               {"components", {{{"type", "AudioSource"}, {"_clip", "sounds/click.wav"}}, {{"type", "ClickFX"}, {"_click", "Click"}}}}},
+               {"components",
+                {{{"type", "AudioSource"}, {"_clip", "sounds/click.wav"}},
+                 {{"type", "ClickFX"}, {"_click", "Click"}}}}},
               {{"name", "Perfumes"},
                {"components", {{{"type", "PerfumeGroup"}, {"_perfumes", {"Perfumes/Pink", "Perfumes/Blue"}}}}},
                {"children", {Bottle("Pink", {-2, -3}, Pink), Bottle("Blue", {2, -3}, Blue)}}},
@@ -113,8 +119,12 @@ protected:
               {{"name", "Hand"}, {"components", {{{"type", "SpriteRenderer"}, {"_sprite", "art/hand.svg"}}}}},
               {{"name", "Hint"},
                {"components",
-                {{{"type", "PerfumeTooltipFX"}, {"_hand", "Hand"}, {"_perfume", "Perfumes/Pink"}, {"_time", hint.time},
-                  {"_delay", hint.delay}, {"_handSprite", "Hand"}},
+                {{{"type", "PerfumeTooltipFX"},
+                  {"_hand", "Hand"},
+                  {"_perfume", "Perfumes/Pink"},
+                  {"_time", hint.time},
+                  {"_delay", hint.delay},
+                  {"_handSprite", "Hand"}},
                  {{"type", "PerfumeTooltipPresenter"}, {"_fx", "Hint"}}}}}}}};
         _assets.Write("scenes/PerfumeFinale.json", scene.dump(2));
         Testing::GameWorld::Options options;
@@ -279,18 +289,22 @@ TEST_F(PerfumeFinale, ACloudWithoutAnEventHidesAtItsEndOrAtOnce) {
 TEST(PerfumeCloudCheck, TheSceneCheckRefusesACloudThatCouldNeverHide) {
     struct Row {
         const char* name;
-        json animation; // the Animation component on the cloud's object, or null for none there
-        json reference; // the cloud's "_animation"
+        json animation;      // the Animation component on the cloud's object, or null for none there
+        json reference;      // the cloud's "_animation"
         std::string problem; // empty: accepted
     };
     const std::string place = "scenes/Cloud.json: object 'Cloud', component 'PerfumeCloudFX': ";
     const std::vector<Row> rows = {
         {"ClipWithAnEvent", {{"type", "Animation"}, {"_clip", "animations/cloud.json"}}, "Cloud", ""},
-        {"ClipWithoutAnEvent", {{"type", "Animation"}, {"_clip", "animations/silent.json"}}, "Cloud",
+        {"ClipWithoutAnEvent",
+         {{"type", "Animation"}, {"_clip", "animations/silent.json"}},
+         "Cloud",
          place + "clip 'animations/silent.json' has no event"},
         {"NoClip", {{"type", "Animation"}}, "Cloud", place + "its Animation has no \"_clip\""},
         {"AnimationElsewhere", nullptr, "Player", place + "\"_animation\" must be the Animation on this object"},
-        {"NoAnimation", {{"type", "Animation"}, {"_clip", "animations/cloud.json"}}, nullptr,
+        {"NoAnimation",
+         {{"type", "Animation"}, {"_clip", "animations/cloud.json"}},
+         nullptr,
          place + "\"_animation\" must be the Animation on this object"},
     };
     Testing::TempDir assets;
@@ -308,9 +322,10 @@ TEST(PerfumeCloudCheck, TheSceneCheckRefusesACloudThatCouldNeverHide) {
         if (!row.animation.is_null()) {
             components.push_back(row.animation);
         }
-        const json scene = {{"objects",
-                             {{{"name", "Cloud"}, {"components", components}},
-                              {{"name", "Player"}, {"components", {{{"type", "Animation"}, {"_clip", "animations/cloud.json"}}}}}}}};
+        const json scene = {
+            {"objects",
+             {{{"name", "Cloud"}, {"components", components}},
+              {{"name", "Player"}, {"components", {{{"type", "Animation"}, {"_clip", "animations/cloud.json"}}}}}}}};
         std::vector<std::string> problems;
         try {
             ParseSceneDocument(world.Runtime().Assets(), "scenes/Cloud.json", scene.dump(), SceneFileKind::Scene);
@@ -415,7 +430,8 @@ TEST_F(PerfumeFinale, TheHintShowsOncePerInstallation) {
         EXPECT_FALSE(Presenter().TryShow()) << "a second call in the same scene load";
         EXPECT_TRUE(Presenter().TryHide()) << "still the first launch";
         if (row.laterSave) {
-            Quillmere::MainMenu::Economy::Money money(Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(_world->Prefs()));
+            Quillmere::MainMenu::Economy::Money money(
+                Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(_world->Prefs()));
             money.Add(10);
         }
         _world->LoadScene(0);

@@ -24,6 +24,11 @@
 #include "goal/Shavable.h"
 #include "goal/TooltipArrow.h"
 #include "monster/CameraInMenu.h"
+#include "perfume/DraggablePerfume.h"
+#include "perfume/PerfumeCloudFX.h"
+#include "perfume/PerfumeGroup.h"
+#include "perfume/PerfumeTooltipFX.h"
+#include "perfume/PerfumeTooltipPresenter.h"
 #include "player/BarbersHands.h"
 #include "player/BarbersSpritesFX.h"
 #include "player/Borders.h"
@@ -72,6 +77,12 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<Goal::Hairs>("Hairs");
     registry.Register<EditorHelper::HairsCollection>("HairsCollection");
     registry.Register<Goal::TooltipArrow>("TooltipArrow");
+    // The perfume finale.
+    registry.Register<MainMenu::DraggablePerfume>("DraggablePerfume");
+    registry.Register<MainMenu::PerfumeGroup>("PerfumeGroup");
+    registry.Register<MainMenu::PerfumeCloudFX>("PerfumeCloudFX");
+    registry.Register<MainMenu::PerfumeTooltipFX>("PerfumeTooltipFX");
+    registry.Register<MainMenu::PerfumeTooltipPresenter>("PerfumeTooltipPresenter");
     // Reusable toolkit.
     registry.Register<PriorityMiddleware>("PriorityMiddleware");
     registry.Register<PriorityEventWrapper>("PriorityEventWrapper");

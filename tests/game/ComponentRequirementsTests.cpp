@@ -21,6 +21,7 @@ TEST(GameComponents, AFileWithoutWhatAComponentTakesFromItsObjectIsRefused) {
         {"Shavable", {"Collider2D", "Rigidbody2D", "SpriteRenderer"}},
         {"LooseTrigger", {"Collider2D", "Rigidbody2D"}},
         {"ImageAnimation", {"Image"}},
+        {"DraggablePerfume", {"BoxCollider2D"}},
     };
     Testing::GameWorld world;
     for (const Row& row : rows) {

@@ -5,6 +5,8 @@
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/ComponentRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +50,25 @@ void RegisterAnimationAssets(AssetDatabase& assets) {
             clip->name = file.stem().string();
             return clip;
         });
+}
+
+std::optional<AnimationClip> DescribedDefaultClip(AssetDatabase& assets, const nlohmann::json& animationSettings) {
+    const auto it = animationSettings.find("_clip");
+    if (it == animationSettings.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    const std::string relative = it->get<std::string>();
+    fs::path resolved;
+    if (!assets.CheckPath(relative, &resolved).empty()) {
+        return std::nullopt;
+    }
+    AnimationClip clip;
+    if (!ReadClip(resolved, clip).empty()) {
+        return std::nullopt;
+    }
+    clip.path = relative;
+    clip.name = fs::path(relative).stem().string();
+    return clip;
 }
 
 } // namespace Platform

@@ -31,6 +31,12 @@ struct Requirement {
     std::string unlessSet; // a reference setting that stands in for it when a file gives it; "" for none
 };
 
+// A check of one component's settings taken together, beyond what each field's kind allows: run by the
+// scene check once every field of the component passed its own. `settings` is the component's object in
+// the file ("type" included), `object` the described object that carries it; problems go to
+// `context.Error`, whose place names the component.
+using ComponentCheck = std::function<void(const Json& settings, const ObjectDesc& object, ValidationContext& context)>;
+
 struct ComponentTypeInfo {
     std::string name;
     std::type_index type;
@@ -38,6 +44,7 @@ struct ComponentTypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<Requirement> requirements;
+    std::vector<ComponentCheck> checks;
     // A spare instance for type tests and default values; never attached, never run.
     std::unique_ptr<Component> prototype;
 
@@ -106,6 +113,11 @@ public:
         _info.requirements.push_back({ShortTypeName(typeid(C)), &FieldCodec<Ref<C>>::Is, std::move(unlessSet)});
         return *this;
     }
+    // A file is refused when `check` finds a problem with this component's settings as a whole.
+    ComponentDeclaration& Check(ComponentCheck check) {
+        _info.checks.push_back(std::move(check));
+        return *this;
+    }
 
 private:
     ComponentTypeInfo& _info;
@@ -123,7 +135,7 @@ public:
     template <class T>
     void Register(std::string name, const std::function<void(ComponentDeclaration<T>&)>& declare) {
         auto info = std::make_unique<ComponentTypeInfo>(ComponentTypeInfo{
-            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, {}, nullptr});
+            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, {}, {}, nullptr});
         ComponentDeclaration<T> d(*info);
         declare(d);
         info->prototype = info->create();

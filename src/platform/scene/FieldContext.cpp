@@ -65,6 +65,35 @@ void ValidationContext::CheckReference(const Json& value, ComponentTest test, co
           ": a path in this file, {\"prefab\": \"...\"} or null; found " + DescribeJson(value));
 }
 
+const Json* ValidationContext::ReferencedSettings(const Json& reference, ComponentTest test) const {
+    const ObjectDesc* target = nullptr;
+    std::shared_ptr<const SceneDescription> prefab;
+    if (reference.is_string()) {
+        target = _file.Find(reference.get<std::string>());
+    } else if (reference.is_object() && reference.contains("prefab") && reference["prefab"].is_string()) {
+        try {
+            // Read and kept by the assets when the reference itself was checked.
+            prefab = _assets.ReadPrefab(reference["prefab"].get<std::string>(), _chain);
+            target = &prefab->roots.front();
+        } catch (const SceneLoadError&) {
+            return nullptr; // reported by the reference's own check
+        }
+    }
+    if (target == nullptr) {
+        return nullptr;
+    }
+    for (const auto& c : target->components) {
+        if (_registry.IsA(c.type, test)) {
+            return &c.settings;
+        }
+    }
+    return nullptr;
+}
+
+bool ValidationContext::RefersTo(const Json& reference, const ObjectDesc& object) {
+    return reference.is_string() && reference.get<std::string>() == object.path;
+}
+
 GameObject* BuildContext::ResolveObject(const Json& value) const {
     if (value.is_null()) {
         return nullptr;

@@ -48,6 +48,12 @@ public:
     // Checks a reference to an object of this file (or the root of a prefab) that must carry a component
     // passing `test` (null: any object). `typeName` names the expected type for messages.
     void CheckReference(const Json& value, ComponentTest test, const std::string& typeName);
+    // The settings of the first component passing `test` on the object that a checked reference names
+    // (in this file, or a prefab's root); null for a null reference or when that object has none. Good
+    // for as long as the check runs.
+    const Json* ReferencedSettings(const Json& reference, ComponentTest test) const;
+    // Whether a checked reference names `object` itself.
+    static bool RefersTo(const Json& reference, const ObjectDesc& object);
 
 private:
     const SceneDescription& _file;

@@ -162,6 +162,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
             continue;
         }
         const std::string componentPlace = objectPlace + ", component '" + c.type + "'";
+        const size_t problemsBefore = ctx.ProblemCount();
         for (const auto& [key, value] : c.settings.items()) {
             if (key == "type" || key == "$comment") {
                 continue;
@@ -188,6 +189,13 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
                 ctx.SetPlace(componentPlace);
                 ctx.Error("needs " + WithArticle(need.typeName) + " on the same object" +
                           (need.unlessSet.empty() ? "" : " (or \"" + need.unlessSet + "\" set)"));
+            }
+        }
+        // A whole-component check may read any of its fields: only once each of them passed.
+        if (ctx.ProblemCount() == problemsBefore) {
+            for (const auto& check : info->checks) {
+                ctx.SetPlace(componentPlace);
+                check(c.settings, o, ctx);
             }
         }
     }

@@ -91,6 +91,29 @@ public:
     }
 };
 
+// Checked as a whole: the Rock it points at (in the file or a prefab's root) may be no stronger than
+// its `_limit`, and it must not point at its own object.
+class Bounded : public Component {
+public:
+    Ref<Rock> _rock;
+    int32_t _limit = 5;
+    static void Declare(ComponentDeclaration<Bounded>& d) {
+        d.Field("_rock", &Bounded::_rock);
+        d.Field("_limit", &Bounded::_limit);
+        d.Check([](const Json& settings, const ObjectDesc& object, ValidationContext& c) {
+            const Json& rock = settings.at("_rock");
+            if (ValidationContext::RefersTo(rock, object)) {
+                c.Error("its rock must lie elsewhere");
+            }
+            const Json* found = c.ReferencedSettings(rock, &FieldCodec<Ref<Rock>>::Is);
+            const int32_t limit = settings.value("_limit", 5);
+            if (found != nullptr && found->value("_strength", 3) > limit) {
+                c.Error(fmt::format("its rock is stronger than {}", limit));
+            }
+        });
+    }
+};
+
 class Everything : public Component {
 public:
     bool _flag = false;
@@ -157,6 +180,7 @@ void RegisterTestComponents(ComponentRegistry& r) {
     r.Register<Link>("Link");
     r.Register<Everything>("Everything");
     r.Register<Needy>("Needy");
+    r.Register<Bounded>("Bounded");
     r.Register<Tuned>("Tuned", [](ComponentDeclaration<Tuned>& d) {
         d.Field("_maybe", &Tuned::_maybe).Optional();
         d.Field("_must", &Tuned::_must).Required();
@@ -570,6 +594,39 @@ TEST_F(SceneFileTest, WhatAComponentNeedsMayBeADerivedTypeOrAStandIn) {
     for (const auto& [name, text] : rows) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW(ParseSceneDocument(Assets(), "scenes/Needs.json", text, SceneFileKind::Scene));
+    }
+}
+
+TEST_F(SceneFileTest, AComponentsOwnCheckSeesItsSettingsAndWhatTheyReferTo) {
+    struct Row {
+        const char* name;
+        std::string bounded; // the Bounded component's settings after its type
+        std::vector<std::string> problems;
+    };
+    const std::string place = "scenes/Checks.json: object 'A', component 'Bounded'";
+    const std::vector<Row> rows{
+        {"a weak rock in the file", R"("_rock": "B", "_limit": 3)", {}},
+        {"a strong rock in the file", R"("_rock": "B", "_limit": 1)", {place + ": its rock is stronger than 1"}},
+        {"the prefab's rock of strength 4", R"("_rock": {"prefab": "prefabs/Comb.json"}, "_limit": 3)",
+         {place + ": its rock is stronger than 3"}},
+        {"its own object", R"("_rock": "A", "_limit": 9)", {place + ": its rock must lie elsewhere"}},
+        {"no rock", R"("_rock": null)", {}},
+        // The check reads the fields: it runs only once they are good.
+        {"a bad limit", R"("_rock": "B", "_limit": "one")",
+         {place + ", field '_limit': expected a 32-bit integer, found the string \"one\""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = R"({"objects": [
+            {"name": "A", "components": [{"type": "Rock"}, {"type": "Bounded", )" + row.bounded + R"(}]},
+            {"name": "B", "components": [{"type": "Rock", "_strength": 2}]}]})";
+        std::vector<std::string> problems;
+        try {
+            ParseSceneDocument(Assets(), "scenes/Checks.json", text, SceneFileKind::Scene);
+        } catch (const SceneLoadError& e) {
+            problems = e.Problems();
+        }
+        EXPECT_EQ(problems, row.problems);
     }
 }
 

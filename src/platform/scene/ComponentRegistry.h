@@ -99,6 +99,17 @@ public:
         _info.fields.back().required = true;
         return *this;
     }
+    // The last declared setting, a list, must hold at least one element.
+    ComponentDeclaration& NonEmpty() {
+        FieldInfo& f = _info.fields.back();
+        f.validate = [inner = std::move(f.validate)](const Json& v, ValidationContext& c) {
+            inner(v, c);
+            if (v.is_array() && v.empty()) {
+                c.Error("expected at least one element, found an empty list");
+            }
+        };
+        return *this;
+    }
     // T takes a C (or a type derived from it) from its own object when it starts, so a file must put one
     // beside it. With `unlessSet`, a file that gives that reference setting (not null) needs none.
     template <class C>

@@ -65,7 +65,8 @@ std::string Read(Platform::AssetDatabase& assets, const fs::path& file, MonsterI
             return Quoted(look.key) + ": missing (the path of a sprite under assets/)";
         }
         if (!it->is_string()) {
-            return Quoted(look.key) + ": expected the path of a sprite under assets/, found " + Platform::DescribeJson(*it);
+            return Quoted(look.key) + ": expected the path of a sprite under assets/, found " +
+                   Platform::DescribeJson(*it);
         }
         const std::string path = it->get<std::string>();
         if (const std::string sprite = assets.Check<Platform::Sprite>(path); !sprite.empty()) {

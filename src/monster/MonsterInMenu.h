@@ -11,8 +11,8 @@ namespace Quillmere::MainMenu {
 
 // One monster's three looks and where the level's copy of it is made. A JSON file under assets/
 // (`monsters/<name>.json`), named by path from MonsterView's `_data`:
-//   {"notShaved": "art/monster_face_talking.svg", "shavedUnhappy": "art/monster_face.svg",
-//    "shavedHappy": "art/monster_face_happy.svg", "positionToSpawn": [0, 0.7, 0]}
+//   {"notShaved": "art/first_unshaved.svg", "shavedUnhappy": "art/first_shaved.svg",
+//    "shavedHappy": "art/first_happy.svg", "positionToSpawn": [0, 0.7, 0]}
 // Every key is required and no other is allowed ("$comment" aside); each look is a sprite that must
 // exist, the position [x, y] or [x, y, z] (z 0 when left out). The sprites are the asset database's,
 // alive as long as it is.

@@ -15,7 +15,7 @@
 namespace Quillmere::MainMenu {
 
 void MonsterView::Declare(Platform::ComponentDeclaration<MonsterView>& d) {
-    d.Field("_data", &MonsterView::_data).Required();
+    d.Field("_data", &MonsterView::_data).NotNull();
     d.Field("_bubbleDialog", &MonsterView::_bubbleDialog);
     d.Field("_monster", &MonsterView::_monster);
     d.Field("_highlight", &MonsterView::_highlight);

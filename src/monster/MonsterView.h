@@ -31,7 +31,8 @@ struct MonsterInMenu;
 // other flows take from it (goal, borders, shots, points). It starts unshaved with the bubble and the
 // photos hidden; the looks then go unshaved -> shaved-unhappy -> shaved-happy -> hidden.
 // Every reference is a setting of the template, resolved in its copy; one left null or gone throws
-// InvalidOperationError when used, a null `_data` AssertionError.
+// InvalidOperationError when used. A file must give `_data` (a view made in code without it throws
+// AssertionError when it needs it).
 class MonsterView final : public Platform::Component {
 public:
     Platform::Vector3 PositionToSpawn() const;

@@ -258,6 +258,23 @@ TEST_F(MonsterScene, ABrokenMonsterDataFileIsRefusedNamingTheFileAndTheKey) {
     }
 }
 
+TEST_F(MonsterScene, AViewFileMustNameItsData) {
+    for (const char* data : {"", R"("_data": null, )"}) {
+        SCOPED_TRACE(data);
+        const std::string scene = std::string(R"({"objects": [{"name": "Monster", "components": [{"type": "MonsterView", )") +
+                                  data + R"("_bubbleDialog": null, "_monster": null, "_highlight": null,
+            "_startCamera": null, "_positionToStartGame": null, "_goal": null, "_borders": null, "_photos": null,
+            "_outlineBlinking": null, "_pointToInsertPerfume": null}]}]})";
+        try {
+            Platform::ParseSceneDocument(world->Runtime().Assets(), "scenes/NoData.json", scene, Platform::SceneFileKind::Scene);
+            ADD_FAILURE() << "accepted";
+        } catch (const Platform::SceneLoadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("scenes/NoData.json: object 'Monster', component 'MonsterView', field '_data': ", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(MonsterScene, ACopyStartsUnshavedWithItsBubbleAndPhotosHidden) {
     MonsterView& view = Copy(1, [](MonsterView& v) {
         // Whatever the template left them as.

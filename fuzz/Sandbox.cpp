@@ -78,6 +78,7 @@ std::unique_ptr<Platform::Runtime> Sandbox::MakeRuntime() const {
     options.assetsRoot = _assets;
     options.dataDirectory = FreshData();
     options.registerComponents = Quillmere::RegisterGameComponents;
+    options.registerAssets = Quillmere::RegisterGameAssets;
     options.engine.errorPolicy = Platform::ErrorPolicy::Log;
     return std::make_unique<Platform::Runtime>(std::move(options));
 }

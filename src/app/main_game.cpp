@@ -219,6 +219,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     ro.assetsRoot = assets;
     ro.dataDirectory = data;
     ro.registerComponents = Quillmere::RegisterGameComponents;
+    ro.registerAssets = Quillmere::RegisterGameAssets;
     ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
     ro.engine.seed = options.seedGiven
                          ? options.seed

@@ -24,6 +24,10 @@
 #include "goal/Shavable.h"
 #include "goal/TooltipArrow.h"
 #include "monster/CameraInMenu.h"
+#include "monster/HighlightBeardFX.h"
+#include "monster/MonsterFactory.h"
+#include "monster/MonsterInMenu.h"
+#include "monster/MonsterView.h"
 #include "perfume/DraggablePerfume.h"
 #include "perfume/PerfumeCloudFX.h"
 #include "perfume/PerfumeGroup.h"
@@ -47,6 +51,10 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::CompositeRoot>("CompositeRoot");
     registry.Register<Publisher::PublisherServices>("PublisherServices");
     registry.Register<MainMenu::CameraInMenu>("CameraInMenu");
+    // The monster of the level.
+    registry.Register<MainMenu::Monsters::MonsterFactory>("MonsterFactory");
+    registry.Register<MainMenu::MonsterView>("MonsterView");
+    registry.Register<MainMenu::MonsterHighlightingGroup::HighlightBeardFX>("HighlightBeardFX");
     registry.Register<MainMenu::ClickFX>("ClickFX");
     registry.Register<MainMenu::Gameplay::ContinuoseShavingSoundFX>("ContinuoseShavingSoundFX");
     registry.Register<MainMenu::Presentation::LineRenderersGroup>("LineRenderersGroup");
@@ -88,5 +96,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<PriorityEventWrapper>("PriorityEventWrapper");
     registry.Register<BallisticTrajectoryDrawer>("BallisticTrajectoryDrawer");
 }
+
+void RegisterGameAssets(Platform::AssetDatabase& assets) { MainMenu::RegisterMonsterInMenuAsset(assets); }
 
 } // namespace Quillmere

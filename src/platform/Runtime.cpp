@@ -17,6 +17,9 @@ Runtime::Runtime(Options options) : _registry(std::make_unique<ComponentRegistry
     }
     _assets = std::make_unique<AssetDatabase>(options.assetsRoot, _project, *_registry);
     RegisterPlatformAssets(*_assets);
+    if (options.registerAssets) {
+        options.registerAssets(*_assets);
+    }
     _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
     _engine = std::make_unique<Engine>(_project, *_registry, *_assets, *_prefs, _log, options.engine);
     _engine->SetFixedDeltaTime(_project.fixedTimestep);

@@ -16,7 +16,7 @@ namespace Platform {
 class ComponentRegistry;
 
 // Everything a running game needs, made in the one order that works: the log, the project, the
-// component registry, the assets, the preferences, then the engine with its scene manager and its
+// component registry, the assets (the engine's types, then the game's), the preferences, then the engine with its scene manager and its
 // input stage. The game and the tests both start from here.
 class Runtime {
 public:
@@ -24,6 +24,9 @@ public:
         std::filesystem::path assetsRoot;
         std::filesystem::path dataDirectory;
         std::function<void(ComponentRegistry&)> registerComponents;
+        // The game's own asset types, registered after the engine's (sprites, sounds, clips), so their
+        // readers may check the engine's assets they name.
+        std::function<void(AssetDatabase&)> registerAssets;
         EngineSettings engine;
         // Lines go to the log's sinks; add a stdout sink to see them.
         std::function<void(Log&)> configureLog;

@@ -14,6 +14,12 @@ TestWorld::Options WithGameComponents(TestWorld::Options options) {
             more(r);
         }
     };
+    options.registerMoreAssets = [more = std::move(options.registerMoreAssets)](Platform::AssetDatabase& a) {
+        Quillmere::RegisterGameAssets(a);
+        if (more) {
+            more(a);
+        }
+    };
     return options;
 }
 } // namespace

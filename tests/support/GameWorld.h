@@ -4,8 +4,8 @@
 
 namespace Testing {
 
-// A TestWorld with the game's components registered before whatever `registerMore` adds: what the
-// shipped scenes and prefabs, and the game's own tests, need.
+// A TestWorld with the game's components and asset types registered before whatever `registerMore`
+// and `registerMoreAssets` add: what the shipped scenes and prefabs, and the game's own tests, need.
 class GameWorld : public TestWorld {
 public:
     GameWorld();

@@ -22,6 +22,7 @@ TestWorld::TestWorld(Options options) {
     ro.engine.seed = options.seed;
     ro.engine.errorPolicy = Platform::ErrorPolicy::Rethrow;
     ro.registerComponents = options.registerMore;
+    ro.registerAssets = options.registerMoreAssets;
     // Capture from the very first line (a preferences file set aside at load reports early).
     ro.configureLog = [this](Platform::Log& log) { _capture = std::make_unique<Platform::LogCapture>(log); };
     try {

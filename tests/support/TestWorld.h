@@ -12,7 +12,7 @@
 namespace Testing {
 
 // A headless engine for one test: the real runtime with the platform's components (and what
-// `registerMore` adds), preferences in a fresh folder, every log line captured. Frames are stepped
+// `registerMore` and `registerMoreAssets` add), preferences in a fresh folder, every log line captured. Frames are stepped
 // with a fixed delta. The game's tests use GameWorld, which registers the game's components too.
 class TestWorld {
 public:
@@ -23,6 +23,8 @@ public:
         std::optional<std::filesystem::path> dataDirectory;
         uint64_t seed = 1;
         std::function<void(Platform::ComponentRegistry&)> registerMore;
+        // Asset types beside the engine's, registered after them.
+        std::function<void(Platform::AssetDatabase&)> registerMoreAssets;
     };
 
     TestWorld();

@@ -106,6 +106,31 @@ public:
         _info.fields.back().required = true;
         return *this;
     }
+    // The last declared setting, a list, must hold at least one element.
+    ComponentDeclaration& NonEmpty() {
+        FieldInfo& f = _info.fields.back();
+        f.validate = [inner = std::move(f.validate)](const Json& v, ValidationContext& c) {
+            inner(v, c);
+            if (v.is_array() && v.empty()) {
+                c.Error("expected at least one element, found an empty list");
+            }
+        };
+        return *this;
+    }
+    // The last declared setting must be given by every file, and not as null: a reference or an asset
+    // that T cannot do without.
+    ComponentDeclaration& NotNull() {
+        FieldInfo& f = _info.fields.back();
+        f.required = true;
+        f.validate = [inner = std::move(f.validate), type = f.typeName](const Json& v, ValidationContext& c) {
+            if (v.is_null()) {
+                c.Error("expected " + std::string(IsVowel(type) ? "an " : "a ") + type + ", found null");
+                return;
+            }
+            inner(v, c);
+        };
+        return *this;
+    }
     // T takes a C (or a type derived from it) from its own object when it starts, so a file must put one
     // beside it. With `unlessSet`, a file that gives that reference setting (not null) needs none.
     template <class C>
@@ -120,6 +145,10 @@ public:
     }
 
 private:
+    static bool IsVowel(const std::string& word) {
+        return !word.empty() && std::string("aeiouAEIOU").find(word.front()) != std::string::npos;
+    }
+
     ComponentTypeInfo& _info;
 };
 

@@ -76,6 +76,7 @@ class Tuned : public Component {
 public:
     Platform::Ref<GameObject> _maybe;
     int32_t _must = 0;
+    std::vector<int32_t> _some{1};
 };
 
 class Unregistered : public Component {};
@@ -184,6 +185,7 @@ void RegisterTestComponents(ComponentRegistry& r) {
     r.Register<Tuned>("Tuned", [](ComponentDeclaration<Tuned>& d) {
         d.Field("_maybe", &Tuned::_maybe).Optional();
         d.Field("_must", &Tuned::_must).Required();
+        d.Field("_some", &Tuned::_some).NonEmpty();
     });
 }
 
@@ -296,6 +298,9 @@ const std::vector<BadFile>& BadFiles() {
                      {FieldProblem("MissingReference.json", "_pivot", "missing (a Transform reference; write null for none)")}});
         r.push_back({"MissingValue.json", R"({"objects": [{"name": "A", "components": [{"type": "Tuned"}]}]})",
                      {{"scenes/MissingValue.json: object 'A', component 'Tuned', field '_must'", "missing (an int)"}}});
+        r.push_back({"EmptyList.json", R"({"objects": [{"name": "A", "components": [{"type": "Tuned", "_must": 1, "_some": []}]}]})",
+                     {{"scenes/EmptyList.json: object 'A', component 'Tuned', field '_some'",
+                       "expected at least one element, found an empty list"}}});
         field("FloatForInt.json", {{"_count", 1.5}}, "_count", "expected a 32-bit integer, found the number 1.5");
         field("HugeInt.json", {{"_count", 3000000000u}}, "_count", "expected a 32-bit integer");
         field("StringForBool.json", {{"_flag", "yes"}}, "_flag", "expected true or false");

@@ -1,0 +1,39 @@
+#include "monster/MonsterFactory.h"
+
+#include "data/Levels.h"
+#include "monster/MonsterView.h"
+#include "platform/core/Errors.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Quillmere::MainMenu::Monsters {
+
+void MonsterFactory::Declare(Platform::ComponentDeclaration<MonsterFactory>& d) {
+    d.Field("_monsters", &MonsterFactory::_monsters).Required().NonEmpty();
+}
+
+void MonsterFactory::Construct(Levels* level) {
+    if (level == nullptr) {
+        throw Platform::AssertionError("MonsterFactory needs the levels model");
+    }
+    _levels = level;
+    _constructed = true;
+}
+
+MonsterView& MonsterFactory::PeekMonster() {
+    if (!_constructed) {
+        throw Platform::AssertionError("MonsterFactory is not constructed");
+    }
+    if (_monsters.empty()) {
+        throw Platform::AssertionError("MonsterFactory has no monsters");
+    }
+    const int32_t level = _levels->GetLevel();
+    // Past the last monster the cycle starts over and the store says so. A level below 1 is never
+    // written by the game; it plays the first monster and is stored as 1 too, so that the next win
+    // moves on to the second monster instead of playing the first one again.
+    if (level < 1 || static_cast<size_t>(level - 1) >= _monsters.size()) {
+        _levels->Reset();
+    }
+    return *_monsters[static_cast<size_t>(_levels->GetLevel() - 1)];
+}
+
+} // namespace Quillmere::MainMenu::Monsters

@@ -1,0 +1,115 @@
+#include "monster/MonsterInMenu.h"
+
+#include "platform/json/JsonText.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/FieldCodec.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+namespace Quillmere::MainMenu {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Look {
+    std::string_view key;
+    const Platform::Sprite* MonsterInMenu::*member;
+};
+constexpr std::array<Look, 3> Looks{{
+    {"notShaved", &MonsterInMenu::notShaved},
+    {"shavedUnhappy", &MonsterInMenu::shavedUnhappy},
+    {"shavedHappy", &MonsterInMenu::shavedHappy},
+}};
+constexpr std::string_view PositionKey = "positionToSpawn";
+
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// Checks the file's content and, with `out`, loads the sprites it names. Empty when it reads.
+std::string Read(Platform::AssetDatabase& assets, const fs::path& file, MonsterInMenu* out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return "cannot be read";
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Platform::JsonProblem problem;
+    const std::optional<Json> parsed = Platform::ParseJsonText(text.str(), problem);
+    if (!parsed) {
+        return fmt::format("line {}, column {}: {}", problem.at.line, problem.at.column, problem.What());
+    }
+    const Json& doc = *parsed;
+    if (!doc.is_object()) {
+        return "expected an object at the top, found " + Platform::DescribeJson(doc);
+    }
+    for (const auto& [key, value] : doc.items()) {
+        const bool known = key == "$comment" || key == PositionKey ||
+                           std::any_of(Looks.begin(), Looks.end(), [&key](const Look& l) { return l.key == key; });
+        if (!known) {
+            return "unknown key \"" + Platform::Excerpt(key) +
+                   "\" (expected \"notShaved\", \"shavedUnhappy\", \"shavedHappy\", \"positionToSpawn\")";
+        }
+    }
+    for (const Look& look : Looks) {
+        const auto it = doc.find(look.key);
+        if (it == doc.end()) {
+            return Quoted(look.key) + ": missing (the path of a sprite under assets/)";
+        }
+        if (!it->is_string()) {
+            return Quoted(look.key) + ": expected the path of a sprite under assets/, found " +
+                   Platform::DescribeJson(*it);
+        }
+        const std::string path = it->get<std::string>();
+        if (const std::string sprite = assets.Check<Platform::Sprite>(path); !sprite.empty()) {
+            return Quoted(look.key) + ": " + sprite;
+        }
+        if (out != nullptr) {
+            out->*look.member = assets.Get<Platform::Sprite>(path);
+        }
+    }
+    const auto position = doc.find(PositionKey);
+    if (position == doc.end()) {
+        return Quoted(PositionKey) + ": missing (world [x, y] or [x, y, z])";
+    }
+    std::array<float, 3> xyz{0, 0, 0};
+    bool good = position->is_array() && (position->size() == 2 || position->size() == 3);
+    for (size_t i = 0; good && i < position->size(); ++i) {
+        const std::optional<float> v = Platform::FiniteFloat((*position)[i]);
+        good = v.has_value();
+        xyz[i] = v.value_or(0.0f);
+    }
+    if (!good) {
+        return Quoted(PositionKey) + ": expected [x, y] or [x, y, z] of numbers a float holds, found " +
+               (position->is_array() ? Platform::Excerpt(position->dump()) : Platform::DescribeJson(*position));
+    }
+    if (out != nullptr) {
+        out->positionToSpawn = {xyz[0], xyz[1], xyz[2]};
+    }
+    return {};
+}
+
+} // namespace
+
+void RegisterMonsterInMenuAsset(Platform::AssetDatabase& assets) {
+    // Both run outside the database's lock, so reading the named sprites through it is safe.
+    assets.RegisterType<MonsterInMenu>(
+        {".json"}, [&assets](const fs::path& file) { return Read(assets, file, nullptr); },
+        [&assets](const fs::path& file) {
+            auto data = std::make_shared<MonsterInMenu>();
+            if (const std::string problem = Read(assets, file, data.get()); !problem.empty()) {
+                throw Platform::AssetError("asset '" + file.string() + "': " + problem);
+            }
+            return data;
+        });
+}
+
+} // namespace Quillmere::MainMenu

@@ -51,7 +51,8 @@ std::string Read(Platform::AssetDatabase& assets, const fs::path& file, MonsterI
     if (!doc.is_object()) {
         return "expected an object at the top, found " + Platform::DescribeJson(doc);
     }
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& item : doc.items()) {
+        const std::string& key = item.key();
         const bool known = key == "$comment" || key == PositionKey ||
                            std::any_of(Looks.begin(), Looks.end(), [&key](const Look& l) { return l.key == key; });
         if (!known) {

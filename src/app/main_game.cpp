@@ -142,22 +142,24 @@ private:
 class RecordedReport {
 public:
     void AfterFrame(Platform::Engine& engine) {
-        const std::string at =
-            " at " + Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time";
+        // Most frames report nothing: the time is written only for a frame that does.
+        const auto at = [&] {
+            return " at " + Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time";
+        };
         auto& audio = engine.Extension<Platform::AudioSystem>();
         if (dynamic_cast<Platform::RecordingAudioDevice*>(&audio.Device()) != nullptr) {
             const auto& sounds = audio.Events();
             for (; _sounds < sounds.size(); ++_sounds) {
                 const Platform::AudioEvent& e = sounds[_sounds];
                 if (e.kind == Platform::AudioEvent::Kind::Started) {
-                    engine.GetLog().Message("[Recorded] Sound " + e.clip + " from '" + e.source + "'" + at);
+                    engine.GetLog().Message("[Recorded] Sound " + e.clip + " from '" + e.source + "'" + at());
                 }
             }
         }
         auto& haptics = engine.Extension<Platform::Haptics>();
         if (dynamic_cast<Platform::RecordingHapticDevice*>(&haptics.Device()) != nullptr) {
             for (const int pulses = haptics.PulseCount(); _pulses < pulses; ++_pulses) {
-                engine.GetLog().Message("[Recorded] Pulse" + at);
+                engine.GetLog().Message("[Recorded] Pulse" + at());
             }
         }
     }

@@ -81,19 +81,14 @@ std::string Read(Platform::AssetDatabase& assets, const fs::path& file, MonsterI
     if (position == doc.end()) {
         return Quoted(PositionKey) + ": missing (world [x, y] or [x, y, z])";
     }
-    std::array<float, 3> xyz{0, 0, 0};
-    bool good = position->is_array() && (position->size() == 2 || position->size() == 3);
-    for (size_t i = 0; good && i < position->size(); ++i) {
-        const std::optional<float> v = Platform::FiniteFloat((*position)[i]);
-        good = v.has_value();
-        xyz[i] = v.value_or(0.0f);
-    }
-    if (!good) {
+    // Read as a Vector3 setting of a scene file is read.
+    const Json& xyz = *position;
+    if (!Platform::Detail::NumberArray(xyz, 2, 3) || !Platform::Detail::FloatRangeProblem(xyz).empty()) {
         return Quoted(PositionKey) + ": expected [x, y] or [x, y, z] of numbers a float holds, found " +
-               (position->is_array() ? Platform::Excerpt(position->dump()) : Platform::DescribeJson(*position));
+               (xyz.is_array() ? Platform::Excerpt(xyz.dump()) : Platform::DescribeJson(xyz));
     }
     if (out != nullptr) {
-        out->positionToSpawn = {xyz[0], xyz[1], xyz[2]};
+        out->positionToSpawn = {xyz[0].get<float>(), xyz[1].get<float>(), xyz.size() > 2 ? xyz[2].get<float>() : 0.0f};
     }
     return {};
 }

@@ -5,9 +5,34 @@
 
 #include <memory>
 
+namespace Platform {
+class Transform;
+}
+namespace Quillmere {
+class Rotation;
+}
 namespace Quillmere::Publisher {
 class PublisherServices;
 }
+namespace Quillmere::Goal {
+class NextHairTooltip;
+class TooltipArrow;
+} // namespace Quillmere::Goal
+namespace Quillmere::Presenters {
+class BarbersPresenter;
+class BeardPresenter;
+class EconomyPresenter;
+class GameplayPresenter;
+class LostPresenter;
+class SettingsPresenter;
+} // namespace Quillmere::Presenters
+namespace Quillmere::MainMenu::Gameplay {
+class ContinuoseShavingSoundFX;
+}
+namespace Quillmere::MainMenu::Monsters {
+class Levels;
+class MonsterFactory;
+} // namespace Quillmere::MainMenu::Monsters
 namespace Quillmere::MainMenu::SoundsAndVibrations {
 class Sounds;
 class Vibrations;
@@ -15,10 +40,21 @@ class Vibrations;
 
 namespace Quillmere::MainMenu {
 
+class CameraInMenu;
+class ClickFX;
+class PerfumeGroup;
+class PerfumeTooltipPresenter;
+class StartPresenter;
+class WinPresenter;
+
 // The one place where the scene's object graph is put together. When the scene is created it asks
 // for 120 frames per second and makes sure the sound and vibration switches exist; when it starts it
 // sends the analytics notice and wires every collaborator, in a fixed order, because multicast
-// handlers run in the order they were subscribed.
+// handlers run in the order they were subscribed: on the goal's Completed and the borders' Lost the
+// hint goes first, then tap control, then the win or the loss, and the economy last.
+//
+// It owns the level model and the hint, the two plain objects it makes: they go with the scene, and
+// the components that use them go with it too.
 class CompositeRoot final : public Platform::Component {
 public:
     CompositeRoot();
@@ -33,11 +69,30 @@ protected:
 private:
     void Initialize();
 
-    // The publisher's scene-wide services component; set in the scene.
+    Platform::Ref<Presenters::BeardPresenter> _beard;
+    Platform::Ref<StartPresenter> start;
+    Platform::Ref<Monsters::MonsterFactory> _factory;
+    Platform::Ref<Presenters::BarbersPresenter> _barbers;
+    Platform::Ref<Presenters::GameplayPresenter> _gameplay;
+    Platform::Ref<Presenters::LostPresenter> _lost;
+    Platform::Ref<CameraInMenu> _camera;
+    Platform::Ref<WinPresenter> _win;
+    Platform::Ref<Rotation> _rotation;
+    Platform::Ref<Presenters::SettingsPresenter> _settings;
+    Platform::Ref<Presenters::EconomyPresenter> _economy;
+    Platform::Ref<Goal::TooltipArrow> _arrow;
+    Platform::Ref<Platform::Transform> _playerCameraTransform;
+    Platform::Ref<PerfumeTooltipPresenter> _perfumeTooltipPresenter;
+    Platform::Ref<Gameplay::ContinuoseShavingSoundFX> _shavingSound;
+    Platform::Ref<PerfumeGroup> _perfumeGroup;
+    Platform::Ref<ClickFX> _click;
+    // The publisher's scene-wide services component.
     Platform::Ref<Publisher::PublisherServices> _publisher;
 
     std::unique_ptr<SoundsAndVibrations::Sounds> _sounds;
     std::unique_ptr<SoundsAndVibrations::Vibrations> _vibrations;
+    std::unique_ptr<Monsters::Levels> _levels;
+    std::unique_ptr<Goal::NextHairTooltip> _tooltip;
 };
 
 } // namespace Quillmere::MainMenu

@@ -58,7 +58,8 @@ void EconomyPresenter::AddMoneyForLevel() {
 }
 
 void EconomyPresenter::OnHairDropped(Shavable& drop) {
-    if (dynamic_cast<MainMenu::Economy::RewardedShavable*>(&drop) == nullptr) {
+    // An insect that drops after the losing tap belonged to the lost attempt: forfeited with it.
+    if (dynamic_cast<MainMenu::Economy::RewardedShavable*>(&drop) == nullptr || _hairs->AttemptEnded()) {
         return;
     }
     // Booked now, shown after the wait: see the class comment.

@@ -16,7 +16,14 @@
 #include "effects/SettingsEnableStateFX.h"
 #include "effects/SettingsOpenCloseFX.h"
 #include "flow/CompositeRoot.h"
+#include "flow/BarbersPresenter.h"
+#include "flow/BeardPresenter.h"
 #include "flow/EconomyPresenter.h"
+#include "flow/GameplayPresenter.h"
+#include "flow/LostPresenter.h"
+#include "flow/SettingsPresenter.h"
+#include "flow/StartPresenter.h"
+#include "flow/WinPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
 #include "goal/RandomRewardedShaveableSprite.h"
@@ -51,6 +58,14 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::CompositeRoot>("CompositeRoot");
     registry.Register<Publisher::PublisherServices>("PublisherServices");
     registry.Register<MainMenu::CameraInMenu>("CameraInMenu");
+    // The road of a level.
+    registry.Register<MainMenu::StartPresenter>("StartPresenter");
+    registry.Register<Presenters::BeardPresenter>("BeardPresenter");
+    registry.Register<Presenters::BarbersPresenter>("BarbersPresenter");
+    registry.Register<Presenters::GameplayPresenter>("GameplayPresenter");
+    registry.Register<Presenters::LostPresenter>("LostPresenter");
+    registry.Register<MainMenu::WinPresenter>("WinPresenter");
+    registry.Register<Presenters::SettingsPresenter>("SettingsPresenter");
     // The monster of the level.
     registry.Register<MainMenu::Monsters::MonsterFactory>("MonsterFactory");
     registry.Register<MainMenu::MonsterView>("MonsterView");

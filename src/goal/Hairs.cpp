@@ -57,6 +57,7 @@ void Hairs::Hide() {
 }
 
 void Hairs::Restore() {
+    _attemptEnded = false;
     _hairsCountdown = static_cast<int>(_hairs.size());
     for (const auto& hair : _hairs) {
         hair->Restore();
@@ -65,6 +66,9 @@ void Hairs::Restore() {
 
 void Hairs::RemoveHair(Shavable& /*hair*/) {
     std::lock_guard lock(_synchronizer);
+    if (_attemptEnded) {
+        return;
+    }
     const auto store = Quillmere::Data::KeyValueDataSource::DataSourcePlayerPrefs(GetEngine().Prefs());
     if (MainMenu::SoundsAndVibrations::Sounds(store, GetLog()).Enabled()) {
         _soundFx->StartCountdown();

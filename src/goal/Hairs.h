@@ -34,7 +34,12 @@ public:
     [[nodiscard]] Platform::SubscriptionBag SubscribeOnDrop(const std::function<void(Shavable&)>& callback);
     void Show();
     void Hide();
+    // Puts every hair back and counts them all again; a new attempt begins.
     void Restore();
+    // The attempt is over (lost): until Restore, a hair that still drops neither counts toward the
+    // goal nor rearms the hint, so no win can follow a loss.
+    void EndAttempt() { _attemptEnded = true; }
+    bool AttemptEnded() const { return _attemptEnded; }
 
     const std::vector<Platform::Ref<Shavable>>& Shavables() const { return _hairs; }
     bool IsNoHairs() const { return _hairs.empty(); }
@@ -53,6 +58,7 @@ private:
     std::vector<Platform::Ref<Shavable>> _hairs;
     Platform::Ref<EditorHelper::HairsCollection> _collection;
     int _hairsCountdown = 0;
+    bool _attemptEnded = false;
     std::recursive_mutex _synchronizer;
     // Plain objects made by the composition root, which outlives the scene's components.
     NextHairTooltip* _model = nullptr;

@@ -128,6 +128,8 @@ public:
         _face->Tap();
         // The orbit stops with the loss, so the pair never wanders onto the hairs.
         _face->Rotation().StopRotating();
+        // As the loss flow does: the attempt is over for the goal too.
+        _face->Goal().EndAttempt();
         ASSERT_EQ(_face->World().Log().Count("[Rule:Borders] Player stepped on border. Game end detected"), before + 1);
     }
     // The retry: every hair back for the next attempt, in the same scene.
@@ -404,6 +406,26 @@ TEST(EconomyPresenter, AnInsectStillWaitingWhenTheAttemptIsLostIsForfeited) {
     level.Shave(0);
     EXPECT_EQ(level.Stored(), 120);
     EXPECT_EQ(level.Counter(), "120");
+}
+
+// An insect cut just before the losing tap drops after it: it belonged to the lost attempt, so it is
+// forfeited and the retry, which brings it back, counts it once.
+TEST(EconomyPresenter, AnInsectThatDropsAfterTheLosingTapIsForfeitedWithItsAttempt) {
+    LevelSetup s;
+    s.insects = 1;
+    s.plainHairs = 1;
+    s.borders = true;
+    Level level(s);
+    level.StepSeconds(0.4);
+    level.Cut(0); // its drop comes 0.2 s later
+    level.Lose();
+    level.StepSeconds(0.5);
+    EXPECT_EQ(level.Counter(), "100");
+    level.Retry();
+    level.Shave(0);
+    level.Shave(1);
+    EXPECT_EQ(level.Stored(), 110) << "one insect, once";
+    EXPECT_EQ(level.Counter(), "110");
 }
 
 // The count-up shows the balance plus 1, 3, 6, 10, ... below the reward, 0.05 s apart, then the exact

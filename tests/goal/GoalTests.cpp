@@ -408,3 +408,29 @@ TEST(TooltipArrow, GlidesAtMostAStepAFrameAndRefusesWhileHidden) {
     f.World().Step(2, Step);
     EXPECT_EQ(f.Get<Platform::SpriteRenderer>("Arrow").GetColor().a, 0.0f) << "the blink stopped";
 }
+
+TEST(Hairs, AfterAnEndedAttemptALateDropNeitherWinsNorRearmsTheHintUntilRestore) {
+    FaceFixture f(Row(2));
+    f.WireAndStart();
+    int completed = 0;
+    auto s = f.Goal().Completed().Subscribe([&] { ++completed; });
+    f.Hair(0).Drop();
+    f.World().StepSeconds(0.3, Step);
+    f.Hair(1).Drop(); // cut just before the losing tap
+    // What the loss does: the hint goes off first, then the loss flow ends the attempt.
+    f.Hint().Disable();
+    f.Goal().EndAttempt();
+    f.World().StepSeconds(0.3, Step);
+    EXPECT_EQ(completed, 0) << "the loss prevails";
+    EXPECT_FALSE(f.Hint().Waiting()) << "no hint on the game-over screen";
+    EXPECT_FALSE(f.World().Log().Contains("[Goal:Hairs] Hairs list are empty, win detected"));
+
+    f.Goal().Restore();
+    EXPECT_FALSE(f.Goal().AttemptEnded());
+    EXPECT_EQ(f.Goal().HairsCountdown(), 2);
+    for (int i = 0; i < 2; ++i) {
+        f.Hair(i).Drop();
+        f.World().StepSeconds(0.3, Step);
+    }
+    EXPECT_EQ(completed, 1) << "the retry plays normally";
+}

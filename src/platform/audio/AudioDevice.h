@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
     // Holds and resumes every sound (the app went to the background and came back).
     virtual void PauseAll() = 0;
     virtual void ResumeAll() = 0;
+    // Sources whose sound is still going now (loops, and one-shots not yet at their end): what a
+    // scene that is gone must have left at zero.
+    virtual size_t PlayingCount() const = 0;
 };
 
 } // namespace Platform

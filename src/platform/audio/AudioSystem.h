@@ -26,6 +26,9 @@ public:
     // (they still count as playing) until they are played again.
     void SetDevice(std::unique_ptr<AudioDevice> device);
 
+    // Sources sounding on the device now (see AudioDevice::PlayingCount).
+    size_t PlayingCount() const { return _device->PlayingCount(); }
+
     void PauseAll() { _device->PauseAll(); }
     void ResumeAll() { _device->ResumeAll(); }
 

@@ -22,7 +22,9 @@ struct AudioEvent {
     int64_t frame = 0;   // the engine's frame count when it happened
 };
 
-// The headless device: plays nothing and writes down every request, for tests to read.
+// The headless device: plays nothing and writes down every request, for tests to read. A one-shot
+// counts as playing for its clip's length on the unscaled clock, as AudioSource counts it, and is
+// forgotten after that, so sources that ended on their own (and scenes that are gone) leave nothing.
 class RecordingAudioDevice final : public AudioDevice {
 public:
     explicit RecordingAudioDevice(const Clock& clock) : _clock(clock) {}
@@ -32,6 +34,7 @@ public:
     void Stop(uint64_t source) override;
     void PauseAll() override;
     void ResumeAll() override;
+    size_t PlayingCount() const override;
 
     const std::vector<AudioEvent>& Events() const { return _events; }
     int Count(AudioEvent::Kind kind, std::string_view clipPath) const;
@@ -43,10 +46,15 @@ private:
         std::string clip;
         bool loop;
         float volume;
+        double startedAt; // unscaled clock
+        double length;    // seconds of the clip
     };
+    bool Sounding(const Playing& p) const;
+    // Drops the one-shots that have ended; the record of what sounds is a cache of the clock.
+    void ForgetEnded() const;
     const Clock& _clock;
     std::vector<AudioEvent> _events;
-    std::map<uint64_t, Playing> _playing;
+    mutable std::map<uint64_t, Playing> _playing;
 };
 
 } // namespace Platform

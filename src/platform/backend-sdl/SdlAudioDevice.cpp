@@ -139,6 +139,8 @@ void SdlAudioDevice::ResumeAll() {
     Mix_Resume(-1);
 }
 
+size_t SdlAudioDevice::PlayingCount() const { return static_cast<size_t>(Mix_Playing(-1)); }
+
 int SdlAudioDevice::ChannelOf(uint64_t source) const {
     auto found = _sourceChannel.find(source);
     return found == _sourceChannel.end() ? -1 : found->second;

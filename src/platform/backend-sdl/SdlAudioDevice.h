@@ -28,6 +28,8 @@ public:
     void Stop(uint64_t source) override;
     void PauseAll() override;
     void ResumeAll() override;
+    // Mixer channels sounding now, paused ones included.
+    size_t PlayingCount() const override;
 
     // The mixer channel `source` last played on, or -1.
     int ChannelOf(uint64_t source) const;

@@ -8,6 +8,8 @@
 #include "platform/core/Scene.h"
 #include "platform/scene/Project.h"
 
+#include <algorithm>
+
 namespace Platform {
 
 CameraSystem::CameraSystem(Scene& scene)
@@ -78,6 +80,15 @@ void CameraSystem::Tick() {
         }
     });
     _camerasMoved.Raise();
+}
+
+size_t CameraSystem::RegisteredCount() const {
+    // A roster walked right now holds a gap where a member left; gaps are not members.
+    const auto members = [](const auto& roster) {
+        return static_cast<size_t>(std::count_if(roster.items.begin(), roster.items.end(),
+                                                 [](const auto* item) { return item != nullptr; }));
+    };
+    return members(_cameras) + members(_virtualCameras) + members(_brains);
 }
 
 } // namespace Platform

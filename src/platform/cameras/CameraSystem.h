@@ -41,6 +41,9 @@ public:
     // Cameras of active objects that are enabled, first created first.
     std::vector<Camera*> EnabledCameras() const;
 
+    // Cameras, virtual cameras and camera brains registered with this system now.
+    size_t RegisteredCount() const;
+
     // Raised in the camera stage once every camera has moved.
     Event<>& CamerasMoved() { return _camerasMoved; }
 

@@ -50,15 +50,7 @@ Scene::~Scene() {
     for (size_t i = 0; i < _objects.size(); ++i) {
         GameObject& o = *_objects[i];
         if (!o._destroyed && o.GetTransform().Parent() == nullptr) {
-            std::vector<GameObject*> subtree;
-            PreOrder(o, subtree);
-            for (GameObject* g : subtree) {
-                g->_destroyed = true;
-                _handles->Remove(g->_handle);
-                for (size_t k = 0; k < g->_components.size(); ++k) {
-                    TearDown(*g->_components[k]);
-                }
-            }
+            TearDownSubtree(o, true);
         }
     }
     --_iterating;
@@ -337,24 +329,58 @@ void Scene::DestroyImmediate(GameObject& object) {
     if (object._destroyed) {
         return;
     }
-    std::vector<GameObject*> subtree;
-    PreOrder(object, subtree);
     {
         Iterating scope(_iterating);
-        for (GameObject* g : subtree) {
-            for (size_t k = 0; k < g->_components.size(); ++k) {
-                TearDown(*g->_components[k]);
-            }
-        }
-        for (GameObject* g : subtree) {
-            g->_destroyed = true;
-            _handles->Remove(g->_handle);
-        }
+        TearDownSubtree(object, false);
     }
     object.GetTransform().SetParent(nullptr, true);
     std::erase_if(_pendingStarts, [](Component* c) { return c->_destroyed; });
     _needsCompaction = true;
     Compact();
+}
+
+void Scene::TearDownSubtree(GameObject& root, bool markFirst) {
+    // An OnDestroy may make children under an object of the subtree; they go with it, or they would
+    // be left running (and pointing at freed parents) once the subtree's memory is released.
+    for (;;) {
+        std::vector<GameObject*> subtree;
+        PreOrder(root, subtree);
+        std::erase_if(subtree, [](const GameObject* g) { return g->_destroyed; });
+        if (subtree.empty()) {
+            return;
+        }
+        for (GameObject* g : subtree) {
+            if (markFirst) {
+                g->_destroyed = true;
+                _handles->Remove(g->_handle);
+            }
+            for (size_t k = 0; k < g->_components.size(); ++k) {
+                TearDown(*g->_components[k]);
+            }
+        }
+        if (!markFirst) {
+            for (GameObject* g : subtree) {
+                g->_destroyed = true;
+                _handles->Remove(g->_handle);
+            }
+        }
+    }
+}
+
+size_t Scene::ObjectCount() const {
+    return static_cast<size_t>(
+        std::count_if(_objects.begin(), _objects.end(), [](const auto& o) { return !o->_destroyed; }));
+}
+
+size_t Scene::ComponentCount() const {
+    size_t n = 0;
+    for (const auto& o : _objects) {
+        if (!o->_destroyed) {
+            n += static_cast<size_t>(std::count_if(o->_components.begin(), o->_components.end(),
+                                                   [](const auto& c) { return !c->_destroyed; }));
+        }
+    }
+    return n;
 }
 
 void Scene::Compact() {

@@ -42,6 +42,10 @@ public:
     GameObject* Find(std::string_view path) const;
     std::vector<GameObject*> RootObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return _objects; }
+    // Objects not destroyed yet (those queued for the end of the frame included).
+    size_t ObjectCount() const;
+    // Components of those objects that are not destroyed yet.
+    size_t ComponentCount() const;
     template <class T>
     std::vector<T*> FindComponents() const {
         std::vector<T*> out;
@@ -139,6 +143,10 @@ private:
     void Deactivate(GameObject& object); // subtree became inactive
     void Wake(Component& component);
     void TearDown(Component& component);
+    // Tears down `root` and everything below it, again for whatever their teardown hung under them,
+    // until nothing of the subtree is left. `markFirst`: each object reads as destroyed before its
+    // components hear of it (a scene's end) rather than after the whole subtree (a destroy).
+    void TearDownSubtree(GameObject& root, bool markFirst);
     void Compact();
 
     std::string _name;

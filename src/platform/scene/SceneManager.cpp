@@ -15,9 +15,9 @@ namespace Platform {
 SceneManager::SceneManager(Engine& engine) : _engine(engine) {}
 
 SceneManager::~SceneManager() {
-    if (_pending && _pending->_future.valid()) {
-        _pending->_future.wait();
-    }
+    // The read may still be using the assets, which go after the engine; whoever keeps the
+    // operation learns that it will never be activated.
+    Supersede("The scene manager was destroyed before the load was activated");
     _active.reset();
 }
 
@@ -39,18 +39,18 @@ void SceneManager::LoadScene(int index) {
     }
     auto description = ReadSceneFile(_engine.Assets(), ScenePath(_engine.GetProject(), index), SceneFileKind::Scene);
     // A load still waiting in the background would otherwise replace this scene later.
-    Supersede("a direct load of scene " + std::to_string(index));
+    Supersede("Replaced by a direct load of scene " + std::to_string(index) + " before it was activated");
     Activate(*description, index);
 }
 
-void SceneManager::Supersede(const std::string& by) {
+void SceneManager::Supersede(const std::string& why) {
     if (!_pending) {
         return;
     }
     if (_pending->_future.valid()) {
         _pending->_future.wait();
     }
-    _pending->_error = "Replaced by " + by + " before it was activated";
+    _pending->_error = why;
     _pending->_done = true;
     _pending.reset();
 }
@@ -62,7 +62,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
     AssetDatabase& assets = _engine.Assets();
     op->_future = std::async(std::launch::async,
                              [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
-    Supersede("a later load of scene " + std::to_string(index));
+    Supersede("Replaced by a later load of scene " + std::to_string(index) + " before it was activated");
     _pending = op;
     return op;
 }

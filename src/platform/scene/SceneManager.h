@@ -37,7 +37,8 @@ private:
 };
 
 // The scenes of project.json by index, and the one that is active. One background load at a time: a
-// newer load, background or direct, ends the pending one as failed (its Error() says why).
+// newer load, background or direct, ends the pending one as failed (its Error() says why), and so
+// does the manager's end, which waits for the background read first.
 class SceneManager final : public ActiveScenes {
 public:
     explicit SceneManager(Engine& engine);
@@ -65,8 +66,8 @@ public:
 
 private:
     void Activate(const SceneDescription& description, int index);
-    // Ends a pending background load as failed, done, never activated.
-    void Supersede(const std::string& by);
+    // Ends a pending background load as failed, done, never activated, with `why` as its error.
+    void Supersede(const std::string& why);
 
     Engine& _engine;
     std::unique_ptr<Scene> _active;

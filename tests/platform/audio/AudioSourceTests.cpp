@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,19 +237,54 @@ TEST_F(Sources, SettingsFromASceneFilePlayOnAwakeAndAtEveryReactivation) {
     EXPECT_EQ(Audio().StartedCount("sounds/tenth.wav"), 0);
 }
 
+// What a scene that is gone leaves on the engine-wide device: nothing, however its sources ended.
+TEST_F(Sources, ReplacedScenesLeaveNoSoundOnTheDevice) {
+    struct Row {
+        const char* name;
+        const char* clip;
+        bool loop;
+        double playFor; // unscaled seconds before the scene is replaced
+    };
+    const Row rows[] = {
+        {"a loop, stopped by the scene's end", "sounds/quarter.wav", true, 0.05},
+        {"a one-shot cut short by the scene's end", "sounds/quarter.wav", false, 0.05},
+        {"a one-shot that ended on its own", "sounds/tenth.wav", false, 0.2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A few scenes in a row, as levels reloaded one after the other.
+        for (int round = 0; round < 3; ++round) {
+            AudioSource& source = NewSource("Speaker", Clip(row.clip));
+            source.SetLoop(row.loop);
+            source.Play();
+            EXPECT_EQ(Audio().PlayingCount(), 1u);
+            W().StepSeconds(row.playFor, Delta);
+            W().NewScene();
+            EXPECT_EQ(Audio().PlayingCount(), 0u) << "round " << round;
+        }
+    }
+}
+
 // Stands in for a backend: writes down what it was asked.
 class ScriptDevice final : public AudioDevice {
 public:
     explicit ScriptDevice(std::vector<std::string>& calls) : _calls(calls) {}
-    void Play(uint64_t, std::string_view path, const AudioClip& clip, bool loop, float) override {
+    void Play(uint64_t source, std::string_view path, const AudioClip& clip, bool loop, float) override {
         _calls.push_back("play " + std::string(path) + " " + clip.path + (loop ? " loop" : ""));
+        _started.insert(source);
     }
-    void Stop(uint64_t) override { _calls.push_back("stop"); }
+    void Stop(uint64_t source) override {
+        _calls.push_back("stop");
+        _started.erase(source);
+    }
     void PauseAll() override { _calls.push_back("pause"); }
     void ResumeAll() override { _calls.push_back("resume"); }
+    // Started and not stopped: this stand-in has no clock to end one-shots by.
+    size_t PlayingCount() const override { return _started.size(); }
 
 private:
     std::vector<std::string>& _calls;
+    std::set<uint64_t> _started;
 };
 
 TEST_F(Sources, ADeviceOfItsOwnHearsEveryRequestAndPlayingStaysTheEnginesCall) {

@@ -203,7 +203,7 @@ def outline_line(outline, frame, every=3):
     return [[r3(x), r3(y), 0] for x, y in pts]
 
 
-def photo(name, position, rotation, happy, order, scale=0.45):
+def photo(name, position, rotation, happy, order, scale=0.42):
     # The frame's dark window is 596x560 pixels, its centre 70 pixels above the frame's; the face's
     # 900-pixel frame goes in at 0.62 so the whole head shows in it.
     return obj(name, position, rotation=rotation, scale=[scale, scale, 1],
@@ -231,8 +231,9 @@ def template(m, hairs, pieces):
         obj("Hairs", children=hairs),
         obj("Borders", components=[{"type": "Borders", "_loose": [p("Borders", b["name"]) for b in pieces],
                                     "_layer": ["Cutter"]}], children=pieces),
+        # Over the head, under the screen's top row of buttons; its tail points down at the head.
         obj("Bubble", m["bubble"][0], scale=[m["bubble"][1], m["bubble"][1], 1],
-            components=[sprite("art/speech_bubble.svg", BUBBLE_ORDER)]),
+            components=[dict(sprite("art/speech_bubble.svg", BUBBLE_ORDER), _flipX=m["bubble"][2])]),
         obj("Outline", components=[
             {"type": "LineRenderer", "_positions": outline_line(outline, frame), "_startWidth": 0.07, "_endWidth": 0.07,
              "_startColor": [1, 0.93, 0.45, 0], "_endColor": [1, 0.93, 0.45, 0], "_sortingOrder": OUTLINE_ORDER},
@@ -278,12 +279,12 @@ MONSTER1 = {
     "comment": "The first monster (teal, two eyes, horns), as it stood in the level scene. Written by scripts/monster_prefabs.py.",
     "art": {"face": "art/monster_face.svg", "happy": "art/monster_face_happy.svg", "highlight": "art/beard_highlight.svg"},
     "face": ((0.0, 0.7), 0.6),
-    "bubble": ((1.45, 3.95), 0.5),
+    "bubble": ((0.1, 3.62), 0.4, False),  # between the horns
     "camera": ((0, 0, -10), 5),
     # The middle of the face, between the eyes and the nose: no hair within the pair's reach.
     "landing": (0, 0.62),
     "perfume": (0, 0.2),
-    "photos": [((-0.2, 2.15), 5), ((0.2, -0.75), -4)],
+    "photos": [((-0.15, 2.05), 5), ((0.15, -0.65), -4)],
 }
 
 MONSTER2 = {
@@ -292,12 +293,12 @@ MONSTER2 = {
     "art": {"face": "art/monster2_face.svg", "happy": "art/monster2_face_happy.svg",
             "highlight": "art/monster2_beard_highlight.svg"},
     "face": ((0.0, 0.55), 0.62),
-    "bubble": ((-1.5, 4.0), 0.48),
+    "bubble": ((-0.75, 3.65), 0.4, True),  # left of the tuft, tail to the right
     "camera": ((0, 0.1, -10), 5),
     # Between the eye and the mouth, where no hair grows.
     "landing": (0, -0.36),
     "perfume": (0, 0.55),
-    "photos": [((0.25, 2.1), -6), ((-0.2, -0.7), 3)],
+    "photos": [((0.15, 2.05), -6), ((-0.12, -0.65), 3)],
 }
 
 

@@ -271,7 +271,21 @@ def monster1_layout():
     pieces = part["Borders"]["children"]
     if part["Face"].get("position") != [0.0, 0.7] or part["Face"].get("scale") != [0.6, 0.6, 1]:
         raise SystemExit("monster 1's face moved: update MONSTER1's frame")
+    # Three insects on the first face, so the first level already pays a few coins.
+    for h in hairs:
+        if h["name"] in MONSTER1_INSECTS:
+            h["scale"] = [0.42, 0.42, 1]
+            for c in h["components"]:
+                if c["type"] == "SpriteRenderer":
+                    c["_sprite"] = "art/insect.svg"
+                elif c["type"] == "BoxCollider2D":
+                    c["_size"] = [0.56, 0.56]
+                elif c["type"] == "Shavable":
+                    c["type"] = "RewardedShavable"
     return hairs, pieces
+
+
+MONSTER1_INSECTS = {"Hair 20", "Hair 55", "Hair 90"}
 
 
 MONSTER1 = {

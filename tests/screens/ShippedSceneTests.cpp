@@ -24,6 +24,7 @@
 
 #include "effects/AppearingTextFX.h"
 #include "effects/BackgroundFX.h"
+#include "effects/ClickFX.h"
 #include "effects/CounterChangingFX.h"
 #include "effects/SettingsEnableStateFX.h"
 #include "effects/SettingsOpenCloseFX.h"
@@ -281,4 +282,46 @@ TEST(ShippedScene, TheDimmerLetsTapsThroughTheOpenPanelCatchesThemAndTheHiddenCl
     EXPECT_FALSE(OnScreen(Get(w, "Canvas/SettingsPanel/Window").GetComponent<RectTransform>()->DrawnRect(), screen));
     tap(shown);
     EXPECT_EQ(clicks, 1) << "the hidden panel's close button clicked";
+}
+
+// The bottles' layers, bodies and drop zone as shipped: a bottle dragged onto the face is chosen with
+// its colour, one let go short of the face is not, and either way it is back in its place.
+TEST(ShippedScene, ABottleDraggedOntoTheFaceIsChosenAndOneLetGoShortIsNot) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    auto& input = w.Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
+    w.Step();
+    auto& group = *Get(w, "Perfumes").GetComponent<PerfumeGroup>();
+    group.Construct(Get(w, "Click").GetComponent<ClickFX>());
+    Get(w, "Perfumes").SetActive(true);
+    std::vector<Color> chosen;
+    const Subscription choosing = group.PerfumeChosen().Subscribe([&](Color c) { chosen.push_back(c); });
+    w.Step();
+
+    const Camera& camera = *Camera::Main(w.Scene());
+    const auto screen = [&](Vector3 world) {
+        const Vector3 s = camera.WorldToScreenPoint(world);
+        return Vector2{s.x, s.y};
+    };
+    GameObject& gold = Get(w, "Perfumes/Gold");
+    const Vector3 rest = gold.GetTransform().Position();
+    const Vector3 face = Get(w, "Perfumes/DropZone").GetTransform().Position();
+    const auto drag = [&](Vector3 to) {
+        input.Press(screen(rest));
+        w.Step();
+        for (int i = 1; i <= 10; ++i) {
+            input.MoveTo(screen(rest + (to - rest) * (static_cast<float>(i) / 10)));
+            w.Step();
+        }
+        w.Step(5); // the physics steps report the zone
+        input.Release();
+        w.Step();
+    };
+
+    drag(rest + Vector3{0, 0.5f, 0});
+    EXPECT_TRUE(chosen.empty()) << "let go below the face";
+    drag(face);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], gold.GetComponent<DraggablePerfume>()->GetColor());
+    EXPECT_EQ(gold.GetTransform().Position(), rest);
 }

@@ -1,3 +1,6 @@
+#include "platform/animation/Animation.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
@@ -9,9 +12,28 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSource.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
+#include "effects/AppearingTextFX.h"
+#include "effects/BackgroundFX.h"
+#include "effects/ClickFX.h"
+#include "effects/CounterChangingFX.h"
+#include "effects/SettingsEnableStateFX.h"
+#include "effects/SettingsOpenCloseFX.h"
+#include "flow/EconomyPresenter.h"
+#include "perfume/DraggablePerfume.h"
+#include "perfume/PerfumeCloudFX.h"
+#include "perfume/PerfumeGroup.h"
+#include "perfume/PerfumeTooltipFX.h"
+#include "perfume/PerfumeTooltipPresenter.h"
 #include "support/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +49,85 @@ namespace {
 struct Shape {
     int width, height;
 };
+
+using namespace Quillmere::MainMenu;
+using Quillmere::MainMenu::Economy::CounterChangingFX;
+using Quillmere::MainMenu::Presentation::AppearingTextFX;
+using Quillmere::MainMenu::SoundsAndVibrations::BackgroundFX;
+using Quillmere::MainMenu::SoundsAndVibrations::SettingsOpenCloseFX;
+using Quillmere::Presenters::EconomyPresenter;
+using Quillmere::Settings::SettingsEnableStateFX;
+
+template <class... C> bool Has(const GameObject& o) { return ((o.GetComponent<C>() != nullptr) && ...); }
+
+// What the presenters of the level flow will find in the shipped scene, by path.
+struct Piece {
+    const char* path;
+    bool (*has)(const GameObject&);
+    bool shownAtStart;
+};
+
+const Piece Pieces[] = {
+    {"Canvas/TapToShave", Has<RectTransform, Text, AppearingTextFX>, true},
+    {"Canvas/GameOver", Has<RectTransform, Text, AppearingTextFX>, true},
+    {"Canvas/ChooseAPerfume", Has<RectTransform, Text, AppearingTextFX>, true},
+    {"Canvas/TapToGoNext", Has<RectTransform, Text, AppearingTextFX>, true},
+    {"Canvas/Start", Has<RectTransform, Image, Button>, true},
+    {"Canvas/Retry", Has<RectTransform, Image, Button>, false},
+    {"Canvas/Settings", Has<RectTransform, Image, Button>, true},
+    {"Canvas/Dimmer", Has<RectTransform, Image, BackgroundFX>, true},
+    {"Canvas/SettingsPanel", Has<RectTransform, SettingsOpenCloseFX>, true},
+    {"Canvas/SettingsPanel/Window", Has<RectTransform, Image>, true},
+    {"Canvas/SettingsPanel/Window/Sound", Has<Image, Button, SettingsEnableStateFX>, true},
+    {"Canvas/SettingsPanel/Window/Vibration", Has<Image, Button, SettingsEnableStateFX>, true},
+    {"Canvas/SettingsPanel/Window/Close", Has<Image, Button>, true},
+    {"Canvas/Reward", Has<RectTransform>, false},
+    {"Canvas/Reward/Amount", Has<Text>, true},
+    {"Canvas/Flash", Has<RectTransform, Image, Animation>, true},
+    {"Canvas/Loading", Has<RectTransform, Image>, false},
+    {"EconomyPresenter", Has<EconomyPresenter, CounterChangingFX>, true},
+    {"Perfumes", Has<PerfumeGroup>, false},
+    {"Perfumes/Blue", Has<DraggablePerfume, BoxCollider2D, Rigidbody2D, SpriteRenderer>, true},
+    {"Perfumes/Gold", Has<DraggablePerfume, BoxCollider2D, Rigidbody2D, SpriteRenderer>, true},
+    {"Perfumes/Pink", Has<DraggablePerfume, BoxCollider2D, Rigidbody2D, SpriteRenderer>, true},
+    {"Perfumes/Green", Has<DraggablePerfume, BoxCollider2D, Rigidbody2D, SpriteRenderer>, true},
+    {"Perfumes/DropZone", Has<BoxCollider2D>, true},
+    {"Cloud", Has<PerfumeCloudFX, Animation, SpriteRenderer>, true},
+    {"PerfumeTooltip", Has<PerfumeTooltipFX, PerfumeTooltipPresenter>, true},
+    {"PerfumeTooltip/Hand/Picture", Has<SpriteRenderer>, true},
+    {"Curtain", Has<SpriteRenderer>, true},
+    {"ReplacerMonster", Has<SpriteRenderer>, true},
+};
+
+// The flow's sounds, each its own source that waits for its presenter.
+const std::pair<const char*, const char*> Sounds[] = {
+    {"Sounds/Talking", "sounds/talk.wav"},
+    {"Sounds/CryBeforeLanding", "sounds/whee.wav"},
+    {"Sounds/Landing", "sounds/land.wav"},
+    {"Sounds/StartMoving", "sounds/blip.wav"},
+    {"Sounds/Lose", "sounds/lose.wav"},
+    {"Sounds/FallingCry", "sounds/cry.wav"},
+    {"Sounds/JustShaved", "sounds/win.wav"},
+    {"Sounds/Perfume", "sounds/spray.wav"},
+    {"Sounds/MonsterEnjoy", "sounds/joy.wav"},
+    {"Sounds/Photo", "sounds/shutter.wav"},
+    {"EconomyPresenter/MoneyCollecting", "sounds/coin.wav"},
+    {"EconomyPresenter/Insect", "sounds/chirp.wav"},
+    {"EconomyPresenter/MoneyCollectingLonger", "sounds/coins_total.wav"},
+};
+
+GameObject& Get(Testing::GameWorld& w, const char* path) {
+    GameObject* o = w.Scene().Find(path);
+    if (o == nullptr) {
+        throw std::runtime_error(std::string("no ") + path + " in the shipped scene");
+    }
+    return *o;
+}
+
+bool OnScreen(Bounds2D rect, Bounds2D screen) {
+    return rect.max.x > screen.min.x && rect.min.x < screen.max.x && rect.max.y > screen.min.y &&
+           rect.min.y < screen.max.y;
+}
 
 } // namespace
 
@@ -95,4 +196,132 @@ TEST(ShippedScene, TheSettingsButtonAnswersATapWithAClickAndAPulse) {
     input.Release();
     w.Step();
     EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 1);
+}
+
+TEST(ShippedScene, HoldsEveryPieceOfTheLevelFlowAsItShouldStart) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    w.Step();
+    for (const Piece& piece : Pieces) {
+        const GameObject* o = w.Scene().Find(piece.path);
+        ASSERT_NE(o, nullptr) << piece.path;
+        EXPECT_TRUE(piece.has(*o)) << piece.path << " lacks a component";
+        EXPECT_EQ(o->ActiveSelf(), piece.shownAtStart) << piece.path;
+        if (o->GetComponent<AppearingTextFX>() != nullptr) {
+            EXPECT_EQ(o->GetComponent<Text>()->Alpha(), 0) << piece.path << " shows before its cue";
+            EXPECT_FALSE(o->GetComponent<Text>()->GetText().empty()) << piece.path;
+        }
+    }
+    for (const auto& [path, clip] : Sounds) {
+        const auto* source = Get(w, path).GetComponent<AudioSource>();
+        ASSERT_NE(source, nullptr) << path;
+        ASSERT_NE(source->Clip(), nullptr) << path;
+        EXPECT_EQ(source->Clip()->path, clip) << path;
+        EXPECT_FALSE(source->IsPlaying()) << path << " plays before its cue";
+    }
+    EXPECT_TRUE(w.Log().Warnings().empty()) << w.Log().Warnings().front();
+
+    // Hidden until their cues, although their objects are up.
+    EXPECT_FALSE(Get(w, "Cloud").GetComponent<SpriteRenderer>()->Enabled());
+    EXPECT_FALSE(Get(w, "PerfumeTooltip/Hand/Picture").GetComponent<SpriteRenderer>()->Enabled());
+    EXPECT_EQ(Get(w, "Canvas/Flash").GetComponent<Image>()->Color().a, 0);
+    EXPECT_FALSE(Get(w, "Canvas/Flash").GetComponent<Animation>()->IsPlaying());
+    EXPECT_TRUE(Get(w, "Canvas/SettingsPanel").GetComponent<SettingsOpenCloseFX>()->Hidden());
+
+    const AnimationClip* flash = Get(w, "Canvas/Flash").GetComponent<Animation>()->Clip();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->path, "animations/flash.json");
+    EXPECT_EQ(Get(w, "Cloud").GetComponent<PerfumeCloudFX>()->Hidden().functionName, PerfumeCloudFX::HiddenFunction);
+
+    // Every bottle sits below the drop zone, so a drag has to carry it there.
+    const Bounds2D shot{{-1.8f, -2.5f}, {1.8f, 3.9f}}; // Shots/CloseUp on the design's 9:16
+    const Vector3 zone = Get(w, "Perfumes/DropZone").GetTransform().Position();
+    const Vector2 zoneSize = Get(w, "Perfumes/DropZone").GetComponent<BoxCollider2D>()->Size();
+    for (const char* bottle : {"Perfumes/Blue", "Perfumes/Gold", "Perfumes/Pink", "Perfumes/Green"}) {
+        const Bounds2D b = Get(w, bottle).GetComponent<SpriteRenderer>()->WorldBounds();
+        EXPECT_TRUE(shot.Contains(b.min) && shot.Contains(b.max)) << bottle << " is out of the close-up";
+        EXPECT_LT(b.max.y, zone.y - zoneSize.y / 2) << bottle << " rests in the drop zone";
+    }
+}
+
+// Taps go through the dimmer while it is clear; the open panel's window takes them; the hidden panel's
+// close button lies off the screen, so a tap where it shows when open clicks nothing.
+TEST(ShippedScene, TheDimmerLetsTapsThroughTheOpenPanelCatchesThemAndTheHiddenCloseButtonTakesNone) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    auto& input = w.Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
+    w.Step();
+    UiSystem& ui = w.Scene().Extension<UiSystem>();
+    const Bounds2D screen = Get(w, "Canvas").GetComponent<Canvas>()->ScreenRect();
+
+    EXPECT_FALSE(Get(w, "Canvas/Dimmer").GetComponent<Image>()->RaycastTarget());
+    EXPECT_EQ(ui.Raycast(screen.Center() + Vector2{0, screen.Size().y / 4}), nullptr) << "the face is not UI";
+
+    auto& panel = *Get(w, "Canvas/SettingsPanel").GetComponent<SettingsOpenCloseFX>();
+    auto& close = Get(w, "Canvas/SettingsPanel/Window/Close");
+    int clicks = 0;
+    const Subscription counting = close.GetComponent<Button>()->AddListener([&] { ++clicks; });
+    const auto tap = [&](Vector2 at) {
+        input.Press(at);
+        w.Step();
+        input.Release();
+        w.Step();
+    };
+
+    panel.Show();
+    w.StepSeconds(0.5);
+    const Vector2 window = Get(w, "Canvas/SettingsPanel/Window").GetComponent<RectTransform>()->DrawnRect().Center();
+    EXPECT_EQ(ui.Raycast(window), Get(w, "Canvas/SettingsPanel/Window").GetComponent<Image>());
+    const Vector2 shown = close.GetComponent<RectTransform>()->DrawnRect().Center();
+    tap(shown);
+    EXPECT_EQ(clicks, 1) << "the open panel's close button clicks";
+
+    panel.Hide();
+    w.StepSeconds(0.5);
+    EXPECT_FALSE(OnScreen(close.GetComponent<RectTransform>()->DrawnRect(), screen));
+    EXPECT_FALSE(OnScreen(Get(w, "Canvas/SettingsPanel/Window").GetComponent<RectTransform>()->DrawnRect(), screen));
+    tap(shown);
+    EXPECT_EQ(clicks, 1) << "the hidden panel's close button clicked";
+}
+
+// The bottles' layers, bodies and drop zone as shipped: a bottle dragged onto the face is chosen with
+// its colour, one let go short of the face is not, and either way it is back in its place.
+TEST(ShippedScene, ABottleDraggedOntoTheFaceIsChosenAndOneLetGoShortIsNot) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    auto& input = w.Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
+    w.Step();
+    auto& group = *Get(w, "Perfumes").GetComponent<PerfumeGroup>();
+    group.Construct(Get(w, "Click").GetComponent<ClickFX>());
+    Get(w, "Perfumes").SetActive(true);
+    std::vector<Color> chosen;
+    const Subscription choosing = group.PerfumeChosen().Subscribe([&](Color c) { chosen.push_back(c); });
+    w.Step();
+
+    const Camera& camera = *Camera::Main(w.Scene());
+    const auto screen = [&](Vector3 world) {
+        const Vector3 s = camera.WorldToScreenPoint(world);
+        return Vector2{s.x, s.y};
+    };
+    GameObject& gold = Get(w, "Perfumes/Gold");
+    const Vector3 rest = gold.GetTransform().Position();
+    const Vector3 face = Get(w, "Perfumes/DropZone").GetTransform().Position();
+    const auto drag = [&](Vector3 to) {
+        input.Press(screen(rest));
+        w.Step();
+        for (int i = 1; i <= 10; ++i) {
+            input.MoveTo(screen(rest + (to - rest) * (static_cast<float>(i) / 10)));
+            w.Step();
+        }
+        w.Step(5); // the physics steps report the zone
+        input.Release();
+        w.Step();
+    };
+
+    drag(rest + Vector3{0, 0.5f, 0});
+    EXPECT_TRUE(chosen.empty()) << "let go below the face";
+    drag(face);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], gold.GetComponent<DraggablePerfume>()->GetColor());
+    EXPECT_EQ(gold.GetTransform().Position(), rest);
 }

@@ -146,6 +146,7 @@ TEST(InputScript, TheShippedExampleTapsTheSettingsButton) {
     const auto clicks = [&] { return w.Engine().Extension<Platform::AudioSystem>().StartedCount("sounds/click.wav"); };
 
     w.StepSeconds(script.events.front().time);
+    const int pulses = w.Engine().Extension<Platform::Haptics>().PulseCount(); // the settings panel's, at its start
     ASSERT_TRUE(input.GetMouseButtonDown(0)) << "the press lands in the frame that reaches its time";
     const auto button = w.Scene().Find("Canvas/Settings")->GetComponent<Platform::RectTransform>()->DrawnRect();
     EXPECT_TRUE(button.Contains(input.MousePosition()))
@@ -153,7 +154,7 @@ TEST(InputScript, TheShippedExampleTapsTheSettingsButton) {
     w.StepUntil([&] { return input.GetMouseButtonUp(0); });
     EXPECT_GE(w.Engine().GetClock().time + 1e-5, script.events.back().time);
     EXPECT_EQ(clicks(), 1) << "a click on the release over the button";
-    EXPECT_EQ(w.Engine().Extension<Platform::Haptics>().PulseCount(), 1);
+    EXPECT_EQ(w.Engine().Extension<Platform::Haptics>().PulseCount(), pulses + 1);
     w.StepSeconds(1);
     EXPECT_EQ(clicks(), 1) << "one tap, one click";
 }

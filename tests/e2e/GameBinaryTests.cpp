@@ -512,7 +512,8 @@ TEST(GameBinary, TheExampleInputTapsTheSettingsButtonHeadlessOrInAWindow) {
             EXPECT_NE(pulse, std::string::npos) << out;
         } else {
             EXPECT_EQ(out.find("sounds/click.wav"), std::string::npos) << out;
-            EXPECT_EQ(out.find("[Recorded] Pulse"), std::string::npos) << out;
+            // The settings panel's start pulse (vibration on) is the only one.
+            EXPECT_EQ(pulse, std::string::npos) << out;
         }
     }
 }

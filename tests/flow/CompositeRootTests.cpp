@@ -70,7 +70,7 @@ TEST(CompositeRoot, ALaterRunKeepsWhatWasStoredAndReportsItsLevel) {
     w.Step(1);
     EXPECT_EQ(Publisher(w).Notices().back().level, 5);
     EXPECT_TRUE(w.Log().Contains("[Publisher] Game started, level 5"));
-    EXPECT_EQ(w.Prefs().GetInt("Level"), 5);
+    EXPECT_EQ(w.Prefs().GetInt("Level"), 1) << "past the last monster: back to the first, after the notice";
     EXPECT_EQ(w.Prefs().GetInt("Sounds"), 0) << "an existing switch is never reset";
     EXPECT_EQ(w.Prefs().GetInt("Vibrations"), 2);
 }

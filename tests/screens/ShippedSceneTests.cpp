@@ -29,6 +29,9 @@
 #include "effects/SettingsEnableStateFX.h"
 #include "effects/SettingsOpenCloseFX.h"
 #include "flow/EconomyPresenter.h"
+#include "flow/StartPresenter.h"
+#include "goal/Hairs.h"
+#include "monster/MonsterView.h"
 #include "perfume/DraggablePerfume.h"
 #include "perfume/PerfumeCloudFX.h"
 #include "perfume/PerfumeGroup.h"
@@ -96,7 +99,6 @@ const Piece Pieces[] = {
     {"PerfumeTooltip", Has<PerfumeTooltipFX, PerfumeTooltipPresenter>, true},
     {"PerfumeTooltip/Hand/Picture", Has<SpriteRenderer>, true},
     {"Curtain", Has<SpriteRenderer>, true},
-    {"ReplacerMonster", Has<SpriteRenderer>, true},
 };
 
 // The flow's sounds, each its own source that waits for its presenter.
@@ -150,15 +152,12 @@ TEST(ShippedScene, DrawsTheFaceTheBarbersAndTheUiOnEveryScreenShape) {
             return image.PixelAt(static_cast<int>(s.x), shape.height - 1 - static_cast<int>(s.y));
         };
         const Bounds2D view = camera.ViewRect();
-        for (const char* path : {"Monster/Face", "Barbers/Left", "Barbers/Right"}) {
-            const auto* sprite = w.Scene().Find(path)->GetComponent<SpriteRenderer>();
-            const Bounds2D b = sprite->WorldBounds();
-            EXPECT_TRUE(view.Contains(b.min) && view.Contains(b.max))
-                << where << ": " << path << " is cut off";
-        }
+        // The level's monster, made from its template by the level start; the barbers wait unseen.
+        const GameObject& face = w.Scene().FindComponents<StartPresenter>().front()->InstantiatedMonster()->Goal()->GetGameObject();
+        const Bounds2D b = face.GetComponent<SpriteRenderer>()->WorldBounds();
+        EXPECT_TRUE(view.Contains(b.min) && view.Contains(b.max)) << where << ": the face is cut off";
         // The face is teal at its middle, above the nose.
-        const Rgba skin =
-            pixel(w.Scene().Find("Monster/Face")->GetTransform().Position() + Vector3{0, 0.3f, 0});
+        const Rgba skin = pixel(face.GetTransform().Position() + Vector3{0, 0.3f, 0});
         EXPECT_GT(int(skin.g), int(skin.r) + 60) << where;
         EXPECT_GT(int(skin.b), int(skin.r) + 60) << where;
 
@@ -186,10 +185,11 @@ TEST(ShippedScene, TheSettingsButtonAnswersATapWithAClickAndAPulse) {
     input.Press(button);
     w.Step();
     EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 0) << "not on the press";
+    const int pulses = w.Engine().Extension<Haptics>().PulseCount(); // the panel's own, at its start
     input.Release();
     w.Step();
     EXPECT_EQ(w.Engine().Extension<AudioSystem>().StartedCount("sounds/click.wav"), 1);
-    EXPECT_EQ(w.Engine().Extension<Haptics>().PulseCount(), 1);
+    EXPECT_EQ(w.Engine().Extension<Haptics>().PulseCount(), pulses + 1);
 
     input.Press({button.x, 100}); // the play area: nothing there answers yet
     w.Step();

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "support/TestWorld.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Platform {
+class Camera;
+class Collider2D;
+class ScriptedInputSource;
+class Transform;
+} // namespace Platform
+namespace Quillmere {
+class Rotation;
+namespace Goal {
+class Hairs;
+}
+namespace Gameplay::Rules {
+class Borders;
+}
+} // namespace Quillmere
+class Shavable;
+
+namespace Testing {
+
+// Plays a Hairs goal the way a player would: it only looks at the scene and taps. Each frame it
+// reads the pivot, the orbiting barber, the uncut hairs and the border pieces' colliders, works out
+// where the orbiting barber will stand when the next frame's tap is handled (after that frame's
+// physics steps), and taps when that landing is safe and worth it. A tap is a press and a release
+// at one viewport point of the main camera, queued on the input source for the next frame.
+//
+// Never taps a landing that comes within the barber's collider radius plus `clearance` of a border
+// piece. Steers by committing to the nearest uncut hair it has a safe plan for: when the hair is
+// within two arm lengths it lands where the next orbit passes over the hair, otherwise it steps
+// straight toward it (or up to 60 degrees off, where straight is unsafe). Any safe landing that cuts
+// an uncut hair is taken at once. After `orbitsWithoutProgress` orbits with no hair cut it takes
+// safe taps at random (seeded) until something is cut again.
+//
+// The barbers are the rotation's current pivot and its one sibling with a circle collider. The bot
+// keeps references to what it is given: they must outlive it.
+class ShavingBot {
+public:
+    struct Level {
+        Quillmere::Goal::Hairs& hairs;
+        Quillmere::Gameplay::Rules::Borders& borders;
+        Quillmere::Rotation& rotation;
+        // The main camera: the tap point is converted with it.
+        const Platform::Camera& camera;
+    };
+    struct Settings {
+        // Beyond the barber's collider radius, how far a landing stays from every border piece.
+        float clearance = 0.04f;
+        int orbitsWithoutProgress = 2;
+        // Frames that Shave and Lose may play before they give up.
+        int frameBudget = 60 * 300;
+        uint64_t seed = 1;
+        Platform::Vector2 tapViewport{0.5f, 0.2f};
+    };
+    struct Outcome {
+        bool succeeded = false;
+        int taps = 0;
+        int frames = 0;
+        double seconds = 0;
+        // Empty on success: otherwise why, with the hairs left by name and position.
+        std::string failure;
+    };
+
+    ShavingBot(Platform::ScriptedInputSource& input, Level level);
+    ShavingBot(Platform::ScriptedInputSource& input, Level level, Settings settings);
+    ~ShavingBot();
+    ShavingBot(const ShavingBot&) = delete;
+    ShavingBot& operator=(const ShavingBot&) = delete;
+
+    // One frame's decision, made between frames: whether to tap in the coming frame of `delta`
+    // seconds. Queues the press and the release when it does. Nothing while the barbers do not orbit.
+    bool Decide(float delta);
+    // The losing move: taps only when the coming frame's landing puts the barber well onto a piece.
+    bool DecideToLose(float delta);
+
+    // Decides and steps frames until the goal completes; fails on a loss or when the budget is spent.
+    Outcome Shave(TestWorld& world, float delta = TestWorld::DefaultDelta);
+    // Decides to lose and steps frames until Lost is raised; fails when the budget is spent.
+    Outcome Lose(TestWorld& world, float delta = TestWorld::DefaultDelta);
+
+    int Taps() const { return _taps; }
+    int Losses() const { return _losses; }
+    bool Completed() const { return _completed; }
+    std::vector<Shavable*> RemainingHairs() const;
+    // "3 hairs left: Hair 7 at (0.12, -1.4), ..."
+    std::string DescribeRemaining() const;
+
+    // The world-space outline of a collider as its transform places it now, and the distance from a
+    // point to it (0 inside). Box, circle, polygon and edge colliders; others by their bounds.
+    static float DistanceTo(const Platform::Collider2D& collider, Platform::Vector2 point);
+
+private:
+    struct Pose {
+        Platform::Transform* pivot = nullptr;
+        Platform::Vector2 centre;
+        float radius = 0;
+        float angle = 0;
+        double fixedTime = 0;
+    };
+    struct Landing {
+        Platform::Vector2 point;
+        // Every landing the next frame may give: one, or two when its time sits on a step boundary.
+        std::vector<Platform::Vector2> possible;
+        float angle = 0;
+    };
+
+    Platform::Transform& Orbiter(Platform::Transform& pivot) const;
+    std::optional<Pose> Observe();
+    std::optional<Landing> NextLanding(const Pose& pose, float delta) const;
+    float BarberRadius(const Platform::Transform& barber) const;
+    float BorderDistance(Platform::Vector2 point) const;
+    bool Safe(Platform::Vector2 point) const;
+    bool Cuts(Platform::Vector2 point, const Shavable& hair) const;
+    Platform::Vector2 CutPoint(const Shavable& hair);
+    std::vector<float> PlanAngles(const Pose& pose, const Shavable& hair);
+    bool Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut);
+    bool Fallback(const Landing& landing);
+    void Tap();
+
+    Platform::ScriptedInputSource& _input;
+    Level _level;
+    Settings _settings;
+    std::mt19937_64 _random;
+    float _radius = 0;
+
+    std::optional<Pose> _last;
+    // The measured turn per physics step, in radians, unsigned.
+    std::optional<float> _turnPerStep;
+    bool _tappedSinceLast = false;
+    Shavable* _target = nullptr;
+    std::map<const Shavable*, Platform::Vector2> _cutPoints;
+    size_t _uncutAtProgress = 0;
+    float _turnSinceProgress = 0;
+    float _turnSinceTap = 0;
+    float _fallbackTurn = 0;
+
+    int _taps = 0;
+    int _losses = 0;
+    bool _completed = false;
+    Platform::SubscriptionBag _subscriptions;
+};
+
+} // namespace Testing

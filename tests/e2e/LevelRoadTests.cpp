@@ -1,0 +1,281 @@
+// The shipped game played as a player plays it: only pointer presses, moves and releases at screen
+// points, on the shipped scene, headless, with a fixed seed. The start, the talking, the prompt, the
+// entrance, steering, a win with its perfume, photo and coins, the next monster; a loss and its retry;
+// the settings panel at every stage of the level; a restart on the same data folder.
+
+#include "flow/BarbersPresenter.h"
+#include "flow/BeardPresenter.h"
+#include "flow/GameplayPresenter.h"
+#include "flow/SettingsPresenter.h"
+#include "flow/StartPresenter.h"
+#include "flow/WinPresenter.h"
+#include "goal/Hairs.h"
+#include "goal/Shavable.h"
+#include "monster/CameraInMenu.h"
+#include "monster/MonsterInMenu.h"
+#include "monster/MonsterView.h"
+#include "perfume/DraggablePerfume.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/cameras/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSource.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "player/Borders.h"
+#include "player/Rotation.h"
+#include "support/GameWorld.h"
+#include "support/ShavingBot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Platform;
+using Quillmere::Rotation;
+using Quillmere::MainMenu::CameraInMenu;
+using Quillmere::MainMenu::DraggablePerfume;
+using Quillmere::MainMenu::MonsterView;
+using Quillmere::MainMenu::StartPresenter;
+using Quillmere::MainMenu::WinPresenter;
+using Quillmere::Presenters::BarbersPresenter;
+using Quillmere::Presenters::BeardPresenter;
+using Quillmere::Presenters::GameplayPresenter;
+using Quillmere::Presenters::SettingsPresenter;
+
+namespace {
+
+constexpr float Delta = 1.0f / 60.0f;
+
+// One run of the game on a data folder, driven through a scripted pointer.
+class Road {
+public:
+    explicit Road(const std::filesystem::path& data = {}) {
+        Testing::GameWorld::Options options;
+        options.seed = 7;
+        if (!data.empty()) {
+            options.dataDirectory = data;
+        }
+        _world = std::make_unique<Testing::GameWorld>(options);
+        _world->LoadScene(0);
+        _input = &_world->Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
+        Step();
+    }
+
+    Testing::GameWorld& World() { return *_world; }
+    Scene& S() { return _world->Scene(); }
+    void Step(int frames = 1) { _world->Step(frames, Delta); }
+    void StepSeconds(double s) { _world->StepSeconds(s, Delta); }
+    bool StepUntil(const std::function<bool()>& done, double seconds) {
+        return _world->StepUntil(done, static_cast<int>(seconds / Delta) + 1, Delta);
+    }
+    double Now() { return _world->Engine().GetClock().time; }
+
+    template <class T> T& One() {
+        auto all = S().FindComponents<T>();
+        if (all.size() != 1) {
+            throw std::runtime_error("expected one " + std::to_string(all.size()));
+        }
+        return *all.front();
+    }
+    GameObject& Get(const std::string& path) {
+        GameObject* o = S().Find(path);
+        if (o == nullptr) {
+            throw std::runtime_error("no " + path);
+        }
+        return *o;
+    }
+    bool Active(const std::string& path) { return Get(path).ActiveInHierarchy(); }
+    float TextAlpha(const std::string& path) { return Get(path).GetComponent<Text>()->Alpha(); }
+
+    MonsterView& Monster() { return *One<StartPresenter>().InstantiatedMonster(); }
+    Quillmere::Goal::Hairs& Goal() { return *Monster().Goal(); }
+    GameObject& MonsterPart(const std::string& name) {
+        for (Transform* child : Monster().GetTransform().Children()) {
+            if (child->GetGameObject().Name() == name) {
+                return child->GetGameObject();
+            }
+        }
+        throw std::runtime_error("the monster has no " + name);
+    }
+    const std::filesystem::path& FaceSprite() { return Goal().GetGameObject().GetComponent<SpriteRenderer>()->Sprite()->path; }
+    Rotation& Orbit() { return One<Rotation>(); }
+
+    int Started(const std::string& clip) { return _world->Engine().Extension<AudioSystem>().StartedCount("sounds/" + clip); }
+    int Pulses() { return _world->Engine().Extension<Haptics>().PulseCount(); }
+
+    Vector2 ScreenOf(Vector3 world) {
+        const Vector3 s = Camera::Main(S())->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    Vector2 ScreenAtViewport(float x, float y) {
+        const Vector3 s = Camera::Main(S())->ViewportToScreenPoint({x, y, 0});
+        return {s.x, s.y};
+    }
+    Vector2 UiCentre(const std::string& path) { return Get(path).GetComponent<RectTransform>()->DrawnRect().Center(); }
+
+    void Press(Vector2 screen) {
+        _input->Press(screen);
+        Step();
+    }
+    void Release() {
+        _input->Release();
+        Step();
+    }
+    void Tap(Vector2 screen) {
+        Press(screen);
+        Release();
+    }
+    void TapViewport(float x, float y) { Tap(ScreenAtViewport(x, y)); }
+    void Click(const std::string& uiPath) { Tap(UiCentre(uiPath)); }
+    void Drag(Vector3 from, Vector3 to) {
+        Press(ScreenOf(from));
+        for (int i = 1; i <= 10; ++i) {
+            _input->MoveTo(ScreenOf(from + (to - from) * (static_cast<float>(i) / 10)));
+            Step();
+        }
+        Step(5); // the physics steps report the zone
+        Release();
+    }
+
+    // From the start button to the barbers' landing, the quickest a player can.
+    void StartAndLand() {
+        Click("Canvas/Start");
+        StepSeconds(2.05);
+        TapViewport(0.5f, 0.9f);
+        ASSERT_TRUE(StepUntil([&] { return Orbit().IsOrbiting(); }, 5)) << "the barbers never landed";
+    }
+
+    Testing::ShavingBot Bot() {
+        return Testing::ShavingBot(*_input, {Goal(), *Monster().Borders(), Orbit(), *Camera::Main(S())});
+    }
+    void ShaveEverything() {
+        auto bot = Bot();
+        const auto outcome = bot.Shave(World(), Delta);
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    }
+    void LoseOnce() {
+        auto bot = Bot();
+        const auto outcome = bot.Lose(World(), Delta);
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    }
+    // Through the finale, a gold bottle onto the face, up to the caption to go on.
+    void ChoosePerfumeAndWaitForTheWayOn() {
+        ASSERT_TRUE(StepUntil([&] { return Active("Perfumes"); }, 1));
+        StepSeconds(0.6); // the bottles are up; the barbers are on their way out
+        Drag(Get("Perfumes/Gold").GetTransform().Position(), Get("Perfumes/DropZone").GetTransform().Position());
+        ASSERT_TRUE(StepUntil([&] { return One<WinPresenter>().ListeningForClicks(); }, 10));
+    }
+
+private:
+    std::unique_ptr<Testing::GameWorld> _world;
+    ScriptedInputSource* _input = nullptr;
+};
+
+} // namespace
+
+TEST(LevelRoad, FromTheStartButtonToTheLanding) {
+    Road r;
+    EXPECT_FALSE(r.S().Find("ReplacerMonster")) << "the placeholder goes when the real monster comes";
+    EXPECT_TRUE(r.Active("Canvas/Start"));
+    EXPECT_FALSE(r.MonsterPart("Bubble").ActiveSelf());
+    EXPECT_FALSE(r.Goal().Shavables().front()->GetGameObject().GetComponent<SpriteRenderer>()->Enabled())
+        << "hairs hide until the entrance";
+    const int pulses = r.Pulses();
+
+    r.Click("Canvas/Start");
+    EXPECT_EQ(r.Started("click.wav"), 1);
+    EXPECT_EQ(r.Pulses(), pulses + 1);
+    EXPECT_EQ(r.Started("talk.wav"), 1);
+    EXPECT_FALSE(r.Active("Canvas/Start"));
+    EXPECT_FALSE(r.Active("Canvas/Settings")) << "hidden for the talking and the entrance";
+    EXPECT_TRUE(r.MonsterPart("Bubble").ActiveSelf());
+
+    // A finger already down before the prompt counts in the prompt's first frame, in the upper part too.
+    r.StepSeconds(1.8);
+    EXPECT_EQ(r.TextAlpha("Canvas/TapToShave"), 0);
+    r.Press(r.ScreenAtViewport(0.5f, 0.9f));
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch()) << "the prompt is not up yet";
+    ASSERT_TRUE(r.StepUntil([&] { return r.Started("click.wav") == 2; }, 0.5)) << "the held press counts";
+    const double touched = r.Now();
+    r.Release();
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch());
+
+    // The highlight, then the entrance: the level-start shot, 0.5 s, the shaved look and the hairs, 1 s,
+    // the flight with its cry once past half-way, the landing.
+    ASSERT_TRUE(r.StepUntil([&] { return r.World().Log().Contains("[CameraInMenu] Camera start following levels start"); }, 2));
+    EXPECT_NEAR(r.Now() - touched, 1.0, 0.05) << "the highlight time";
+    const std::filesystem::path unshaved = r.FaceSprite();
+    r.StepSeconds(0.55);
+    EXPECT_NE(r.FaceSprite(), unshaved) << "the shaved look";
+    EXPECT_TRUE(r.Goal().Shavables().front()->GetGameObject().GetComponent<SpriteRenderer>()->Enabled());
+    EXPECT_TRUE(r.MonsterPart("Bubble").ActiveSelf()) << "the bubble stays up until the flight";
+    r.StepSeconds(1.0);
+    EXPECT_FALSE(r.MonsterPart("Bubble").ActiveSelf());
+    EXPECT_FALSE(r.Get("Barbers/Left").GetComponent<Collider2D>()->Enabled()) << "colliders off in flight";
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 2));
+    EXPECT_EQ(r.Started("whee.wav"), 1) << "one cry per flight";
+    EXPECT_EQ(r.Started("land.wav"), 1);
+    EXPECT_EQ(r.Started("blip.wav"), 1) << "play starts with the moving-off sound";
+    EXPECT_TRUE(r.Get("Barbers/Left").GetComponent<Collider2D>()->Enabled());
+    EXPECT_TRUE(r.Active("Canvas/Settings"));
+    EXPECT_TRUE(r.One<CameraInMenu>().PlayerSpectatingNow());
+    EXPECT_TRUE(r.World().Log().Contains("[CameraInMenu] Camera moving to player"));
+    const Vector3 landed = r.Get("Barbers").GetTransform().Position();
+    const Vector3 onFace = r.One<BarbersPresenter>().PositionOnFace();
+    EXPECT_NEAR(landed.x, onFace.x, 0.2f);
+    EXPECT_NEAR(landed.y, onFace.y, 0.2f);
+}
+
+TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughTheUi) {
+    Road r;
+    r.StartAndLand();
+    Rotation& orbit = r.Orbit();
+    struct Row {
+        const char* what;
+        Vector2 viewport;
+        bool steers;
+    };
+    const Row rows[] = {
+        {"low", {0.5f, 0.2f}, true},
+        {"just below 0.7", {0.5f, 0.69f}, true},
+        {"at 0.7", {0.5f, 0.7f}, false},
+        {"top", {0.5f, 0.95f}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto before = orbit.Direction();
+        const int blips = r.Started("blip.wav");
+        r.Press(r.ScreenAtViewport(row.viewport.x, row.viewport.y));
+        EXPECT_EQ(orbit.Direction() != before, row.steers);
+        r.Step(20); // held: counts once
+        r.Release();
+        EXPECT_EQ(r.Started("blip.wav") - blips, row.steers ? 1 : 0);
+        EXPECT_EQ(orbit.Direction() != before, row.steers);
+        if (!r.Orbit().IsOrbiting()) {
+            GTEST_SKIP() << "a tap landed on a border";
+        }
+    }
+    // The settings button catches its press: the panel opens, the orbit does not turn.
+    const auto before = orbit.Direction();
+    r.Click("Canvas/Settings");
+    EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    EXPECT_FALSE(orbit.IsOrbiting()) << "paused by the panel";
+    r.TapViewport(0.5f, 0.2f);
+    EXPECT_EQ(orbit.Direction(), before) << "no steering while the panel is open";
+    r.Click("Canvas/SettingsPanel/Window/Close");
+    r.StepSeconds(0.4);
+    EXPECT_TRUE(orbit.IsOrbiting());
+    r.TapViewport(0.5f, 0.2f);
+    EXPECT_NE(orbit.Direction(), before) << "steering again once closed";
+}

@@ -33,6 +33,7 @@
 #include "player/Borders.h"
 #include "player/Rotation.h"
 #include "support/GameWorld.h"
+#include "support/TempDir.h"
 #include "support/ShavingBot.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +279,99 @@ TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughThe
     EXPECT_TRUE(orbit.IsOrbiting());
     r.TapViewport(0.5f, 0.2f);
     EXPECT_NE(orbit.Direction(), before) << "steering again once closed";
+}
+
+// The win in its order, the perfume, the photo, the coins (balance 100, three insects, reward 50:
+// 130 at completion, then 131, 133, 136, ... 180), the tap to go on and the second monster.
+TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonster) {
+    Testing::TempDir data;
+    Road r(data.Path());
+    const std::filesystem::path firstFace = r.FaceSprite();
+    r.StartAndLand();
+    const int pulses = r.Pulses();
+    std::vector<std::string> order;
+    auto completed = r.Goal().Completed().Subscribe([&] {
+        order.push_back("completed");
+        EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled()) << "control goes before the win runs";
+    });
+    r.ShaveEverything();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_GE(r.Pulses(), pulses + 1);
+    EXPECT_EQ(r.Started("win.wav"), 1);
+    EXPECT_FALSE(r.Orbit().IsOrbiting());
+    EXPECT_FALSE(r.One<CameraInMenu>().PlayerSpectatingNow());
+    EXPECT_FALSE(r.Active("Canvas/Settings"));
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Level"), 2) << "saved at once";
+    EXPECT_TRUE(r.Active("Perfumes"));
+    EXPECT_TRUE(r.World().Prefs().HasKey("TooltipShown")) << "the first win shows the drag hint";
+    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "130");
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Money"), 130) << "the insects are stored at completion";
+
+    // Taps now do nothing; the barbers glide back behind the curtain.
+    const auto direction = r.Orbit().Direction();
+    r.TapViewport(0.5f, 0.2f);
+    EXPECT_EQ(r.Orbit().Direction(), direction);
+    r.StepSeconds(1.1);
+    const Vector3 curtain = r.One<BarbersPresenter>().BehindCurtain();
+    EXPECT_NEAR(r.Get("Barbers").GetTransform().Position().y, curtain.y, 0.2f);
+
+    // A bottle let go short of the face springs back and chooses nothing.
+    GameObject& gold = r.Get("Perfumes/Gold");
+    const Vector3 rest = gold.GetTransform().Position();
+    r.Drag(rest, rest + Vector3{0.3f, 0.4f, 0});
+    EXPECT_EQ(r.Started("spray.wav"), 0);
+    EXPECT_EQ(gold.GetTransform().Position(), rest);
+    EXPECT_TRUE(r.Active("Perfumes"));
+
+    const Color goldColour = gold.GetComponent<DraggablePerfume>()->GetColor();
+    r.Drag(rest, r.Get("Perfumes/DropZone").GetTransform().Position());
+    EXPECT_EQ(r.Started("spray.wav"), 1);
+    EXPECT_FALSE(r.Active("Perfumes"));
+    const Color cloud = r.Get("Cloud").GetComponent<SpriteRenderer>()->GetColor();
+    EXPECT_NEAR(cloud.r, goldColour.r, 1e-3f);
+    EXPECT_NEAR(cloud.g, goldColour.g, 1e-3f);
+    EXPECT_NEAR(cloud.b, goldColour.b, 1e-3f);
+    const std::filesystem::path shaved = r.FaceSprite();
+    ASSERT_TRUE(r.StepUntil([&] { return r.FaceSprite() != shaved; }, 1.5)) << "the cloud's hiding makes it happy";
+    ASSERT_TRUE(r.StepUntil([&] { return r.Started("joy.wav") == 1; }, 0.2));
+    ASSERT_TRUE(r.StepUntil([&] { return r.Started("shutter.wav") == 1; }, 2));
+    r.StepSeconds(0.35);
+    EXPECT_TRUE(r.MonsterPart("Photos").ActiveSelf());
+    EXPECT_FALSE(r.Goal().GetGameObject().GetComponent<SpriteRenderer>()->Enabled()) << "the photos replace it";
+
+    // The reward counts up on the counter from the balance, from the frame the display comes up.
+    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "130");
+    ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Reward"); }, 2));
+    std::vector<std::string> shown{r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText()};
+    for (int frame = 0; frame < 120; ++frame) {
+        r.Step();
+        const std::string now = r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText();
+        if (now != shown.back()) {
+            shown.push_back(now);
+        }
+    }
+    const std::vector<std::string> expected{"131", "133", "136", "140", "145", "151", "158", "166", "175", "180"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Money"), 180);
+
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<WinPresenter>().ListeningForClicks(); }, 2));
+    EXPECT_TRUE(r.Active("Canvas/Settings"));
+    EXPECT_GT(r.TextAlpha("Canvas/TapToGoNext"), 0);
+
+    // Only a press in the lower 70 % goes on.
+    r.TapViewport(0.5f, 0.85f);
+    EXPECT_FALSE(r.One<WinPresenter>().LoadStarted());
+    Scene* first = &r.S();
+    r.TapViewport(0.5f, 0.3f);
+    EXPECT_TRUE(r.One<WinPresenter>().LoadStarted());
+    r.StepSeconds(0.1);
+    EXPECT_FALSE(r.Active("Canvas/Loading"));
+    r.StepSeconds(0.15);
+    EXPECT_TRUE(r.Active("Canvas/Loading")) << "after 0.2 s";
+    ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5)) << "the scene reloads";
+    r.Step();
+    EXPECT_NE(r.FaceSprite(), firstFace) << "the second monster";
+    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "180");
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
+    EXPECT_TRUE(r.Active("Canvas/Start"));
 }

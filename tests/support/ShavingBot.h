@@ -5,6 +5,7 @@
 #include "support/TestWorld.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -66,6 +67,12 @@ public:
     struct Outcome {
         bool succeeded = false;
         int taps = 0;
+        // Of the taps: landings that cut a hair, strides of a plan, and the fallback's wandering.
+        int cuttingTaps = 0;
+        int plannedTaps = 0;
+        int fallbackTaps = 0;
+        // The nearest any landing the bot has tapped came to a border piece, from the barber's centre.
+        float closestToBorder = 0;
         int frames = 0;
         double seconds = 0;
         // Empty on success: otherwise why, with the hairs left by name and position.
@@ -90,6 +97,12 @@ public:
     Outcome Lose(TestWorld& world, float delta = TestWorld::DefaultDelta);
 
     int Taps() const { return _taps; }
+    int CuttingTaps() const { return _cuttingTaps; }
+    int PlannedTaps() const { return _plannedTaps; }
+    int FallbackTaps() const { return _fallbackTaps; }
+    float ClosestToBorder() const { return _closestToBorder; }
+    // The barber's collider radius, as last seen.
+    float BarberRadius() const { return _radius; }
     int Losses() const { return _losses; }
     bool Completed() const { return _completed; }
     std::vector<Shavable*> RemainingHairs() const;
@@ -113,12 +126,14 @@ private:
         // Every landing the next frame may give: one, or two when its time sits on a step boundary.
         std::vector<Platform::Vector2> possible;
         float angle = 0;
+        // Half the turn between this frame's landing and the next one's, or half a step.
+        float window = 0;
     };
 
     Platform::Transform& Orbiter(Platform::Transform& pivot) const;
     std::optional<Pose> Observe();
     std::optional<Landing> NextLanding(const Pose& pose, float delta) const;
-    float BarberRadius(const Platform::Transform& barber) const;
+    float RadiusOf(const Platform::Transform& barber) const;
     float BorderDistance(Platform::Vector2 point) const;
     bool Safe(Platform::Vector2 point) const;
     bool Cuts(Platform::Vector2 point, const Shavable& hair) const;
@@ -126,7 +141,7 @@ private:
     std::vector<float> PlanAngles(const Pose& pose, const Shavable& hair);
     bool Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut);
     bool Fallback(const Landing& landing);
-    void Tap();
+    void Tap(Platform::Vector2 landing);
 
     Platform::ScriptedInputSource& _input;
     Level _level;
@@ -137,7 +152,8 @@ private:
     std::optional<Pose> _last;
     // The measured turn per physics step, in radians, unsigned.
     std::optional<float> _turnPerStep;
-    bool _tappedSinceLast = false;
+    // Where the pivot stood before the last reversal.
+    std::optional<Platform::Vector2> _cameFrom;
     Shavable* _target = nullptr;
     std::map<const Shavable*, Platform::Vector2> _cutPoints;
     size_t _uncutAtProgress = 0;
@@ -146,6 +162,10 @@ private:
     float _fallbackTurn = 0;
 
     int _taps = 0;
+    int _cuttingTaps = 0;
+    int _plannedTaps = 0;
+    int _fallbackTaps = 0;
+    float _closestToBorder = std::numeric_limits<float>::max();
     int _losses = 0;
     bool _completed = false;
     Platform::SubscriptionBag _subscriptions;

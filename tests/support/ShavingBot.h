@@ -38,11 +38,12 @@ namespace Testing {
 // at one viewport point of the main camera, queued on the input source for the next frame.
 //
 // Never taps a landing that comes within the barber's collider radius plus `clearance` of a border
-// piece. Steers by committing to the nearest uncut hair it has a safe plan for: when the hair is
-// within two arm lengths it lands where the next orbit passes over the hair, otherwise it steps
-// straight toward it (or up to 60 degrees off, where straight is unsafe). Any safe landing that cuts
-// an uncut hair is taken at once. After `orbitsWithoutProgress` orbits with no hair cut it takes
-// safe taps at random (seeded) until something is cut again.
+// piece. Steers by committing to the nearest uncut hair it has a safe plan for, aiming at the hair's
+// cut point (the spot that still cuts it and keeps farthest from the pieces): when that is within
+// two arm lengths it lands where the next orbit passes over it (never back onto the spot the pivot
+// just left), otherwise it strides straight toward it (or up to 60 degrees off, where straight is
+// unsafe). Any safe landing that cuts an uncut hair is taken at once. After `orbitsWithoutProgress`
+// orbits with no hair cut it takes safe taps at random (seeded), near the hairs, until one is cut.
 //
 // The barbers are the rotation's current pivot and its one sibling with a circle collider. The bot
 // keeps references to what it is given: they must outlive it.
@@ -58,6 +59,7 @@ public:
     struct Settings {
         // Beyond the barber's collider radius, how far a landing stays from every border piece.
         float clearance = 0.04f;
+        // Full turns of the orbit, taps or not, with no hair cut before the bot wanders.
         int orbitsWithoutProgress = 2;
         // Frames that Shave and Lose may play before they give up.
         int frameBudget = 60 * 300;
@@ -106,7 +108,7 @@ public:
     int Losses() const { return _losses; }
     bool Completed() const { return _completed; }
     std::vector<Shavable*> RemainingHairs() const;
-    // "3 hairs left: Hair 7 at (0.12, -1.4), ..."
+    // "2 hairs left: Hair 7 at (0.120, -1.400), Hair 9 at ... (no safe landing cuts it: ...)"
     std::string DescribeRemaining() const;
 
     // The world-space outline of a collider as its transform places it now, and the distance from a

@@ -18,6 +18,7 @@
 #include "platform/scene/SceneFile.h"
 #include "player/Borders.h"
 #include "player/Rotation.h"
+#include "support/FaceFixture.h"
 #include "support/GameWorld.h"
 #include "support/ShavingBot.h"
 
@@ -34,6 +35,7 @@
 
 using Quillmere::Gameplay::Rules::Borders;
 using Quillmere::Goal::Hairs;
+using Testing::FaceFixture;
 
 namespace {
 
@@ -75,9 +77,60 @@ private:
     Platform::SubscriptionBag _subscriptions;
 };
 
+template <class T>
+T& Find(Platform::Scene& scene, const std::string& path) {
+    auto* o = scene.Find(path);
+    if (o == nullptr || o->GetComponent<T>() == nullptr) {
+        throw std::runtime_error("the level has no " + path);
+    }
+    return *o->GetComponent<T>();
+}
+
+// Play as the composition root starts it once the barbers have landed, without the flight: the
+// camera, the orbit, the hint, the goal and the borders wired, taps through the input layer. The
+// cameras, the barbers, the arrow and the shaving noise go by the names the shipped scene and the
+// face fixture share; the goal and the borders are where each puts them.
+class Play {
+public:
+    Play(Testing::TestWorld& world, const std::string& goal, const std::string& borders)
+        : _scene(world.Scene()), _goal(Find<Hairs>(_scene, goal)), _borders(Find<Borders>(_scene, borders)),
+          _rotation(Find<Quillmere::Rotation>(_scene, "Barbers")), _camera(*Platform::Camera::Main(_scene)) {
+        auto& menu = Find<Quillmere::MainMenu::CameraInMenu>(_scene, "CameraInMenu");
+        menu.Construct(&Find<Platform::VirtualCamera>(_scene, "Shots/LevelStart"));
+        _rotation.Construct(&menu);
+        _hint = std::make_unique<Quillmere::Goal::NextHairTooltip>(&_scene.Find("Shots/Player")->GetTransform(),
+                                                                    _goal.Shavables(),
+                                                                    &Find<Quillmere::Goal::TooltipArrow>(_scene, "Arrow"),
+                                                                    _borders, _goal);
+        _goal.Construct(_hint.get(), &Find<Quillmere::MainMenu::Gameplay::ContinuoseShavingSoundFX>(_scene, "Shaving"));
+        _taps = std::make_unique<TapControl>(world.Engine(), _rotation, _camera, _borders, _goal);
+        _borders.Construct(_taps.get());
+        _input = &world.Engine().Extension<Platform::Input>().MakeSource<Platform::ScriptedInputSource>();
+        _goal.Show();
+        menu.ToPlayer();
+        _rotation.BeginRotation();
+    }
+
+    Hairs& Goal() { return _goal; }
+    Borders& Rules() { return _borders; }
+    TapControl& Taps() { return *_taps; }
+    Testing::ShavingBot Bot(Testing::ShavingBot::Settings settings = {}) {
+        return Testing::ShavingBot(*_input, {_goal, _borders, _rotation, _camera}, settings);
+    }
+
+private:
+    Platform::Scene& _scene;
+    Hairs& _goal;
+    Borders& _borders;
+    Quillmere::Rotation& _rotation;
+    const Platform::Camera& _camera;
+    std::unique_ptr<Quillmere::Goal::NextHairTooltip> _hint;
+    std::unique_ptr<TapControl> _taps;
+    Platform::ScriptedInputSource* _input = nullptr;
+};
+
 // The shipped level's monster and barbers as Main.json places them, with the cameras, the cutter
-// zone and the shaving noise they work with, and an arrow for the hint. Play starts as the
-// composition root starts it once the barbers have landed, without the flight.
+// zone and the shaving noise they work with, and an arrow for the hint.
 class ShippedMonster {
 public:
     explicit ShippedMonster(uint64_t seed) {
@@ -108,88 +161,111 @@ public:
         _world->Prefs().SetInt("Sounds", 1);
         _world->Prefs().SetInt("Vibrations", 1);
         _world->Step(); // every component started
-
-        auto& menu = Get<Quillmere::MainMenu::CameraInMenu>("CameraInMenu");
-        menu.Construct(&Get<Platform::VirtualCamera>("Shots/LevelStart"));
-        Rotation().Construct(&menu);
-        _hint = std::make_unique<Quillmere::Goal::NextHairTooltip>(&_world->Scene().Find("Shots/Player")->GetTransform(),
-                                                                    Goal().Shavables(),
-                                                                    &Get<Quillmere::Goal::TooltipArrow>("Arrow"), Rules(), Goal());
-        Goal().Construct(_hint.get(), &Get<Quillmere::MainMenu::Gameplay::ContinuoseShavingSoundFX>("Shaving"));
-        _taps = std::make_unique<TapControl>(_world->Engine(), Rotation(), Camera(), Rules(), Goal());
-        Rules().Construct(_taps.get());
-        _input = &_world->Engine().Extension<Platform::Input>().MakeSource<Platform::ScriptedInputSource>();
-        Goal().Show();
-        menu.ToPlayer();
-        Rotation().BeginRotation();
+        _play = std::make_unique<Play>(*_world, "Monster/Face", "Monster/Borders");
     }
     ~ShippedMonster() {
-        _hint.reset();
+        _play.reset();
         _world.reset();
     }
 
-    template <class T>
-    T& Get(const std::string& path) {
-        auto* o = _world->Scene().Find(path);
-        if (o == nullptr || o->GetComponent<T>() == nullptr) {
-            throw std::runtime_error("the shipped level has no " + path);
-        }
-        return *o->GetComponent<T>();
-    }
     Testing::GameWorld& World() { return *_world; }
-    Quillmere::Rotation& Rotation() { return Get<Quillmere::Rotation>("Barbers"); }
-    Hairs& Goal() { return Get<Hairs>("Monster/Face"); }
-    Borders& Rules() { return Get<Borders>("Monster/Borders"); }
-    const Platform::Camera& Camera() { return *Platform::Camera::Main(_world->Scene()); }
-    TapControl& Taps() { return *_taps; }
-
-    Testing::ShavingBot Bot() {
-        return Testing::ShavingBot(*_input, {Goal(), Rules(), Rotation(), Camera()});
-    }
+    Play& Level() { return *_play; }
 
 private:
     std::unique_ptr<Testing::GameWorld> _world;
-    std::unique_ptr<Quillmere::Goal::NextHairTooltip> _hint;
-    std::unique_ptr<TapControl> _taps;
-    Platform::ScriptedInputSource* _input = nullptr;
+    std::unique_ptr<Play> _play;
 };
 
 } // namespace
 
-TEST(ShavingBot, ShavesTheShippedMonsterWithoutSteppingOnABorder) {
-    ShippedMonster level(7);
+struct ShaveCase {
+    const char* name;
+    uint64_t seed;
+    float delta;
+};
+
+class ShavingBotFrameRates : public ::testing::TestWithParam<ShaveCase> {};
+
+// At the rate the game asks for, at the usual one and at a slow phone's: the bot predicts how many
+// physics steps the coming frame runs, so each lands its taps where it means to.
+TEST_P(ShavingBotFrameRates, ShavesTheShippedMonsterWithoutSteppingOnABorder) {
+    const ShaveCase c = GetParam();
+    ShippedMonster shipped(c.seed);
+    Play& level = shipped.Level();
     int completed = 0;
     int lost = 0;
-    auto c = level.Goal().Completed().Subscribe([&] { ++completed; });
-    auto l = level.Rules().Lost().Subscribe([&] { ++lost; });
+    auto done = level.Goal().Completed().Subscribe([&] { ++completed; });
+    auto loss = level.Rules().Lost().Subscribe([&] { ++lost; });
     ASSERT_GT(level.Goal().Shavables().size(), 100u) << "the shipped monster has its hairs";
 
     Testing::ShavingBot bot = level.Bot();
-    const Testing::ShavingBot::Outcome outcome = bot.Shave(level.World());
+    const Testing::ShavingBot::Outcome outcome = bot.Shave(shipped.World(), c.delta);
 
     EXPECT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(level.Goal().HairsCountdown(), 0);
     EXPECT_TRUE(bot.RemainingHairs().empty()) << bot.DescribeRemaining();
-    EXPECT_EQ(level.Taps().Handled(), outcome.taps) << "every tap the bot made went through the input and was handled";
-    EXPECT_LT(outcome.seconds, 240.0) << "the walk wanders";
-    std::printf("[ShavingBot] shipped monster: %zu hairs in %d taps and %.2f game seconds\n",
-                level.Goal().Shavables().size(), outcome.taps, outcome.seconds);
+    EXPECT_EQ(level.Taps().Handled(), outcome.taps) << "every tap went through the input and was handled";
+    EXPECT_EQ(outcome.cuttingTaps + outcome.plannedTaps + outcome.fallbackTaps, outcome.taps);
+    EXPECT_GT(outcome.closestToBorder, bot.BarberRadius()) << "no landing touched a border piece";
+    EXPECT_LT(outcome.seconds, 180.0) << "the walk wanders";
+    std::printf("[ShavingBot] %s: %zu hairs in %d taps (%d cutting, %d strides, %d wandering) and %.2f game seconds; "
+                "closest landing %.3f from a border piece (barber radius %.3f)\n",
+                c.name, level.Goal().Shavables().size(), outcome.taps, outcome.cuttingTaps, outcome.plannedTaps,
+                outcome.fallbackTaps, outcome.seconds, outcome.closestToBorder, bot.BarberRadius());
 }
 
+INSTANTIATE_TEST_SUITE_P(ShippedMonster, ShavingBotFrameRates,
+                         ::testing::Values(ShaveCase{"at60fps", 7, 1.0f / 60}, ShaveCase{"at120fps", 3, 1.0f / 120},
+                                           ShaveCase{"at30fps", 11, 1.0f / 30}),
+                         [](const ::testing::TestParamInfo<ShaveCase>& param) { return std::string(param.param.name); });
+
 TEST(ShavingBot, ItsLosingTapOntoABorderPieceRaisesLostOnce) {
-    ShippedMonster level(7);
+    ShippedMonster shipped(7);
+    Play& level = shipped.Level();
     int lost = 0;
     auto l = level.Rules().Lost().Subscribe([&] { ++lost; });
     Testing::ShavingBot bot = level.Bot();
 
-    const Testing::ShavingBot::Outcome outcome = bot.Lose(level.World());
+    const Testing::ShavingBot::Outcome outcome = bot.Lose(shipped.World());
 
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.taps, 1) << "the first tap it makes is the losing one";
     EXPECT_EQ(lost, 1);
-    EXPECT_EQ(level.World().Log().Count("[Rule:Borders] Player stepped on border. Game end detected"), 1);
-    level.World().StepSeconds(1);
+    EXPECT_EQ(shipped.World().Log().Count("[Rule:Borders] Player stepped on border. Game end detected"), 1);
+    shipped.World().StepSeconds(1);
     EXPECT_EQ(lost, 1) << "nothing more after the loss";
+}
+
+// A hair under a border piece cannot be had: the bot shaves the rest, wanders safely once nothing
+// comes of its orbits, never steps on the piece, and names the hair when its budget is spent.
+TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
+    FaceFixture::Pieces pieces = {{{-1, -2}}};
+    for (int i = -6; i <= 6; i += 2) {
+        pieces.push_back({{static_cast<float>(i), 6}, {2, 0.5f}});
+        pieces.push_back({{static_cast<float>(i), -6}, {2, 0.5f}});
+        pieces.push_back({{-7, static_cast<float>(i)}, {0.5f, 2}});
+        pieces.push_back({{7, static_cast<float>(i)}, {0.5f, 2}});
+    }
+    FaceFixture f(FaceFixture::Hairs{{{1, 0}}, {{-1, -2}}, {{2, 2}}}, pieces);
+    Play play(f.World(), "Face", "Borders");
+    int lost = 0;
+    auto loss = play.Rules().Lost().Subscribe([&] { ++lost; });
+    Testing::ShavingBot::Settings settings;
+    settings.frameBudget = 60 * 40;
+    Testing::ShavingBot bot = play.Bot(settings);
+
+    const Testing::ShavingBot::Outcome outcome = bot.Shave(f.World());
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(f.Hair(0).IsShaved());
+    EXPECT_TRUE(f.Hair(2).IsShaved());
+    EXPECT_FALSE(f.Hair(1).IsShaved());
+    EXPECT_GT(outcome.fallbackTaps, 0) << "orbits without a cut lead to wandering";
+    EXPECT_EQ(play.Taps().Handled(), outcome.taps);
+    EXPECT_NE(outcome.failure.find("did not complete in 2400 frames"), std::string::npos) << outcome.failure;
+    EXPECT_NE(outcome.failure.find("1 hairs left: Hair 1 at (-1.000, -2.000) (no safe landing cuts it"), std::string::npos)
+        << outcome.failure;
 }

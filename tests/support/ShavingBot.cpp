@@ -34,6 +34,8 @@ constexpr float TwoPi = 2 * Platform::Mathf::Pi;
 constexpr float CutDepth = 0.01f;
 // How close the current orbit must pass to a hair's cut point to wait for it rather than re-plan.
 constexpr float PassTolerance = 0.03f;
+// A stride that lands nearer than this to the spot the pivot just left goes back, not on.
+constexpr float BackTrack = 0.2f;
 // The cut point is looked for this far around a hair: near enough that a landing a half step off
 // it still cuts.
 constexpr float CutPointReach[] = {0.03f, 0.06f};
@@ -177,7 +179,7 @@ Platform::Transform& ShavingBot::Orbiter(Platform::Transform& pivot) const {
     return *barbers.front();
 }
 
-float ShavingBot::BarberRadius(const Platform::Transform& barber) const {
+float ShavingBot::RadiusOf(const Platform::Transform& barber) const {
     const auto* circle = barber.GetGameObject().GetComponent<Platform::CircleCollider2D>();
     return circle->Radius() * LargerScale(barber);
 }
@@ -191,7 +193,7 @@ std::optional<ShavingBot::Pose> ShavingBot::Observe() {
     const Platform::Transform& orbiter = Orbiter(pivot);
     const auto* circle = orbiter.GetGameObject().GetComponent<Platform::CircleCollider2D>();
     const Vector2 at = orbiter.TransformPoint({circle->Offset().x, circle->Offset().y, 0}).XY();
-    _radius = BarberRadius(orbiter);
+    _radius = RadiusOf(orbiter);
 
     const Platform::Clock& clock = _level.rotation.Time();
     Pose pose{&pivot, pivot.Position().XY(), 0, 0, clock.fixedTime};
@@ -199,6 +201,9 @@ std::optional<ShavingBot::Pose> ShavingBot::Observe() {
     pose.radius = arm.Magnitude();
     pose.angle = std::atan2(arm.y, arm.x);
 
+    if (_last && _last->pivot != pose.pivot) {
+        _cameFrom = _last->centre;
+    }
     if (_last) {
         const int steps = static_cast<int>(std::lround((pose.fixedTime - _last->fixedTime) / clock.fixedDeltaTime));
         if (steps > 0 && _last->pivot == pose.pivot) {
@@ -239,6 +244,9 @@ std::optional<ShavingBot::Landing> ShavingBot::NextLanding(const Pose& pose, flo
     }
     const float turn = (_level.rotation.Direction() == Quillmere::Direction::Left ? -1.0f : 1.0f) * *_turnPerStep;
     Landing landing;
+    // Landings come a frame's steps apart: a plan's angle is met within half of that.
+    const int perFrame = std::max(1, static_cast<int>(std::ceil(frame / clock.fixedDeltaTime - 1e-6)));
+    landing.window = static_cast<float>(perFrame) * *_turnPerStep / 2 + 1e-5f;
     landing.angle = Wrap(pose.angle + static_cast<float>(k) * turn);
     landing.point = OnCircle(pose.centre, pose.radius, landing.angle);
     for (const int n : counts) {
@@ -306,7 +314,9 @@ std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Shavable& hair
         // Land where the next orbit passes over the cut point.
         const float spread = std::acos(distance / (2 * r));
         for (const float a : {toward + spread, toward - spread}) {
-            if (Safe(OnCircle(pose.centre, r, a))) {
+            const Vector2 stride = OnCircle(pose.centre, r, a);
+            // Not back onto the spot just left: from there the orbit was already bound for the hair.
+            if (Safe(stride) && !(_cameFrom && (stride - *_cameFrom).Magnitude() < BackTrack)) {
                 angles.push_back(Wrap(a));
             }
         }
@@ -353,9 +363,8 @@ bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::ve
             }
         }
     }
-    const float halfStep = *_turnPerStep / 2 + 1e-5f;
     return std::any_of(angles.begin(), angles.end(),
-                       [&](float a) { return std::abs(Wrap(landing.angle - a)) <= halfStep; });
+                       [&](float a) { return std::abs(Wrap(landing.angle - a)) <= landing.window; });
 }
 
 bool ShavingBot::Fallback(const Landing& landing) {
@@ -376,7 +385,8 @@ bool ShavingBot::Fallback(const Landing& landing) {
     return true;
 }
 
-void ShavingBot::Tap() {
+void ShavingBot::Tap(Vector2 landing) {
+    _closestToBorder = std::min(_closestToBorder, BorderDistance(landing));
     const Vector3 screen = _level.camera.ViewportToScreenPoint({_settings.tapViewport.x, _settings.tapViewport.y, 0});
     _input.Press(screen.XY());
     _input.Release();
@@ -403,12 +413,19 @@ bool ShavingBot::Decide(float delta) {
     if (!std::all_of(landing->possible.begin(), landing->possible.end(), [&](Vector2 p) { return Safe(p); })) {
         return false;
     }
-    const bool cuts = std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); });
-    if (cuts || Planned(*pose, *landing, uncut) || Fallback(*landing)) {
-        Tap();
-        return true;
+    int* kind = nullptr;
+    if (std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); })) {
+        kind = &_cuttingTaps;
+    } else if (Planned(*pose, *landing, uncut)) {
+        kind = &_plannedTaps;
+    } else if (Fallback(*landing)) {
+        kind = &_fallbackTaps;
+    } else {
+        return false;
     }
-    return false;
+    ++*kind;
+    Tap(landing->point);
+    return true;
 }
 
 bool ShavingBot::DecideToLose(float delta) {
@@ -422,7 +439,7 @@ bool ShavingBot::DecideToLose(float delta) {
                                  [&](Vector2 p) { return BorderDistance(p) < _radius * 0.5f; })) {
         return false;
     }
-    Tap();
+    Tap(landing->point);
     return true;
 }
 
@@ -431,6 +448,9 @@ ShavingBot::Outcome ShavingBot::Shave(TestWorld& world, float delta) {
     const double start = clock.time;
     const int tapsBefore = _taps;
     const int lossesBefore = _losses;
+    const int cuttingBefore = _cuttingTaps;
+    const int plannedBefore = _plannedTaps;
+    const int fallbackBefore = _fallbackTaps;
     Outcome outcome;
     while (outcome.frames < _settings.frameBudget && !_completed && _losses == lossesBefore) {
         Decide(delta);
@@ -438,6 +458,10 @@ ShavingBot::Outcome ShavingBot::Shave(TestWorld& world, float delta) {
         ++outcome.frames;
     }
     outcome.taps = _taps - tapsBefore;
+    outcome.cuttingTaps = _cuttingTaps - cuttingBefore;
+    outcome.plannedTaps = _plannedTaps - plannedBefore;
+    outcome.fallbackTaps = _fallbackTaps - fallbackBefore;
+    outcome.closestToBorder = _closestToBorder;
     outcome.seconds = clock.time - start;
     if (_losses != lossesBefore) {
         outcome.failure = fmt::format("lost at tap {} after {:.2f} s; {}", outcome.taps, outcome.seconds, DescribeRemaining());

@@ -5,6 +5,7 @@
 #include "support/TestWorld.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -37,11 +38,12 @@ namespace Testing {
 // at one viewport point of the main camera, queued on the input source for the next frame.
 //
 // Never taps a landing that comes within the barber's collider radius plus `clearance` of a border
-// piece. Steers by committing to the nearest uncut hair it has a safe plan for: when the hair is
-// within two arm lengths it lands where the next orbit passes over the hair, otherwise it steps
-// straight toward it (or up to 60 degrees off, where straight is unsafe). Any safe landing that cuts
-// an uncut hair is taken at once. After `orbitsWithoutProgress` orbits with no hair cut it takes
-// safe taps at random (seeded) until something is cut again.
+// piece. Steers by committing to the nearest uncut hair it has a safe plan for, aiming at the hair's
+// cut point (the spot that still cuts it and keeps farthest from the pieces): when that is within
+// two arm lengths it lands where the next orbit passes over it (never back onto the spot the pivot
+// just left), otherwise it strides straight toward it (or up to 60 degrees off, where straight is
+// unsafe). Any safe landing that cuts an uncut hair is taken at once. After `orbitsWithoutProgress`
+// orbits with no hair cut it takes safe taps at random (seeded), near the hairs, until one is cut.
 //
 // The barbers are the rotation's current pivot and its one sibling with a circle collider. The bot
 // keeps references to what it is given: they must outlive it.
@@ -57,6 +59,7 @@ public:
     struct Settings {
         // Beyond the barber's collider radius, how far a landing stays from every border piece.
         float clearance = 0.04f;
+        // Full turns of the orbit, taps or not, with no hair cut before the bot wanders.
         int orbitsWithoutProgress = 2;
         // Frames that Shave and Lose may play before they give up.
         int frameBudget = 60 * 300;
@@ -66,6 +69,12 @@ public:
     struct Outcome {
         bool succeeded = false;
         int taps = 0;
+        // Of the taps: landings that cut a hair, strides of a plan, and the fallback's wandering.
+        int cuttingTaps = 0;
+        int plannedTaps = 0;
+        int fallbackTaps = 0;
+        // The nearest any landing the bot has tapped came to a border piece, from the barber's centre.
+        float closestToBorder = 0;
         int frames = 0;
         double seconds = 0;
         // Empty on success: otherwise why, with the hairs left by name and position.
@@ -90,10 +99,16 @@ public:
     Outcome Lose(TestWorld& world, float delta = TestWorld::DefaultDelta);
 
     int Taps() const { return _taps; }
+    int CuttingTaps() const { return _cuttingTaps; }
+    int PlannedTaps() const { return _plannedTaps; }
+    int FallbackTaps() const { return _fallbackTaps; }
+    float ClosestToBorder() const { return _closestToBorder; }
+    // The barber's collider radius, as last seen.
+    float BarberRadius() const { return _radius; }
     int Losses() const { return _losses; }
     bool Completed() const { return _completed; }
     std::vector<Shavable*> RemainingHairs() const;
-    // "3 hairs left: Hair 7 at (0.12, -1.4), ..."
+    // "2 hairs left: Hair 7 at (0.120, -1.400), Hair 9 at ... (no safe landing cuts it: ...)"
     std::string DescribeRemaining() const;
 
     // The world-space outline of a collider as its transform places it now, and the distance from a
@@ -113,12 +128,14 @@ private:
         // Every landing the next frame may give: one, or two when its time sits on a step boundary.
         std::vector<Platform::Vector2> possible;
         float angle = 0;
+        // Half the turn between this frame's landing and the next one's, or half a step.
+        float window = 0;
     };
 
     Platform::Transform& Orbiter(Platform::Transform& pivot) const;
     std::optional<Pose> Observe();
     std::optional<Landing> NextLanding(const Pose& pose, float delta) const;
-    float BarberRadius(const Platform::Transform& barber) const;
+    float RadiusOf(const Platform::Transform& barber) const;
     float BorderDistance(Platform::Vector2 point) const;
     bool Safe(Platform::Vector2 point) const;
     bool Cuts(Platform::Vector2 point, const Shavable& hair) const;
@@ -126,7 +143,7 @@ private:
     std::vector<float> PlanAngles(const Pose& pose, const Shavable& hair);
     bool Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut);
     bool Fallback(const Landing& landing);
-    void Tap();
+    void Tap(Platform::Vector2 landing);
 
     Platform::ScriptedInputSource& _input;
     Level _level;
@@ -137,7 +154,8 @@ private:
     std::optional<Pose> _last;
     // The measured turn per physics step, in radians, unsigned.
     std::optional<float> _turnPerStep;
-    bool _tappedSinceLast = false;
+    // Where the pivot stood before the last reversal.
+    std::optional<Platform::Vector2> _cameFrom;
     Shavable* _target = nullptr;
     std::map<const Shavable*, Platform::Vector2> _cutPoints;
     size_t _uncutAtProgress = 0;
@@ -146,6 +164,10 @@ private:
     float _fallbackTurn = 0;
 
     int _taps = 0;
+    int _cuttingTaps = 0;
+    int _plannedTaps = 0;
+    int _fallbackTaps = 0;
+    float _closestToBorder = std::numeric_limits<float>::max();
     int _losses = 0;
     bool _completed = false;
     Platform::SubscriptionBag _subscriptions;

@@ -165,10 +165,18 @@ public:
         const auto outcome = bot.Shave(World(), Delta);
         ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     }
+    // Walks the pair over the face as the shaving does, and steps onto a border as soon as one is in reach.
     void LoseOnce() {
         auto bot = Bot();
-        const auto outcome = bot.Lose(World(), Delta);
-        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        bool lost = false;
+        auto watch = Monster().Borders()->Lost().Subscribe([&] { lost = true; });
+        for (int frame = 0; frame < 60 * 120 && !lost; ++frame) {
+            if (!bot.DecideToLose(Delta)) {
+                bot.Decide(Delta);
+            }
+            Step();
+        }
+        ASSERT_TRUE(lost) << "no border came in reach in two minutes";
     }
     // Through the finale, a gold bottle onto the face, up to the caption to go on.
     void ChoosePerfumeAndWaitForTheWayOn() {
@@ -374,4 +382,62 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "180");
     EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
     EXPECT_TRUE(r.Active("Canvas/Start"));
+}
+
+// The losing tap: the loss in its order, the game-over screen, the retry 0.7 s + the delay later, every
+// hair and the count back, the pending coins forfeited; several losses behave like one.
+TEST(LevelRoad, ALossShowsGameOverAndTheRetryReplaysInPlaceAsOftenAsNeeded) {
+    Road r;
+    r.StartAndLand();
+    Scene* scene = &r.S();
+    const int hairs = static_cast<int>(r.Goal().Shavables().size());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // A few cuts first, insects among them where the bot passes them.
+        {
+            auto bot = r.Bot();
+            for (int frame = 0; frame < 240 && r.Goal().HairsCountdown() > hairs - 5; ++frame) {
+                bot.Decide(Delta);
+                r.Step();
+            }
+        }
+        const int looses = r.Started("lose.wav");
+        std::vector<std::string> order;
+        auto lost = r.Monster().Borders()->Lost().Subscribe([&] {
+            order.push_back("lost");
+            EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled()) << "control goes first";
+        });
+        r.LoseOnce();
+        const double at = r.Now();
+        ASSERT_EQ(order.size(), 1u);
+        EXPECT_EQ(r.Started("lose.wav"), looses + 1);
+        EXPECT_FALSE(r.Orbit().IsOrbiting());
+        EXPECT_FALSE(r.One<CameraInMenu>().PlayerSpectatingNow());
+        EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "100") << "pending coins forfeited";
+        EXPECT_FALSE(r.Active("Canvas/Retry"));
+        ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Retry"); }, 3));
+        EXPECT_NEAR(r.Now() - at, 0.7 + 0.5, 0.05);
+        EXPECT_GT(r.TextAlpha("Canvas/GameOver"), 0);
+        EXPECT_LT(r.Get("Barbers").GetTransform().Position().y, r.One<BarbersPresenter>().PositionOnFace().y - 1)
+            << "the barbers fell";
+        // Taps between the loss and the next landing do not steer.
+        const auto direction = r.Orbit().Direction();
+        r.TapViewport(0.5f, 0.2f);
+        EXPECT_EQ(r.Orbit().Direction(), direction);
+
+        r.Click("Canvas/Retry");
+        EXPECT_FALSE(r.Active("Canvas/Retry"));
+        EXPECT_EQ(r.Goal().HairsCountdown(), hairs);
+        for (const auto& hair : r.Goal().Shavables()) {
+            EXPECT_FALSE(hair->IsShaved());
+        }
+        r.TapViewport(0.5f, 0.2f);
+        EXPECT_EQ(r.Orbit().Direction(), direction) << "not during the flight in";
+        ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 4)) << "the barbers fly in again";
+        EXPECT_EQ(r.TextAlpha("Canvas/GameOver"), 0);
+    }
+    EXPECT_EQ(&r.S(), scene) << "retries never reload";
+    EXPECT_EQ(r.World().Prefs().GetInt("Money"), 100);
+    r.ShaveEverything();
+    EXPECT_EQ(r.World().Prefs().GetInt("Money"), 130) << "the winning attempt's insects only";
 }

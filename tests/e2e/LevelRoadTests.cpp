@@ -15,6 +15,7 @@
 #include "monster/MonsterInMenu.h"
 #include "monster/MonsterView.h"
 #include "perfume/DraggablePerfume.h"
+#include "perfume/PerfumeTooltipPresenter.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
@@ -440,4 +441,249 @@ TEST(LevelRoad, ALossShowsGameOverAndTheRetryReplaysInPlaceAsOftenAsNeeded) {
     EXPECT_EQ(r.World().Prefs().GetInt("Money"), 100);
     r.ShaveEverything();
     EXPECT_EQ(r.World().Prefs().GetInt("Money"), 130) << "the winning attempt's insects only";
+}
+
+namespace {
+bool Green(Road& r, const std::string& toggle) {
+    return r.Get(toggle).GetComponent<Image>()->Color().g > 0.9f;
+}
+constexpr const char* SoundToggle = "Canvas/SettingsPanel/Window/Sound";
+constexpr const char* VibrationToggle = "Canvas/SettingsPanel/Window/Vibration";
+constexpr const char* CloseButton = "Canvas/SettingsPanel/Window/Close";
+} // namespace
+
+// The panel before the start pauses nothing; its toggles store the switches at once, tint at once, and
+// click or pulse by the new state; a restart finds them.
+TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
+    Testing::TempDir data;
+    {
+        Road r(data.Path());
+        EXPECT_TRUE(Green(r, SoundToggle));
+        EXPECT_TRUE(Green(r, VibrationToggle));
+        r.Click("Canvas/Settings");
+        EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+        EXPECT_FALSE(r.Active("Canvas/Settings"));
+        r.StepSeconds(0.4);
+
+        const int clicks = r.Started("click.wav");
+        r.Click(SoundToggle);
+        EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 0);
+        EXPECT_EQ(r.Started("click.wav"), clicks) << "switching sound off is silent";
+        EXPECT_FALSE(Green(r, SoundToggle));
+        r.Click(SoundToggle);
+        EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 1);
+        EXPECT_EQ(r.Started("click.wav"), clicks + 1) << "switching it on clicks";
+        EXPECT_TRUE(Green(r, SoundToggle));
+
+        int pulses = r.Pulses();
+        r.Click(VibrationToggle);
+        EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Vibrations"), 0);
+        EXPECT_EQ(r.Pulses(), pulses) << "switching vibration off gives none";
+        EXPECT_FALSE(Green(r, VibrationToggle));
+        r.Click(SoundToggle); // sound off too, for the restart
+        pulses = r.Pulses();
+        r.Click(CloseButton);
+        EXPECT_EQ(r.Pulses(), pulses) << "vibration is off: the close button's click gives no pulse";
+        r.StepSeconds(0.4);
+        EXPECT_TRUE(r.Active("Canvas/Settings"));
+        EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+        // Nothing was paused: the start still works, silently now.
+        r.Click("Canvas/Start");
+        EXPECT_EQ(r.Started("talk.wav"), 0);
+        EXPECT_TRUE(r.MonsterPart("Bubble").ActiveSelf());
+    }
+    Road again(data.Path());
+    EXPECT_FALSE(Green(again, SoundToggle));
+    EXPECT_FALSE(Green(again, VibrationToggle));
+    EXPECT_EQ(again.Pulses(), 0) << "no start pulse with vibration off";
+    again.Click("Canvas/Settings");
+    again.StepSeconds(0.4);
+    const int pulses = again.Pulses();
+    again.Click(VibrationToggle);
+    EXPECT_EQ(again.Pulses(), pulses + 2) << "the click's pulse and the toggle's own";
+}
+
+// At the level's end the panel stops the wait for the tap to go on; closing it starts the wait again,
+// and the next tap loads once. Opening it during the load resumes nothing.
+TEST(LevelRoad, TheSettingsPanelAtTheLevelsEndHoldsTheTapToGoOn) {
+    Road r;
+    r.StartAndLand();
+    r.ShaveEverything();
+    r.ChoosePerfumeAndWaitForTheWayOn();
+    r.Click("Canvas/Settings");
+    EXPECT_FALSE(r.One<WinPresenter>().ListeningForClicks());
+    r.StepSeconds(0.4);
+    r.TapViewport(0.5f, 0.2f);
+    EXPECT_FALSE(r.One<WinPresenter>().LoadStarted()) << "not while the panel is open";
+    r.Click(CloseButton);
+    EXPECT_TRUE(r.One<WinPresenter>().ListeningForClicks());
+    r.Click(CloseButton); // where the sliding button still is: a close of a closed panel does nothing
+    r.StepSeconds(0.4);
+    Scene* first = &r.S();
+    r.TapViewport(0.5f, 0.2f);
+    EXPECT_TRUE(r.One<WinPresenter>().LoadStarted());
+    const int clicks = r.Started("click.wav");
+    r.Click("Canvas/Settings");
+    r.StepSeconds(0.1);
+    if (&r.S() == first) {
+        r.Click(CloseButton);
+        EXPECT_FALSE(r.One<WinPresenter>().ListeningForClicks()) << "the tap was taken: nothing listens again";
+        r.TapViewport(0.5f, 0.2f);
+    }
+    ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5));
+    EXPECT_GE(r.Started("click.wav"), clicks);
+    r.StepSeconds(1);
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2) << "one load, one level";
+}
+
+// Between a loss and the next landing the orbit and the control are stopped already: closing the panel
+// resumes neither (no "No spectating now", no second subscription), and the landing resumes play with
+// one steering per tap. Once the game-over screen has darkened, the dimmer takes the presses meant for
+// the settings button under it; the panel can be opened in the moment before (and then covers the
+// retry until it is closed), and during the flight in.
+TEST(LevelRoad, TheSettingsPanelAfterALossResumesNothingAndTheLandingResumesPlayOnce) {
+    struct Row {
+        const char* what;
+        bool openAtTheLoss; // else during the flight in
+        bool closeBeforeLanding;
+    };
+    const Row rows[] = {
+        {"opened at the loss, closed on the game-over screen", true, true},
+        {"opened in the flight in, closed in flight", false, true},
+        {"opened in the flight in, closed after the landing", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Road r;
+        r.StartAndLand();
+        r.LoseOnce();
+        const auto openPanel = [&] {
+            ASSERT_TRUE(r.Active("Canvas/Settings"));
+            r.Click("Canvas/Settings");
+            ASSERT_TRUE(r.One<SettingsPresenter>().IsOpen());
+        };
+        if (row.openAtTheLoss) {
+            openPanel();
+            ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Retry"); }, 3));
+            r.Click("Canvas/Retry");
+            EXPECT_TRUE(r.Active("Canvas/Retry")) << "the open panel is on top of the retry";
+            if (row.closeBeforeLanding) {
+                r.Click(CloseButton);
+                EXPECT_FALSE(r.Orbit().IsOrbiting());
+                EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled());
+                r.StepSeconds(0.4); // the window slides off the retry
+            }
+        }
+        ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Retry"); }, 3));
+        if (!row.openAtTheLoss) {
+            r.StepSeconds(0.3);
+            r.Click("Canvas/Settings");
+            EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen()) << "the dark screen takes the press";
+        }
+        r.Click("Canvas/Retry");
+        ASSERT_FALSE(r.Active("Canvas/Retry")) << "the retry took the press";
+        if (!row.openAtTheLoss) {
+            r.StepSeconds(0.5); // the screen clears
+            openPanel();
+            if (row.closeBeforeLanding) {
+                r.StepSeconds(0.4);
+                r.Click(CloseButton);
+                EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled());
+            }
+        }
+        ASSERT_TRUE(r.StepUntil([&] { return r.One<GameplayPresenter>().ControlEnabled(); }, 5)) << "the landing resumes play";
+        if (r.One<SettingsPresenter>().IsOpen()) {
+            const auto direction = r.Orbit().Direction();
+            r.TapViewport(0.5f, 0.2f);
+            EXPECT_EQ(r.Orbit().Direction(), direction) << "the open panel's dark screen takes the taps";
+            r.StepSeconds(0.4);
+            r.Click(CloseButton);
+            r.StepSeconds(0.4);
+        }
+        EXPECT_TRUE(r.Orbit().IsOrbiting());
+        EXPECT_TRUE(r.World().Log().Warnings().empty()) << r.World().Log().Warnings().front();
+        const auto direction = r.Orbit().Direction();
+        const int blips = r.Started("blip.wav");
+        r.TapViewport(0.5f, 0.2f);
+        EXPECT_NE(r.Orbit().Direction(), direction) << "one steering per tap, not two";
+        EXPECT_EQ(r.Started("blip.wav"), blips + 1);
+    }
+}
+
+// Hairs cut just before the losing tap still drop after it, the last of them included: the loss
+// prevails, no win starts on the game-over screen, nothing throws, and the retry plays to a normal win.
+TEST(LevelRoad, TheLastHairDroppingAfterTheLosingTapStartsNoWin) {
+    Road r;
+    r.StartAndLand();
+    int completed = 0;
+    auto watch = r.Goal().Completed().Subscribe([&] { ++completed; });
+    bool lost = false;
+    auto lostWatch = r.Monster().Borders()->Lost().Subscribe([&] { lost = true; });
+    {
+        auto bot = r.Bot();
+        for (int frame = 0; frame < 60 * 120 && !lost; ++frame) {
+            if (bot.DecideToLose(Delta)) {
+                // The razor got every hair left in the frame before the losing tap.
+                for (const auto& hair : r.Goal().Shavables()) {
+                    if (!hair->IsShaved()) {
+                        hair->Drop();
+                    }
+                }
+            } else {
+                bot.Decide(Delta);
+            }
+            r.Step();
+        }
+    }
+    ASSERT_TRUE(lost);
+    r.StepSeconds(1.5);
+    EXPECT_EQ(completed, 0);
+    EXPECT_FALSE(r.One<WinPresenter>().Won());
+    EXPECT_FALSE(r.Active("Perfumes"));
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), 1);
+    EXPECT_TRUE(r.Active("Canvas/Retry"));
+    EXPECT_TRUE(r.World().Log().Warnings().empty()) << r.World().Log().Warnings().front();
+
+    r.Click("Canvas/Retry");
+    EXPECT_EQ(r.Goal().HairsCountdown(), static_cast<int>(r.Goal().Shavables().size()));
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 4));
+    r.ShaveEverything();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
+}
+
+// The program started again on the same data folder finds the coins, the level, the switches and the
+// hint mark, and plays the monster of that level.
+TEST(LevelRoad, ARestartFindsCoinsLevelSwitchesAndTheHintMark) {
+    Testing::TempDir data;
+    std::filesystem::path secondFace;
+    {
+        Road r(data.Path());
+        r.Click("Canvas/Settings");
+        r.StepSeconds(0.4);
+        r.Click(SoundToggle);
+        r.Click(CloseButton);
+        r.StepSeconds(0.4);
+        r.StartAndLand();
+        r.ShaveEverything();
+        r.ChoosePerfumeAndWaitForTheWayOn();
+        Scene* first = &r.S();
+        r.TapViewport(0.5f, 0.3f);
+        ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5));
+        r.Step();
+        secondFace = r.FaceSprite();
+    }
+    Road again(data.Path());
+    EXPECT_EQ(again.World().Prefs().GetInt("Money"), 180);
+    EXPECT_EQ(again.World().Prefs().GetInt("Level"), 2);
+    EXPECT_EQ(again.World().Prefs().GetInt("Sounds"), 0);
+    EXPECT_EQ(again.World().Prefs().GetInt("Vibrations"), 1);
+    EXPECT_EQ(again.World().Prefs().GetInt("TooltipShown"), 1) << "saved with a later save";
+    EXPECT_EQ(again.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "180");
+    EXPECT_EQ(again.FaceSprite(), secondFace);
+    // The hint is not shown a second time.
+    again.StartAndLand();
+    again.ShaveEverything();
+    ASSERT_TRUE(again.StepUntil([&] { return again.Active("Perfumes"); }, 1));
+    EXPECT_FALSE(again.One<Quillmere::MainMenu::PerfumeTooltipPresenter>().Launched());
 }

@@ -23,6 +23,9 @@
 #include "support/ShavingBot.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -89,14 +92,14 @@ T& Find(Platform::Scene& scene, const std::string& path) {
 // Play as the composition root starts it once the barbers have landed, without the flight: the
 // camera, the orbit, the hint, the goal and the borders wired, taps through the input layer. The
 // cameras, the barbers, the arrow and the shaving noise go by the names the shipped scene and the
-// face fixture share; the goal and the borders are where each puts them.
+// face fixture share; the goal, the borders and the level-start shot are where each puts them.
 class Play {
 public:
-    Play(Testing::TestWorld& world, const std::string& goal, const std::string& borders)
+    Play(Testing::TestWorld& world, const std::string& goal, const std::string& borders, const std::string& startShot)
         : _scene(world.Scene()), _goal(Find<Hairs>(_scene, goal)), _borders(Find<Borders>(_scene, borders)),
           _rotation(Find<Quillmere::Rotation>(_scene, "Barbers")), _camera(*Platform::Camera::Main(_scene)) {
         auto& menu = Find<Quillmere::MainMenu::CameraInMenu>(_scene, "CameraInMenu");
-        menu.Construct(&Find<Platform::VirtualCamera>(_scene, "Shots/LevelStart"));
+        menu.Construct(&Find<Platform::VirtualCamera>(_scene, startShot));
         _rotation.Construct(&menu);
         _hint = std::make_unique<Quillmere::Goal::NextHairTooltip>(&_scene.Find("Shots/Player")->GetTransform(),
                                                                     _goal.Shavables(),
@@ -129,27 +132,41 @@ private:
     Platform::ScriptedInputSource* _input = nullptr;
 };
 
-// The shipped level's monster and barbers as Main.json places them, with the cameras, the cutter
-// zone and the shaving noise they work with, and an arrow for the hint.
+// The first shipped monster's template and the barbers of Main.json, standing where the entrance lands
+// them, with the cameras, the cutter zone and the shaving noise they work with, and an arrow for the hint.
 class ShippedMonster {
 public:
-    explicit ShippedMonster(uint64_t seed) {
+    // Where the barbers stand as play begins: the monster's landing point, or (for the losing move) with
+    // the pivot an arm's length inside the ring from its first piece, so the orbit sweeps over that piece.
+    enum class Start { Landing, ArmFromABorder };
+    explicit ShippedMonster(uint64_t seed, Start start = Start::Landing) {
         Testing::GameWorld::Options options;
         options.seed = seed;
         _world = std::make_unique<Testing::GameWorld>(options);
         const std::filesystem::path file = std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "scenes/Main.json";
         std::ifstream in(file);
         const nlohmann::json shipped = nlohmann::json::parse(in);
-        const std::set<std::string> kept{"Main Camera", "Shots", "CameraInMenu", "Monster", "Barbers", "CutterZone", "Shaving"};
+        const std::set<std::string> kept{"Main Camera", "Shots", "CameraInMenu", "Barbers", "CutterZone", "Shaving"};
         nlohmann::json objects = nlohmann::json::array();
         for (const auto& object : shipped.at("objects")) {
             if (kept.contains(object.at("name").get<std::string>())) {
                 objects.push_back(object);
             }
         }
+        // No flight here: without its presenter the barbers keep their colliders on.
+        for (auto& object : objects) {
+            if (object.at("name") == "Barbers") {
+                auto& components = object.at("components");
+                components.erase(std::remove_if(components.begin(), components.end(),
+                                                [](const nlohmann::json& c) { return c.at("type") == "BarbersPresenter"; }),
+                                 components.end());
+            }
+        }
         if (objects.size() != kept.size()) {
             throw std::runtime_error(file.string() + ": some of the objects the bot's level needs are gone");
         }
+        std::ifstream monsterFile(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "prefabs/monsters/monster1.json");
+        objects.push_back(nlohmann::json::parse(monsterFile).at("root"));
         objects.push_back({{"name", "Arrow"},
                            {"components",
                             {{{"type", "SpriteRenderer"}, {"_sprite", "art/arrow.svg"}},
@@ -161,7 +178,17 @@ public:
         _world->Prefs().SetInt("Sounds", 1);
         _world->Prefs().SetInt("Vibrations", 1);
         _world->Step(); // every component started
-        _play = std::make_unique<Play>(*_world, "Monster/Face", "Monster/Borders");
+        Platform::Scene& scene = _world->Scene();
+        Platform::Vector3 stand = scene.Find("Monster1/Landing")->GetTransform().Position();
+        if (start == Start::ArmFromABorder) {
+            const Platform::Vector3 piece = scene.Find("Monster1/Borders/Piece 0")->GetTransform().Position();
+            const Platform::Vector3 inward = stand - piece;
+            const float length = std::sqrt(inward.x * inward.x + inward.y * inward.y);
+            // The left barber, the first pivot, stands half an arm left of the pair's middle.
+            stand = piece + inward * (1.0f / length) + Platform::Vector3{0.5f, 0, 0};
+        }
+        scene.Find("Barbers")->GetTransform().SetPosition(stand);
+        _play = std::make_unique<Play>(*_world, "Monster1/Face", "Monster1/Borders", "Monster1/Start Shot");
     }
     ~ShippedMonster() {
         _play.reset();
@@ -222,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(ShippedMonster, ShavingBotFrameRates,
                          [](const ::testing::TestParamInfo<ShaveCase>& param) { return std::string(param.param.name); });
 
 TEST(ShavingBot, ItsLosingTapOntoABorderPieceRaisesLostOnce) {
-    ShippedMonster shipped(7);
+    ShippedMonster shipped(7, ShippedMonster::Start::ArmFromABorder);
     Play& level = shipped.Level();
     int lost = 0;
     auto l = level.Rules().Lost().Subscribe([&] { ++lost; });
@@ -249,7 +276,7 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
         pieces.push_back({{7, static_cast<float>(i)}, {0.5f, 2}});
     }
     FaceFixture f(FaceFixture::Hairs{{{1, 0}}, {{-1, -2}}, {{2, 2}}}, pieces);
-    Play play(f.World(), "Face", "Borders");
+    Play play(f.World(), "Face", "Borders", "Shots/LevelStart");
     int lost = 0;
     auto loss = play.Rules().Lost().Subscribe([&] { ++lost; });
     Testing::ShavingBot::Settings settings;

@@ -35,6 +35,7 @@
 #include "player/Rotation.h"
 #include "support/GameWorld.h"
 #include "support/TempDir.h"
+#include "support/LevelRoad.h"
 #include "support/ShavingBot.h"
 
 #include <gtest/gtest.h>
@@ -56,142 +57,8 @@ using Quillmere::Presenters::GameplayPresenter;
 using Quillmere::Presenters::SettingsPresenter;
 
 namespace {
-
 constexpr float Delta = 1.0f / 60.0f;
-
-// One run of the game on a data folder, driven through a scripted pointer.
-class Road {
-public:
-    explicit Road(const std::filesystem::path& data = {}) {
-        Testing::GameWorld::Options options;
-        options.seed = 7;
-        if (!data.empty()) {
-            options.dataDirectory = data;
-        }
-        _world = std::make_unique<Testing::GameWorld>(options);
-        _world->LoadScene(0);
-        _input = &_world->Engine().Extension<Input>().MakeSource<ScriptedInputSource>();
-        Step();
-    }
-
-    Testing::GameWorld& World() { return *_world; }
-    Scene& S() { return _world->Scene(); }
-    void Step(int frames = 1) { _world->Step(frames, Delta); }
-    void StepSeconds(double s) { _world->StepSeconds(s, Delta); }
-    bool StepUntil(const std::function<bool()>& done, double seconds) {
-        return _world->StepUntil(done, static_cast<int>(seconds / Delta) + 1, Delta);
-    }
-    double Now() { return _world->Engine().GetClock().time; }
-
-    template <class T> T& One() {
-        auto all = S().FindComponents<T>();
-        if (all.size() != 1) {
-            throw std::runtime_error("expected one " + std::to_string(all.size()));
-        }
-        return *all.front();
-    }
-    GameObject& Get(const std::string& path) {
-        GameObject* o = S().Find(path);
-        if (o == nullptr) {
-            throw std::runtime_error("no " + path);
-        }
-        return *o;
-    }
-    bool Active(const std::string& path) { return Get(path).ActiveInHierarchy(); }
-    float TextAlpha(const std::string& path) { return Get(path).GetComponent<Text>()->Alpha(); }
-
-    MonsterView& Monster() { return *One<StartPresenter>().InstantiatedMonster(); }
-    Quillmere::Goal::Hairs& Goal() { return *Monster().Goal(); }
-    GameObject& MonsterPart(const std::string& name) {
-        for (Transform* child : Monster().GetTransform().Children()) {
-            if (child->GetGameObject().Name() == name) {
-                return child->GetGameObject();
-            }
-        }
-        throw std::runtime_error("the monster has no " + name);
-    }
-    const std::filesystem::path& FaceSprite() { return Goal().GetGameObject().GetComponent<SpriteRenderer>()->Sprite()->path; }
-    Rotation& Orbit() { return One<Rotation>(); }
-
-    int Started(const std::string& clip) { return _world->Engine().Extension<AudioSystem>().StartedCount("sounds/" + clip); }
-    int Pulses() { return _world->Engine().Extension<Haptics>().PulseCount(); }
-
-    Vector2 ScreenOf(Vector3 world) {
-        const Vector3 s = Camera::Main(S())->WorldToScreenPoint(world);
-        return {s.x, s.y};
-    }
-    Vector2 ScreenAtViewport(float x, float y) {
-        const Vector3 s = Camera::Main(S())->ViewportToScreenPoint({x, y, 0});
-        return {s.x, s.y};
-    }
-    Vector2 UiCentre(const std::string& path) { return Get(path).GetComponent<RectTransform>()->DrawnRect().Center(); }
-
-    void Press(Vector2 screen) {
-        _input->Press(screen);
-        Step();
-    }
-    void Release() {
-        _input->Release();
-        Step();
-    }
-    void Tap(Vector2 screen) {
-        Press(screen);
-        Release();
-    }
-    void TapViewport(float x, float y) { Tap(ScreenAtViewport(x, y)); }
-    void Click(const std::string& uiPath) { Tap(UiCentre(uiPath)); }
-    void Drag(Vector3 from, Vector3 to) {
-        Press(ScreenOf(from));
-        for (int i = 1; i <= 10; ++i) {
-            _input->MoveTo(ScreenOf(from + (to - from) * (static_cast<float>(i) / 10)));
-            Step();
-        }
-        Step(5); // the physics steps report the zone
-        Release();
-    }
-
-    // From the start button to the barbers' landing, the quickest a player can.
-    void StartAndLand() {
-        Click("Canvas/Start");
-        StepSeconds(2.05);
-        TapViewport(0.5f, 0.9f);
-        ASSERT_TRUE(StepUntil([&] { return Orbit().IsOrbiting(); }, 5)) << "the barbers never landed";
-    }
-
-    Testing::ShavingBot Bot() {
-        return Testing::ShavingBot(*_input, {Goal(), *Monster().Borders(), Orbit(), *Camera::Main(S())});
-    }
-    void ShaveEverything() {
-        auto bot = Bot();
-        const auto outcome = bot.Shave(World(), Delta);
-        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
-    }
-    // Walks the pair over the face as the shaving does, and steps onto a border as soon as one is in reach.
-    void LoseOnce() {
-        auto bot = Bot();
-        bool lost = false;
-        auto watch = Monster().Borders()->Lost().Subscribe([&] { lost = true; });
-        for (int frame = 0; frame < 60 * 120 && !lost; ++frame) {
-            if (!bot.DecideToLose(Delta)) {
-                bot.Decide(Delta);
-            }
-            Step();
-        }
-        ASSERT_TRUE(lost) << "no border came in reach in two minutes";
-    }
-    // Through the finale, a gold bottle onto the face, up to the caption to go on.
-    void ChoosePerfumeAndWaitForTheWayOn() {
-        ASSERT_TRUE(StepUntil([&] { return Active("Perfumes"); }, 1));
-        StepSeconds(0.6); // the bottles are up; the barbers are on their way out
-        Drag(Get("Perfumes/Gold").GetTransform().Position(), Get("Perfumes/DropZone").GetTransform().Position());
-        ASSERT_TRUE(StepUntil([&] { return One<WinPresenter>().ListeningForClicks(); }, 10));
-    }
-
-private:
-    std::unique_ptr<Testing::GameWorld> _world;
-    ScriptedInputSource* _input = nullptr;
-};
-
+using Road = Testing::LevelRoad;
 } // namespace
 
 TEST(LevelRoad, FromTheStartButtonToTheLanding) {
@@ -249,7 +116,7 @@ TEST(LevelRoad, FromTheStartButtonToTheLanding) {
 
 TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughTheUi) {
     Road r;
-    r.StartAndLand();
+    ASSERT_TRUE(r.StartAndLand());
     Rotation& orbit = r.Orbit();
     struct Row {
         const char* what;
@@ -296,14 +163,14 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     Testing::TempDir data;
     Road r(data.Path());
     const std::filesystem::path firstFace = r.FaceSprite();
-    r.StartAndLand();
+    ASSERT_TRUE(r.StartAndLand());
     const int pulses = r.Pulses();
     std::vector<std::string> order;
     auto completed = r.Goal().Completed().Subscribe([&] {
         order.push_back("completed");
         EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled()) << "control goes before the win runs";
     });
-    r.ShaveEverything();
+    ASSERT_EQ(r.ShaveEverything(), "");
     ASSERT_EQ(order.size(), 1u);
     EXPECT_GE(r.Pulses(), pulses + 1);
     EXPECT_EQ(r.Started("win.wav"), 1);
@@ -313,7 +180,7 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Level"), 2) << "saved at once";
     EXPECT_TRUE(r.Active("Perfumes"));
     EXPECT_TRUE(r.World().Prefs().HasKey("TooltipShown")) << "the first win shows the drag hint";
-    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "130");
+    EXPECT_EQ(r.Text("Canvas/Coins/Counter"), "130");
     EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Money"), 130) << "the insects are stored at completion";
 
     // Taps now do nothing; the barbers glide back behind the curtain.
@@ -349,12 +216,12 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     EXPECT_FALSE(r.Goal().GetGameObject().GetComponent<SpriteRenderer>()->Enabled()) << "the photos replace it";
 
     // The reward counts up on the counter from the balance, from the frame the display comes up.
-    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "130");
+    EXPECT_EQ(r.Text("Canvas/Coins/Counter"), "130");
     ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Reward"); }, 2));
-    std::vector<std::string> shown{r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText()};
+    std::vector<std::string> shown{r.Text("Canvas/Coins/Counter")};
     for (int frame = 0; frame < 120; ++frame) {
         r.Step();
-        const std::string now = r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText();
+        const std::string now = r.Text("Canvas/Coins/Counter");
         if (now != shown.back()) {
             shown.push_back(now);
         }
@@ -380,7 +247,7 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5)) << "the scene reloads";
     r.Step();
     EXPECT_NE(r.FaceSprite(), firstFace) << "the second monster";
-    EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "180");
+    EXPECT_EQ(r.Text("Canvas/Coins/Counter"), "180");
     EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
     EXPECT_TRUE(r.Active("Canvas/Start"));
 }
@@ -389,7 +256,7 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
 // hair and the count back, the pending coins forfeited; several losses behave like one.
 TEST(LevelRoad, ALossShowsGameOverAndTheRetryReplaysInPlaceAsOftenAsNeeded) {
     Road r;
-    r.StartAndLand();
+    ASSERT_TRUE(r.StartAndLand());
     Scene* scene = &r.S();
     const int hairs = static_cast<int>(r.Goal().Shavables().size());
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -408,13 +275,13 @@ TEST(LevelRoad, ALossShowsGameOverAndTheRetryReplaysInPlaceAsOftenAsNeeded) {
             order.push_back("lost");
             EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled()) << "control goes first";
         });
-        r.LoseOnce();
+        ASSERT_TRUE(r.LoseOnce());
         const double at = r.Now();
         ASSERT_EQ(order.size(), 1u);
         EXPECT_EQ(r.Started("lose.wav"), looses + 1);
         EXPECT_FALSE(r.Orbit().IsOrbiting());
         EXPECT_FALSE(r.One<CameraInMenu>().PlayerSpectatingNow());
-        EXPECT_EQ(r.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "100") << "pending coins forfeited";
+        EXPECT_EQ(r.Text("Canvas/Coins/Counter"), "100") << "pending coins forfeited";
         EXPECT_FALSE(r.Active("Canvas/Retry"));
         ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Retry"); }, 3));
         EXPECT_NEAR(r.Now() - at, 0.7 + 0.5, 0.05);
@@ -439,7 +306,7 @@ TEST(LevelRoad, ALossShowsGameOverAndTheRetryReplaysInPlaceAsOftenAsNeeded) {
     }
     EXPECT_EQ(&r.S(), scene) << "retries never reload";
     EXPECT_EQ(r.World().Prefs().GetInt("Money"), 100);
-    r.ShaveEverything();
+    ASSERT_EQ(r.ShaveEverything(), "");
     EXPECT_EQ(r.World().Prefs().GetInt("Money"), 130) << "the winning attempt's insects only";
 }
 
@@ -507,9 +374,9 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
 // and the next tap loads once. Opening it during the load resumes nothing.
 TEST(LevelRoad, TheSettingsPanelAtTheLevelsEndHoldsTheTapToGoOn) {
     Road r;
-    r.StartAndLand();
-    r.ShaveEverything();
-    r.ChoosePerfumeAndWaitForTheWayOn();
+    ASSERT_TRUE(r.StartAndLand());
+    ASSERT_EQ(r.ShaveEverything(), "");
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
     r.Click("Canvas/Settings");
     EXPECT_FALSE(r.One<WinPresenter>().ListeningForClicks());
     r.StepSeconds(0.4);
@@ -555,8 +422,8 @@ TEST(LevelRoad, TheSettingsPanelAfterALossResumesNothingAndTheLandingResumesPlay
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Road r;
-        r.StartAndLand();
-        r.LoseOnce();
+        ASSERT_TRUE(r.StartAndLand());
+        ASSERT_TRUE(r.LoseOnce());
         const auto openPanel = [&] {
             ASSERT_TRUE(r.Active("Canvas/Settings"));
             r.Click("Canvas/Settings");
@@ -614,7 +481,7 @@ TEST(LevelRoad, TheSettingsPanelAfterALossResumesNothingAndTheLandingResumesPlay
 // prevails, no win starts on the game-over screen, nothing throws, and the retry plays to a normal win.
 TEST(LevelRoad, TheLastHairDroppingAfterTheLosingTapStartsNoWin) {
     Road r;
-    r.StartAndLand();
+    ASSERT_TRUE(r.StartAndLand());
     int completed = 0;
     auto watch = r.Goal().Completed().Subscribe([&] { ++completed; });
     bool lost = false;
@@ -647,7 +514,7 @@ TEST(LevelRoad, TheLastHairDroppingAfterTheLosingTapStartsNoWin) {
     r.Click("Canvas/Retry");
     EXPECT_EQ(r.Goal().HairsCountdown(), static_cast<int>(r.Goal().Shavables().size()));
     ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 4));
-    r.ShaveEverything();
+    ASSERT_EQ(r.ShaveEverything(), "");
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
 }
@@ -664,9 +531,9 @@ TEST(LevelRoad, ARestartFindsCoinsLevelSwitchesAndTheHintMark) {
         r.Click(SoundToggle);
         r.Click(CloseButton);
         r.StepSeconds(0.4);
-        r.StartAndLand();
-        r.ShaveEverything();
-        r.ChoosePerfumeAndWaitForTheWayOn();
+        ASSERT_TRUE(r.StartAndLand());
+        ASSERT_EQ(r.ShaveEverything(), "");
+        ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
         Scene* first = &r.S();
         r.TapViewport(0.5f, 0.3f);
         ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5));
@@ -679,11 +546,11 @@ TEST(LevelRoad, ARestartFindsCoinsLevelSwitchesAndTheHintMark) {
     EXPECT_EQ(again.World().Prefs().GetInt("Sounds"), 0);
     EXPECT_EQ(again.World().Prefs().GetInt("Vibrations"), 1);
     EXPECT_EQ(again.World().Prefs().GetInt("TooltipShown"), 1) << "saved with a later save";
-    EXPECT_EQ(again.Get("Canvas/Coins/Counter").GetComponent<Text>()->GetText(), "180");
+    EXPECT_EQ(again.Text("Canvas/Coins/Counter"), "180");
     EXPECT_EQ(again.FaceSprite(), secondFace);
     // The hint is not shown a second time.
-    again.StartAndLand();
-    again.ShaveEverything();
+    ASSERT_TRUE(again.StartAndLand());
+    ASSERT_EQ(again.ShaveEverything(), "");
     ASSERT_TRUE(again.StepUntil([&] { return again.Active("Perfumes"); }, 1));
     EXPECT_FALSE(again.One<Quillmere::MainMenu::PerfumeTooltipPresenter>().Launched());
 }

@@ -203,7 +203,7 @@ def outline_line(outline, frame, every=3):
     return [[r3(x), r3(y), 0] for x, y in pts]
 
 
-def photo(name, position, rotation, happy, order, scale=0.42):
+def photo(name, position, rotation, happy, order, scale=0.34):
     # The frame's dark window is 596x560 pixels, its centre 70 pixels above the frame's; the face's
     # 900-pixel frame goes in at 0.62 so the whole head shows in it.
     return obj(name, position, rotation=rotation, scale=[scale, scale, 1],
@@ -298,7 +298,7 @@ MONSTER1 = {
     # The middle of the face, between the eyes and the nose: no hair within the pair's reach.
     "landing": (0, 0.62),
     "perfume": (0, 0.2),
-    "photos": [((-0.15, 2.05), 5), ((0.15, -0.65), -4)],
+    "photos": [((-0.15, 2.49), 5), ((0.15, -0.01), -4)],
 }
 
 MONSTER2 = {
@@ -312,7 +312,7 @@ MONSTER2 = {
     # Between the eye and the mouth, where no hair grows.
     "landing": (0, -0.36),
     "perfume": (0, 0.55),
-    "photos": [((0.15, 2.05), -6), ((-0.12, -0.65), 3)],
+    "photos": [((0.15, 2.49), -6), ((-0.12, -0.01), 3)],
 }
 
 

@@ -1,0 +1,105 @@
+// The shipped example of a whole level, assets/input/level-road.txt, is what the steering bot plays
+// through the pointer at the runner's pace (120 frames a second, the file's seed, a 540x960 window):
+// the start, a loss and its retry, a win, the perfume, the photo and the way on to the second monster.
+// The runner plays it back to the same end. When the game changes under it, write it again with
+// QUILLMERE_WRITE_EXAMPLES=1 and look at the screenshots it gives.
+
+#include "app/InputScript.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/TimedInputSource.h"
+#include "player/Rotation.h"
+#include "support/LevelRoad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr uint64_t Seed = 5;
+constexpr float Width = 540;
+constexpr float Height = 960;
+const std::filesystem::path Example = std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "input/level-road.txt";
+
+const char* Header = "# A whole level as a player plays it, for quillmere --input FILE --seed 5 (a 540x960 window):\n"
+                     "# the start button, the prompt, a loss and the retry, every hair shaved, a perfume dragged\n"
+                     "# onto the face, the photo and the coins, the tap on to the second monster. Written by the\n"
+                     "# test ExampleInput.TheLevelRoadFileIsWhatTheBotPlays (QUILLMERE_WRITE_EXAMPLES=1).\n"
+                     "# seconds  verb  x  y   (window pixels from the top-left corner)\n";
+
+// Every change of the pointer a frame saw, as a line of the input format.
+class Recorder {
+public:
+    void AfterFrame(Testing::LevelRoad& road) {
+        const Platform::Input& input = road.World().Engine().Extension<Platform::Input>();
+        const Platform::Vector2 p = input.MousePosition();
+        const Platform::Vector2 window{p.x, Height - p.y};
+        const double now = road.Now();
+        using Action = Platform::TimedPointerEvent::Action;
+        // A tap may press and release within one frame.
+        const bool down = input.GetMouseButtonDown(0);
+        const bool up = input.GetMouseButtonUp(0);
+        if (down) {
+            Add({now, Action::Press, window});
+        }
+        if (up) {
+            Add({now, Action::Release, window});
+        }
+        if (!down && !up && input.GetMouseButton(0) && (p.x != _last.x || p.y != _last.y)) {
+            Add({now, Action::Move, window});
+        }
+        _last = p;
+    }
+    const std::string& Text() const { return _text; }
+
+private:
+    void Add(const Platform::TimedPointerEvent& e) { _text += Quillmere::App::FormatInputEvent(e) + "\n"; }
+    std::string _text = Header;
+    Platform::Vector2 _last;
+};
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(ExampleInput, TheLevelRoadFileIsWhatTheBotPlays) {
+    Recorder recorder;
+    Testing::LevelRoad::Settings settings;
+    settings.seed = Seed;
+    settings.delta = 1.0f / 120.0f;
+    settings.screen = Platform::Vector2{Width, Height};
+    settings.afterFrame = [&](Testing::LevelRoad& road) { recorder.AfterFrame(road); };
+    Testing::LevelRoad r(settings);
+
+    r.StepSeconds(1.0);
+    r.Click("Canvas/Start");
+    r.StepSeconds(2.3);
+    r.TapViewport(0.5f, 0.85f);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+    ASSERT_TRUE(r.LoseOnce());
+    ASSERT_TRUE(r.StepUntil([&] { return r.Active("Canvas/Retry"); }, 3));
+    r.StepSeconds(0.5);
+    r.Click("Canvas/Retry");
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+    ASSERT_EQ(r.ShaveEverything(), "");
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
+    r.StepSeconds(1.0);
+    ASSERT_TRUE(r.GoOnToTheNextLevel());
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2);
+
+    if (std::getenv("QUILLMERE_WRITE_EXAMPLES") != nullptr) {
+        std::ofstream(Example) << recorder.Text();
+    }
+    EXPECT_EQ(ReadFile(Example), recorder.Text())
+        << Example << " is not what the game plays now: write it again with QUILLMERE_WRITE_EXAMPLES=1";
+    const auto read = Quillmere::App::ReadInputScript(recorder.Text(), "recorded", 540, 960);
+    EXPECT_EQ(read.error, "") << "the recorded lines read back";
+}

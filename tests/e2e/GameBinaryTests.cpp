@@ -1,5 +1,6 @@
 // Runs the game executable as a player or a script would, headless.
 
+#include "platform/prefs/PlayerPrefs.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -571,4 +572,28 @@ TEST(GameBinary, AnInputRunEndsThreeSecondsAfterTheLastEventUnlessSecondsSaysWhe
         EXPECT_NEAR(LastFrame(shots.Path()), row.endsAt * 120, 1);
         EXPECT_EQ(r.out.find("sounds/click.wav") != std::string::npos, row.clicks) << r.out;
     }
+}
+
+// The shipped whole-level input, played by the game binary on its seed: the loss, the retry, the win
+// and the second monster, with the coins and the level saved as the player would find them.
+TEST(GameBinary, TheLevelRoadInputPlaysALossARetryAndAWinToTheSecondMonster) {
+    Testing::TempDir data;
+    const Result r = RunGame({"--headless", "--seed", "5", "--input", QUILLMERE_SOURCE_DIR "/assets/input/level-road.txt",
+                              "--data-dir", data.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("[Rule:Borders] Player stepped on border. Game end detected"), 1u);
+    EXPECT_EQ(count("[Goal:Hairs] Hairs list are empty, win detected"), 1u);
+    EXPECT_LT(r.out.find("[Rule:Borders] Player stepped on border"), r.out.find("[Goal:Hairs] Hairs list are empty"));
+    EXPECT_NE(r.out.find("[Publisher] Game started, level 2"), std::string::npos) << "the next level was loaded";
+    Platform::PlayerPrefs saved(data.Path());
+    EXPECT_EQ(saved.GetInt("Level"), 2);
+    EXPECT_EQ(saved.GetInt("Money"), 180) << "100, three insects and the reward of 50";
+    EXPECT_EQ(saved.GetInt("TooltipShown"), 1);
 }

@@ -42,6 +42,7 @@ void SettingsPresenter::Construct(GameplayPresenter* controls, MainMenu::WinPres
     _subscriptions += _openSettings->AddListener([this] { Open(); });
     _subscriptions += _close->AddListener([this] { Close(); });
     _controls = controls;
+    _buttonWanted = _openSettings->GetGameObject().ActiveSelf();
 }
 
 void SettingsPresenter::Start() {
@@ -55,13 +56,17 @@ void SettingsPresenter::Start() {
 }
 
 void SettingsPresenter::ShowSettingsButton() {
-    // An open panel keeps its button hidden; Close shows it.
+    _buttonWanted = true;
+    // An open panel keeps its button hidden; Close brings it back.
     if (!_open) {
         _openSettings->GetGameObject().SetActive(true);
     }
 }
 
-void SettingsPresenter::HideSettingsButton() { _openSettings->GetGameObject().SetActive(false); }
+void SettingsPresenter::HideSettingsButton() {
+    _buttonWanted = false;
+    _openSettings->GetGameObject().SetActive(false);
+}
 
 void SettingsPresenter::Open() {
     if (_open) {
@@ -70,7 +75,7 @@ void SettingsPresenter::Open() {
     _open = true;
     _window->Show();
     _background->GoDark();
-    HideSettingsButton();
+    _openSettings->GetGameObject().SetActive(false);
     _pausedOrbit = false;
     _pausedControl = false;
     _pausedListening = false;
@@ -94,7 +99,8 @@ void SettingsPresenter::Close() {
     _open = false;
     _window->Hide();
     _background->Whiten();
-    ShowSettingsButton();
+    // Back as the flow wants it: shown, unless a win while the panel was open hid it for the finale.
+    _openSettings->GetGameObject().SetActive(_buttonWanted);
     // A win while the panel was open ended play mode: it resumes nothing then.
     if (_playingMode) {
         if (_pausedOrbit) {

@@ -36,8 +36,9 @@ class GameplayPresenter;
 //
 // Closing resumes only what the opening paused and what is still in play: between a loss and the next
 // landing the orbit and the control are already stopped, so that close resumes nothing and the
-// landing resumes play as always. Open on an open panel and Close on a closed one do nothing, and the
-// settings button stays hidden while the panel is open, whoever asks to show it.
+// landing resumes play as always. Open on an open panel and Close on a closed one do nothing. The
+// settings button stays hidden while the panel is open, whoever asks to show it, and closing brings
+// it back only if the flow still wants it (a win while the panel was open hid it for the finale).
 class SettingsPresenter final : public Platform::Component {
 public:
     SettingsPresenter();
@@ -86,6 +87,8 @@ private:
     Platform::Ref<MainMenu::ClickFX> _click;
 
     bool _open = false;
+    // Whether the flow last asked for the settings button; at first, as the scene has it.
+    bool _buttonWanted = true;
     // What the latest opening stopped, and so what closing may start again.
     bool _pausedOrbit = false;
     bool _pausedControl = false;

@@ -554,3 +554,26 @@ TEST(LevelRoad, ARestartFindsCoinsLevelSwitchesAndTheHintMark) {
     ASSERT_TRUE(again.StepUntil([&] { return again.Active("Perfumes"); }, 1));
     EXPECT_FALSE(again.One<Quillmere::MainMenu::PerfumeTooltipPresenter>().Launched());
 }
+
+// The last hair drops while the panel is open in play (cut just before it opened): the win goes on
+// behind the panel, and closing it resumes neither the orbit nor the control, and leaves the settings
+// button hidden for the finale.
+TEST(LevelRoad, AWinBehindTheOpenPanelIsNotUndoneByClosingIt) {
+    Road r;
+    ASSERT_TRUE(r.StartAndLand());
+    for (const auto& hair : r.Goal().Shavables()) {
+        hair->Drop(); // the razor's last sweep
+    }
+    r.Click("Canvas/Settings");
+    ASSERT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<WinPresenter>().Won(); }, 1));
+    r.StepSeconds(0.4);
+    r.Click(CloseButton);
+    EXPECT_FALSE(r.Orbit().IsOrbiting());
+    EXPECT_FALSE(r.One<GameplayPresenter>().ControlEnabled());
+    EXPECT_FALSE(r.Active("Canvas/Settings")) << "hidden until the level's end";
+    EXPECT_TRUE(r.World().Log().Warnings().empty()) << r.World().Log().Warnings().front();
+    r.StepSeconds(0.4);
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
+    EXPECT_TRUE(r.Active("Canvas/Settings")) << "back at the level's end";
+}

@@ -28,6 +28,7 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -354,6 +355,14 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
         r.StepSeconds(0.4);
         EXPECT_TRUE(r.Active("Canvas/Settings"));
         EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+        // A second close with no open between (the layout rules it out; a quick finger on the sliding
+        // button need not): the window stays where one close put it.
+        auto& panel = *r.Get("Canvas/SettingsPanel").GetComponent<RectTransform>();
+        const Vector2 closedAt = panel.AnchoredPosition();
+        r.Get(CloseButton).GetComponent<Button>()->OnClick().Invoke();
+        r.StepSeconds(0.4);
+        EXPECT_EQ(panel.AnchoredPosition().x, closedAt.x);
+        EXPECT_TRUE(r.Active("Canvas/Settings"));
         // Nothing was paused: the start still works, silently now.
         r.Click("Canvas/Start");
         EXPECT_EQ(r.Started("talk.wav"), 0);
@@ -576,4 +585,21 @@ TEST(LevelRoad, AWinBehindTheOpenPanelIsNotUndoneByClosingIt) {
     r.StepSeconds(0.4);
     ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
     EXPECT_TRUE(r.Active("Canvas/Settings")) << "back at the level's end";
+}
+
+// Every shipped monster can be shaved by a player who keeps off the borders.
+TEST(LevelRoad, EveryShippedMonsterIsWinnable) {
+    for (int level : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Testing::TempDir data;
+        {
+            PlayerPrefs prefs(data.Path());
+            prefs.SetInt("Level", level);
+            ASSERT_TRUE(prefs.Save());
+        }
+        Road r(data.Path());
+        ASSERT_TRUE(r.StartAndLand());
+        EXPECT_EQ(r.ShaveEverything(), "");
+        EXPECT_EQ(r.World().Prefs().GetInt("Level"), level + 1);
+    }
 }

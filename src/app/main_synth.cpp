@@ -1,7 +1,9 @@
 // quillmere_synth OUTDIR: writes the game's sound clips, made from nothing but arithmetic, so every
-// sound is ours and the same bytes come out of every run. Mono, 22050 Hz, 16-bit PCM WAVE.
+// sound is ours and the same bytes come out of every run. Mono, 22050 Hz, 16-bit PCM WAVE, each mixed
+// to its loudness. quillmere_synth --measure FILE... prints the loudness of WAV files.
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipMeasure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <numbers>
 #include <string>
@@ -61,18 +64,6 @@ void Fade(Buffer& b, double in, double out) {
     }
     for (size_t i = 0; i < fo; ++i) {
         b[n - 1 - i] *= Ease(static_cast<double>(i) / static_cast<double>(fo));
-    }
-}
-
-void Normalize(Buffer& b, double peak) {
-    double top = 0;
-    for (double s : b) {
-        top = std::max(top, std::abs(s));
-    }
-    if (top > 0) {
-        for (double& s : b) {
-            s *= peak / top;
-        }
     }
 }
 
@@ -170,7 +161,6 @@ Buffer Click() {
                0.25 * noise.Next() * std::exp(-t / 0.002);
     }
     Fade(b, 0.0008, 0.01);
-    Normalize(b, 0.45);
     return b;
 }
 
@@ -180,7 +170,6 @@ Buffer Blip() {
         seconds, [](double t) { return 660 + 330 * Ease(t / 0.04); }, [](double t) { return std::exp(-t / 0.045); },
         [](int k, double) { return k == 1 ? 1.0 : k == 2 ? 0.18 : 0.0; });
     Fade(b, 0.004, 0.02);
-    Normalize(b, 0.55);
     return b;
 }
 
@@ -197,7 +186,6 @@ Buffer ShaveStart() {
     Warm(hiss);
     Mix(b, hiss, 0, 0.6);
     Fade(b, 0.01, 0.008);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -223,7 +211,6 @@ Buffer ShaveLoop() {
         }
     }
     std::rotate(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(best), b.end());
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -240,7 +227,6 @@ Buffer ShaveEnd() {
     Warm(hiss);
     Mix(b, hiss, 0, 0.6);
     Fade(b, 0.004, 0.015);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -252,7 +238,6 @@ Buffer Cry() {
         [](double t) { return Ease(t / 0.06) * (1 - 0.5 * Ease((t - 0.3) / 0.4)); },
         [](int k, double f) { return Formants(k * f, 780, 1150) / k; });
     Fade(b, 0.02, 0.2);
-    Normalize(b, 0.55);
     return b;
 }
 
@@ -264,7 +249,6 @@ Buffer Coin() {
         [switchAt](double t) { return t < switchAt ? 0.8 : std::exp(-(t - switchAt) / 0.13); },
         [](int k, double) { return k == 1 ? 1.0 : k == 3 ? 0.22 : k == 5 ? 0.08 : 0.0; });
     Fade(b, 0.002, 0.05);
-    Normalize(b, 0.45);
     return b;
 }
 
@@ -290,7 +274,6 @@ Buffer Shutter() {
     Mix(b, Clack(52, 2600, 700), Samples(0.09), 0.8);
     b.resize(Samples(0.24), 0.0);
     Fade(b, 0.0005, 0.02);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -309,7 +292,6 @@ Buffer Chirp() {
     }
     b.resize(Samples(0.32), 0.0);
     Fade(b, 0.002, 0.02);
-    Normalize(b, 0.45);
     return b;
 }
 
@@ -334,7 +316,6 @@ Buffer Talk() {
         at += s.size() + Samples(noise.Between(0.015, 0.035));
     }
     Fade(b, 0.005, 0.02);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -347,7 +328,6 @@ Buffer Whee() {
         [](double t) { return Ease(t / 0.05) * (1 - 0.4 * Ease((t - 0.3) / 0.25)); },
         [](int k, double f) { return Formants(k * f, 320, 2300) / k; });
     Fade(b, 0.015, 0.12);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -374,7 +354,6 @@ Buffer Land() {
     Mix(b, puff, 0, 0.8);
     b.resize(Samples(seconds), 0.0);
     Fade(b, 0.002, 0.06);
-    Normalize(b, 0.55);
     return b;
 }
 
@@ -398,8 +377,6 @@ Buffer Lose() {
         Mix(b, note, Samples(n.at));
     }
     Fade(b, 0.003, 0.1);
-    // Held reed notes carry more power than a plucked one: kept lower so they sound as loud.
-    Normalize(b, 0.3);
     return b;
 }
 
@@ -426,7 +403,6 @@ Buffer Win() {
             last ? 1.0 : 0.8);
     }
     Fade(b, 0.001, 0.06);
-    Normalize(b, 0.45);
     return b;
 }
 
@@ -444,7 +420,6 @@ Buffer Spray() {
     BandPass(air, 2600, 1.5);
     Mix(b, air, 0, 0.5);
     Fade(b, 0.005, 0.05);
-    Normalize(b, 0.4);
     return b;
 }
 
@@ -460,7 +435,6 @@ Buffer Joy() {
         [](int k, double f) { return Formants(k * f, 800, 1250) / k; });
     Mix(b, ha, Samples(0.31), 1.1);
     Fade(b, 0.005, 0.06);
-    Normalize(b, 0.5);
     return b;
 }
 
@@ -474,7 +448,6 @@ Buffer CoinsTotal() {
     Mix(b, Bell(2637.02, 0.55, 0.2), Samples(0.26), 0.6);
     Mix(b, Bell(1975.53, 0.5, 0.22), Samples(0.28), 0.5);
     Fade(b, 0.001, 0.08);
-    Normalize(b, 0.42);
     return b;
 }
 
@@ -486,36 +459,119 @@ std::vector<int16_t> ToPcm(const Buffer& b) {
     return out;
 }
 
+// Every one-shot is mixed to the same loudness, so none drowns another whatever its shape; the
+// shaving noise sits a little under them, since it runs on for as long as the barbers cut.
+constexpr double OneShot = -18;   // dBFS RMS over the clip's active part
+constexpr double Shaving = -20;
+constexpr double Ceiling = -1;    // dBFS: the loudest sample any clip may reach
+
 struct Clip {
     const char* file;
     Buffer (*make)();
+    double loudness;
 };
 
 const Clip Clips[] = {
-    {"click.wav", Click},           {"blip.wav", Blip},         {"shave_start.wav", ShaveStart},
-    {"shave_loop.wav", ShaveLoop},  {"shave_end.wav", ShaveEnd}, {"cry.wav", Cry},
-    {"coin.wav", Coin},             {"shutter.wav", Shutter},   {"chirp.wav", Chirp},
-    {"talk.wav", Talk},             {"whee.wav", Whee},         {"land.wav", Land},
-    {"lose.wav", Lose},             {"win.wav", Win},           {"spray.wav", Spray},
-    {"joy.wav", Joy},               {"coins_total.wav", CoinsTotal},
+    {"click.wav", Click, OneShot},
+    {"blip.wav", Blip, OneShot},
+    {"shave_start.wav", ShaveStart, Shaving},
+    {"shave_loop.wav", ShaveLoop, Shaving},
+    {"shave_end.wav", ShaveEnd, Shaving},
+    {"cry.wav", Cry, OneShot},
+    {"coin.wav", Coin, OneShot},
+    {"shutter.wav", Shutter, OneShot},
+    {"chirp.wav", Chirp, OneShot},
+    {"talk.wav", Talk, OneShot},
+    {"whee.wav", Whee, OneShot},
+    {"land.wav", Land, OneShot},
+    {"lose.wav", Lose, OneShot},
+    {"win.wav", Win, OneShot},
+    {"spray.wav", Spray, OneShot},
+    {"joy.wav", Joy, OneShot},
+    {"coins_total.wav", CoinsTotal, OneShot},
 };
+
+// How far under its loudness a clip may come out when its peaks would otherwise pass the ceiling.
+constexpr double Leeway = 3;
+
+// Scales `b` so its active part has the RMS `db`, or as near under it as the ceiling lets its loudest
+// sample go; false when that is more than the leeway under.
+bool Level(Buffer& b, double db) {
+    const Platform::Loudness now = Platform::MeasureLoudness(b, Rate);
+    if (!std::isfinite(now.rmsDb)) {
+        return false;
+    }
+    const double gainDb = std::min(db - now.rmsDb, Ceiling - now.peakDb);
+    const double gain = std::pow(10.0, gainDb / 20);
+    for (double& s : b) {
+        s *= gain;
+    }
+    return now.rmsDb + gainDb >= db - Leeway;
+}
+
+std::vector<double> FromPcm(const std::vector<int16_t>& pcm) {
+    std::vector<double> out(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        out[i] = pcm[i] / 32768.0;
+    }
+    return out;
+}
+
+void PrintHeader() { std::printf("%-16s %8s %7s %10s %11s\n", "clip", "bytes", "seconds", "RMS dBFS", "peak dBFS"); }
+
+void PrintRow(const std::string& name, size_t bytes, const std::vector<double>& samples) {
+    const Platform::Loudness l = Platform::MeasureLoudness(samples, Rate);
+    std::printf("%-16s %8zu %7.3f %10.1f %11.1f\n", name.c_str(), bytes, static_cast<double>(samples.size()) / Rate,
+                l.rmsDb, l.peakDb);
+}
+
+// --measure FILE...: the same table for WAV files already written.
+int Measure(const std::vector<std::string>& files) {
+    PrintHeader();
+    int code = 0;
+    for (const auto& name : files) {
+        std::ifstream in(name, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Platform::AudioClip clip;
+        const std::string error = !in.good() && bytes.empty() ? "cannot read it" : Platform::ParseWav(bytes, clip);
+        if (!error.empty()) {
+            std::cerr << "quillmere_synth: " << name << ": " << error << "\n";
+            code = 1;
+            continue;
+        }
+        PrintRow(fs::path(name).filename().string(), bytes.size(), Platform::MonoSamples(clip));
+    }
+    return code;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::cerr << "usage: quillmere_synth OUTDIR\n  writes the game's sound clips (WAV) into OUTDIR\n";
-        return argc == 2 ? 0 : 2;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--measure") {
+        return Measure({args.begin() + 1, args.end()});
     }
-    const fs::path out = argv[1];
+    if (args.size() != 1 || args[0] == "--help" || args[0] == "--measure") {
+        std::cerr << "usage: quillmere_synth OUTDIR\n  writes the game's sound clips (WAV) into OUTDIR and prints their loudness\n"
+                     "       quillmere_synth --measure FILE...\n  prints the loudness of WAV files\n";
+        return args.size() == 1 && args[0] == "--help" ? 0 : 2;
+    }
+    const fs::path out = args[0];
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) {
         std::cerr << "quillmere_synth: cannot make " << out << ": " << ec.message() << "\n";
         return 1;
     }
+    PrintHeader();
     for (const Clip& clip : Clips) {
-        const auto pcm = ToPcm(clip.make());
+        Buffer b = clip.make();
+        if (!Level(b, clip.loudness)) {
+            std::cerr << "quillmere_synth: " << clip.file << " cannot reach " << clip.loudness - Leeway
+                      << " dBFS RMS under the " << Ceiling << " dBFS ceiling (its peaks stand too far above its body)\n";
+            return 1;
+        }
+        const auto pcm = ToPcm(b);
         const auto bytes = Platform::EncodeWav16(pcm, Rate);
         const fs::path file = out / clip.file;
         std::ofstream f(file, std::ios::binary | std::ios::trunc);
@@ -525,7 +581,7 @@ int main(int argc, char** argv) {
             std::cerr << "quillmere_synth: cannot write " << file << "\n";
             return 1;
         }
-        std::printf("%-16s %6zu bytes  %.3f s\n", clip.file, bytes.size(), static_cast<double>(pcm.size()) / Rate);
+        PrintRow(clip.file, bytes.size(), FromPcm(pcm));
     }
     return 0;
 }

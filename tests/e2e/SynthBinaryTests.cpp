@@ -2,6 +2,7 @@
 // of its sounds are one sound twice.
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipMeasure.h"
 
 #include "support/TempDir.h"
 
@@ -167,6 +168,37 @@ TEST(Synth, TheLikenessMeasureCatchesACopy) {
     const Fingerprint talk = Take(original, 22050);
     EXPECT_LT(Apart(talk, Take(quieter, 22050)), 1e-9);
     EXPECT_LT(Apart(talk, Take(stretched, 22050)), Enough);
+}
+
+// The mix: one-shots at -18 dBFS RMS and the shaving noise at -20, each within 3 dB, none clipping.
+TEST(Synth, EveryShippedSoundIsMixedToTheSameLoudnessWithoutClipping) {
+    const auto shipped = Sounds(fs::path(QUILLMERE_SOURCE_DIR) / "assets" / "sounds");
+    ASSERT_FALSE(shipped.empty());
+    for (const auto& [name, bytes] : shipped) {
+        const double target = name.starts_with("shave_") ? -20.0 : -18.0;
+        const Platform::Loudness l = Platform::MeasureLoudness(Samples(name, bytes), 22050);
+        EXPECT_GE(l.rmsDb, target - 3) << name << " is too quiet beside the others";
+        EXPECT_LE(l.rmsDb, target + 3) << name << " is too loud beside the others";
+        EXPECT_LE(l.peakDb, -0.99) << name << " peaks above -1 dBFS";
+    }
+}
+
+// The shaving noise plays on a loop for as long as the barbers cut: its last sample runs into its
+// first no harder than two neighbours inside it typically do, so the loop point is not heard as a
+// click.
+TEST(Synth, TheShavingLoopJoinsItsStartWithoutAClick) {
+    const auto shipped = Sounds(fs::path(QUILLMERE_SOURCE_DIR) / "assets" / "sounds");
+    const auto loop = Samples("shave_loop.wav", shipped.at("shave_loop.wav"));
+    const Platform::LoopSeam seam = Platform::MeasureLoopSeam(loop);
+    EXPECT_LE(seam.jump, seam.medianInside) << "the step across the loop point is " << seam.jump
+                                            << ", the median step inside " << seam.medianInside;
+    EXPECT_LE(seam.jump, seam.largestInside);
+    // The same clip looped from a few samples past its start: seams the measure must catch.
+    for (const std::ptrdiff_t skip : {5, 20, 40}) {
+        const std::vector<double> cut(loop.begin() + skip, loop.end());
+        const Platform::LoopSeam bad = Platform::MeasureLoopSeam(cut);
+        EXPECT_GT(bad.jump, bad.medianInside) << "from sample " << skip;
+    }
 }
 
 } // namespace

@@ -57,12 +57,15 @@ void InstallStopHandlers() {
 
 const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
 
-// The assets next to the sources when run from a build folder, else the installed ones.
+// An installed binary's own assets first (found from where the binary is, so the install can be
+// moved), then the source tree's for a binary run from its build folder, then the prefix it was
+// built for.
 std::optional<fs::path> FindAssets() {
-    std::vector<fs::path> candidates{QUILLMERE_SOURCE_ASSETS};
+    std::vector<fs::path> candidates;
     if (auto base = Platform::Sdl::BasePath()) {
-        candidates.push_back(*base / ".." / "share" / "quillmere" / "assets");
+        candidates.push_back(*base / QUILLMERE_ASSETS_FROM_BINARY);
     }
+    candidates.emplace_back(QUILLMERE_SOURCE_ASSETS);
     candidates.emplace_back(QUILLMERE_INSTALL_ASSETS);
     for (const auto& c : candidates) {
         std::error_code ec;
@@ -203,8 +206,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     } else if (auto found = FindAssets()) {
         assets = *found;
     } else {
-        std::cerr << "quillmere: no assets found (looked in " << QUILLMERE_SOURCE_ASSETS << " and "
-                  << QUILLMERE_INSTALL_ASSETS << "); give --assets DIR\n";
+        std::cerr << "quillmere: no assets found (looked in " << QUILLMERE_ASSETS_FROM_BINARY
+                  << " beside the binary, " << QUILLMERE_SOURCE_ASSETS << " and " << QUILLMERE_INSTALL_ASSETS
+                  << "); give --assets DIR\n";
         return 1;
     }
     fs::path data;
@@ -236,6 +240,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         return 1;
     }
     Platform::Engine& engine = runtime->GetEngine();
+    engine.GetLog().Message("[Runner] Assets from " + assets.string());
     // Headless runs keep the recording devices: they play nothing and give no pulses.
     Platform::Sdl::InstallSdlDevices(engine, options.headless);
     try {

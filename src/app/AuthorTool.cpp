@@ -328,7 +328,8 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files) {
             // Missing art or sounds, a factory naming a prefab that is not there, a cloud clip without
             // its event: the file's own check names each one.
             for (const auto& p : e.Problems()) {
-                findings.push_back({relative, "", p});
+                const std::string own = relative + ": ";
+                findings.push_back({relative, "", p.rfind(own, 0) == 0 ? p.substr(own.size()) : p});
             }
             continue;
         }

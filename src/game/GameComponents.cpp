@@ -26,6 +26,13 @@
 #include "flow/WinPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
+#include "authoring/ChangeAllSprites.h"
+#include "authoring/ChangeColors.h"
+#include "authoring/ChangeSpriteRendererToImage.h"
+#include "authoring/ChangeSpritesLayer.h"
+#include "authoring/DependencyAssigner.h"
+#include "authoring/ExcludeRepeatingPositions.h"
+#include "authoring/FlipHalfSprites.h"
 #include "goal/RandomRewardedShaveableSprite.h"
 #include "goal/RewardedShavable.h"
 #include "goal/Shavable.h"
@@ -106,6 +113,14 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::PerfumeCloudFX>("PerfumeCloudFX");
     registry.Register<MainMenu::PerfumeTooltipFX>("PerfumeTooltipFX");
     registry.Register<MainMenu::PerfumeTooltipPresenter>("PerfumeTooltipPresenter");
+    // Authoring tools: they act only when the content tool validates a file.
+    registry.Register<EditorHelper::ChangeAllSprites>("ChangeAllSprites");
+    registry.Register<EditorHelper::ChangeColors>("ChangeColors");
+    registry.Register<EditorHelper::ChangeSpriteRendererToImage>("ChangeSpriteRendererToImage");
+    registry.Register<EditorHelper::ChangeSpritesLayer>("ChangeSpritesLayer");
+    registry.Register<EditorHelper::DependencyAssigner>("DependencyAssigner");
+    registry.Register<EditorHelper::ExcludeRepeatingPositions>("ExcludeRepeatingPositions");
+    registry.Register<EditorHelper::FlipHalfSprites>("FlipHalfSprites");
     // Reusable toolkit.
     registry.Register<PriorityMiddleware>("PriorityMiddleware");
     registry.Register<PriorityEventWrapper>("PriorityEventWrapper");

@@ -25,6 +25,11 @@ public:
 
     static void Declare(Platform::ComponentDeclaration<HairsCollection>& d);
 
+protected:
+    // With `_fillIn`: collects the first hair of each object below, in hierarchy order. Always: stamps
+    // `_layer` into every listed hair, so all hairs of a monster are cut by the same layers.
+    void OnValidate() override;
+
 private:
     std::optional<std::vector<Platform::Ref<Shavable>>> _hairs;
     bool _fillIn = false;

@@ -30,6 +30,9 @@ public:
     Platform::LayerMask Layer() const { return _layer; }
     void SetLayer(Platform::LayerMask layer) { _layer = layer; }
     int SortingOrder() const { return _sortingOrder; }
+    // The hair this one falls with (set in files, or by the authoring tools); null for none.
+    Shavable* Dependency() const { return _dependency.Get(); }
+    void SetDependency(Platform::Ref<Shavable> dependency) { _dependency = std::move(dependency); }
 
     // The shared settings, for Shavable and the types derived from it (goal/ShavableDeclaration.h).
     template <class T>

@@ -15,6 +15,10 @@ struct Platform::FieldCodec<PriorityOverride> {
     static void Validate(const Json& v, ValidationContext& c);
     static void Read(PriorityOverride& out, const Json& v, const BuildContext& b);
     static void Copy(PriorityOverride& out, const PriorityOverride& in, const CopyContext&) { out = in; }
+    static Json Write(const PriorityOverride& in, const WriteContext& w) {
+        return Json{{"priority", FieldCodec<int32_t>::Write(in.priority, w)},
+                    {"modifier", FieldCodec<float>::Write(in.modifier, w)}};
+    }
 };
 
 void Platform::FieldCodec<PriorityOverride>::Validate(const Json& v, ValidationContext& c) {

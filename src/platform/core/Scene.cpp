@@ -339,6 +339,19 @@ void Scene::DestroyImmediate(GameObject& object) {
     Compact();
 }
 
+void Scene::DestroyImmediate(Component& component) {
+    if (component._destroyed) {
+        return;
+    }
+    {
+        Iterating scope(_iterating);
+        TearDown(component);
+    }
+    std::erase_if(_pendingStarts, [](Component* c) { return c->_destroyed; });
+    _needsCompaction = true;
+    Compact();
+}
+
 void Scene::TearDownSubtree(GameObject& root, bool markFirst) {
     // An OnDestroy may make children under an object of the subtree; they go with it, or they would
     // be left running (and pointing at freed parents) once the subtree's memory is released.
@@ -392,6 +405,10 @@ void Scene::Compact() {
     _needsCompaction = false;
     std::erase_if(_destroyQueue, [](GameObject* o) { return o->_destroyed; });
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
+    // Components destroyed one by one on objects that stay.
+    for (const auto& o : _objects) {
+        std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_destroyed; });
+    }
 }
 
 GameObject& Scene::Instantiate(const GameObject& original, std::optional<Vector3> position,

@@ -63,6 +63,9 @@ public:
     void Destroy(GameObject& object);
     // Removes the object and its children now (authoring tools, teardown).
     void DestroyImmediate(GameObject& object);
+    // Removes one component now (authoring tools): it hears OnDisable and OnDestroy as if its object
+    // went, and its references read as gone at once.
+    void DestroyImmediate(Component& component);
 
     // Copies `original` (of this or another scene, a prefab template included) and its children into
     // this scene. References inside the copied tree point into the copy; others stay as they are.

@@ -194,4 +194,24 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
     return *it->second->RootObjects().front();
 }
 
+std::optional<std::string> AssetDatabase::PathOf(const void* asset) const {
+    std::lock_guard lock(_mutex);
+    for (const auto& [key, loaded] : _loaded) {
+        if (loaded.get() == asset) {
+            return key.second;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AssetDatabase::PrefabPathOf(const GameObject& root) const {
+    for (const auto& [path, scene] : _templates) {
+        const auto roots = scene->RootObjects();
+        if (!roots.empty() && roots.front() == &root) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace Platform

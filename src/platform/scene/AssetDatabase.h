@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -90,6 +91,10 @@ public:
     std::shared_ptr<const SceneDescription> ReadPrefab(std::string_view relative, std::vector<std::string> chain = {});
     // The root of the prefab's template, built on first use. The template never runs; copy it.
     GameObject& PrefabRoot(std::string_view relative);
+    // The reverse of Get and PrefabRoot, for writing files back: the path an asset was loaded from, the
+    // prefab whose template root `root` is; empty for anything else.
+    std::optional<std::string> PathOf(const void* asset) const;
+    std::optional<std::string> PrefabPathOf(const GameObject& root) const;
 
 private:
     void RegisterTypeEntry(std::type_index type, TypeEntry entry);

@@ -97,6 +97,19 @@ struct FieldCodec<ComponentEvent<Args...>> {
             listeners.push_back({c.Remap(l.target.Get()), l.method});
         }
     }
+
+    static Json Write(const ComponentEvent<Args...>& in, const WriteContext& w) {
+        Json out = Json::array();
+        for (const auto& l : in.Listeners()) {
+            const Component* target = l.target.Get();
+            if (target == nullptr || l.method == nullptr) {
+                continue; // a listener whose component is gone is not called either
+            }
+            out.push_back(Json{{"target", w.Reference(&target->GetGameObject())},
+                               {"method", w.Registry().NameOf(*target) + "." + l.method->name}});
+        }
+        return out;
+    }
 };
 
 } // namespace Platform

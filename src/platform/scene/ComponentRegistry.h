@@ -22,6 +22,8 @@ struct FieldInfo {
     std::function<void(const Json&, ValidationContext&)> validate;
     std::function<void(Component&, const Json&, const BuildContext&)> read;
     std::function<void(Component&, const Component&, const CopyContext&)> copy;
+    // The value as a file would give it (the content tool writes files back with it).
+    std::function<Json(const Component&, const WriteContext&)> write;
 };
 
 // Another component that one takes from its own object when it starts, and cannot do without.
@@ -80,6 +82,9 @@ public:
         };
         f.copy = [member](Component& to, const Component& from, const CopyContext& c) {
             Codec::Copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, c);
+        };
+        f.write = [member](const Component& c, const WriteContext& w) {
+            return Codec::Write(static_cast<const T&>(c).*member, w);
         };
         _info.fields.push_back(std::move(f));
         return *this;

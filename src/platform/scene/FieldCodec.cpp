@@ -128,3 +128,28 @@ void FieldCodec<LayerMask>::Read(LayerMask& out, const Json& v, const BuildConte
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+Json FloatJson(float value) {
+    // fmt prints the shortest form that reads back as the same float; JSON keeps that text's double.
+    return Json(std::stod(fmt::format("{}", value)));
+}
+
+Json FieldCodec<Layer>::Write(const Layer& in, const WriteContext& w) {
+    const std::string& name = w.GetProject().layerNames.at(static_cast<size_t>(in.value));
+    return name.empty() ? Json(in.value) : Json(name);
+}
+
+Json FieldCodec<LayerMask>::Write(const LayerMask& in, const WriteContext& w) {
+    Json out = Json::array();
+    const auto bits = static_cast<uint32_t>(in.value);
+    for (int layer = 0; layer < 32; ++layer) {
+        if ((bits >> layer) & 1u) {
+            out.push_back(FieldCodec<Layer>::Write(Layer{layer}, w));
+        }
+    }
+    return out;
+}
+
+} // namespace Platform

@@ -27,6 +27,8 @@
 namespace Platform {
 
 std::string DescribeJson(const Json& value); // "a number", "a string", ...
+// A float as the shortest decimal that reads back as the same float (0.7f as 0.7, not 0.699999988).
+Json FloatJson(float value);
 
 namespace Detail {
 // Empty when the number, or each number of the list, stays finite stored as a float (1e39 is a fine
@@ -48,6 +50,7 @@ struct FieldCodec<bool> {
     }
     static void Read(bool& out, const Json& v, const BuildContext&) { out = v.get<bool>(); }
     static void Copy(bool& out, const bool& in, const CopyContext&) { out = in; }
+    static Json Write(const bool& in, const WriteContext&) { return in; }
 };
 
 template <>
@@ -62,6 +65,7 @@ struct FieldCodec<int32_t> {
     }
     static void Read(int32_t& out, const Json& v, const BuildContext&) { out = static_cast<int32_t>(v.get<int64_t>()); }
     static void Copy(int32_t& out, const int32_t& in, const CopyContext&) { out = in; }
+    static Json Write(const int32_t& in, const WriteContext&) { return in; }
 };
 
 template <>
@@ -76,6 +80,7 @@ struct FieldCodec<float> {
     }
     static void Read(float& out, const Json& v, const BuildContext&) { out = v.get<float>(); }
     static void Copy(float& out, const float& in, const CopyContext&) { out = in; }
+    static Json Write(const float& in, const WriteContext&) { return FloatJson(in); }
 };
 
 template <>
@@ -88,6 +93,7 @@ struct FieldCodec<std::string> {
     }
     static void Read(std::string& out, const Json& v, const BuildContext&) { out = v.get<std::string>(); }
     static void Copy(std::string& out, const std::string& in, const CopyContext&) { out = in; }
+    static Json Write(const std::string& in, const WriteContext&) { return in; }
 };
 
 namespace Detail {
@@ -116,6 +122,7 @@ struct FieldCodec<Vector2> {
     }
     static void Read(Vector2& out, const Json& v, const BuildContext&) { out = {v[0].get<float>(), v[1].get<float>()}; }
     static void Copy(Vector2& out, const Vector2& in, const CopyContext&) { out = in; }
+    static Json Write(const Vector2& in, const WriteContext&) { return Json::array({FloatJson(in.x), FloatJson(in.y)}); }
 };
 
 template <>
@@ -132,6 +139,9 @@ struct FieldCodec<Vector3> {
         out = {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : 0.0f};
     }
     static void Copy(Vector3& out, const Vector3& in, const CopyContext&) { out = in; }
+    static Json Write(const Vector3& in, const WriteContext&) {
+        return Json::array({FloatJson(in.x), FloatJson(in.y), FloatJson(in.z)});
+    }
 };
 
 // [r, g, b] or [r, g, b, a] with channels 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -142,6 +152,9 @@ struct FieldCodec<Color> {
     static void Validate(const Json& v, ValidationContext& c);
     static void Read(Color& out, const Json& v, const BuildContext&);
     static void Copy(Color& out, const Color& in, const CopyContext&) { out = in; }
+    static Json Write(const Color& in, const WriteContext&) {
+        return Json::array({FloatJson(in.r), FloatJson(in.g), FloatJson(in.b), FloatJson(in.a)});
+    }
 };
 
 // A layer number or a layer name from project.json.
@@ -151,6 +164,7 @@ struct FieldCodec<Layer> {
     static void Validate(const Json& v, ValidationContext& c);
     static void Read(Layer& out, const Json& v, const BuildContext& b);
     static void Copy(Layer& out, const Layer& in, const CopyContext&) { out = in; }
+    static Json Write(const Layer& in, const WriteContext& w);
     // Shared with the object's own "layer" key.
     static int Resolve(const Json& v, const Project& project);
 };
@@ -162,6 +176,8 @@ struct FieldCodec<LayerMask> {
     static void Validate(const Json& v, ValidationContext& c);
     static void Read(LayerMask& out, const Json& v, const BuildContext& b);
     static void Copy(LayerMask& out, const LayerMask& in, const CopyContext&) { out = in; }
+    // The layers' names (numbers for unnamed ones), lowest first.
+    static Json Write(const LayerMask& in, const WriteContext& w);
 };
 
 template <NamedEnum E>
@@ -189,6 +205,14 @@ struct FieldCodec<E> {
         }
     }
     static void Copy(E& out, const E& in, const CopyContext&) { out = in; }
+    static Json Write(const E& in, const WriteContext&) {
+        for (const auto& [name, value] : EnumNames<E>::Values) {
+            if (value == in) {
+                return std::string(name);
+            }
+        }
+        return nullptr;
+    }
 };
 
 // References to objects: a path from the file's root ("UI/Start"), {"prefab": "prefabs/x.json"} for the
@@ -199,6 +223,7 @@ struct FieldCodec<Ref<GameObject>> {
     static void Validate(const Json& v, ValidationContext& c) { c.CheckReference(v, nullptr, {}); }
     static void Read(Ref<GameObject>& out, const Json& v, const BuildContext& b) { out = b.ResolveObject(v); }
     static void Copy(Ref<GameObject>& out, const Ref<GameObject>& in, const CopyContext& c) { out = c.Remap(in.Get()); }
+    static Json Write(const Ref<GameObject>& in, const WriteContext& w) { return w.Reference(in.Get()); }
 };
 
 template <>
@@ -213,6 +238,9 @@ struct FieldCodec<Ref<Transform>> {
         GameObject* o = c.Remap(in ? &in->GetGameObject() : nullptr);
         out = o != nullptr ? &o->GetTransform() : nullptr;
     }
+    static Json Write(const Ref<Transform>& in, const WriteContext& w) {
+        return w.Reference(in ? &in->GetGameObject() : nullptr);
+    }
 };
 
 template <class C>
@@ -226,6 +254,10 @@ struct FieldCodec<Ref<C>> {
     }
     static void Copy(Ref<C>& out, const Ref<C>& in, const CopyContext& c) {
         out = dynamic_cast<C*>(c.Remap(in.Get()));
+    }
+    static Json Write(const Ref<C>& in, const WriteContext& w) {
+        const auto* component = dynamic_cast<const Component*>(in.Get());
+        return w.Reference(component != nullptr ? &component->GetGameObject() : nullptr);
     }
 };
 
@@ -250,6 +282,7 @@ struct FieldCodec<const A*> {
         out = v.is_null() ? nullptr : b.Assets().template Get<A>(v.get<std::string>());
     }
     static void Copy(const A*& out, const A* const& in, const CopyContext&) { out = in; }
+    static Json Write(const A* const& in, const WriteContext& w) { return w.AssetPath(in); }
 };
 
 // null for none, else the value.
@@ -278,6 +311,9 @@ struct FieldCodec<std::optional<T>> {
         T value{};
         FieldCodec<T>::Copy(value, *in, c);
         out = std::move(value);
+    }
+    static Json Write(const std::optional<T>& in, const WriteContext& w) {
+        return in ? FieldCodec<T>::Write(*in, w) : Json(nullptr);
     }
 };
 
@@ -310,6 +346,13 @@ struct FieldCodec<std::vector<T>> {
             FieldCodec<T>::Copy(item, e, c);
             out.push_back(std::move(item));
         }
+    }
+    static Json Write(const std::vector<T>& in, const WriteContext& w) {
+        Json out = Json::array();
+        for (const auto& e : in) {
+            out.push_back(FieldCodec<T>::Write(e, w));
+        }
+        return out;
     }
 };
 

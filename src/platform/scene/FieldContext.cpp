@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <stdexcept>
+
 namespace Platform {
 
 void ValidationContext::Error(const std::string& problem) {
@@ -116,6 +119,32 @@ Component* BuildContext::ResolveComponent(const Json& value, ComponentTest test)
         }
     }
     return nullptr;
+}
+
+const Project& WriteContext::GetProject() const { return _assets.GetProject(); }
+const ComponentRegistry& WriteContext::Registry() const { return _assets.Registry(); }
+
+Json WriteContext::Reference(const GameObject* object) const {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (auto it = _paths.find(object); it != _paths.end()) {
+        return it->second;
+    }
+    if (std::optional<std::string> prefab = _assets.PrefabPathOf(*object)) {
+        return Json{{"prefab", *prefab}};
+    }
+    throw std::runtime_error("object '" + object->Path() + "' is neither in this file nor a prefab's root");
+}
+
+Json WriteContext::AssetPath(const void* asset) const {
+    if (asset == nullptr) {
+        return nullptr;
+    }
+    if (std::optional<std::string> path = _assets.PathOf(asset)) {
+        return *path;
+    }
+    throw std::runtime_error("an asset that was not loaded from assets/ cannot be written");
 }
 
 GameObject* CopyContext::Remap(GameObject* p) const {

@@ -81,6 +81,26 @@ private:
     std::unordered_map<std::string, GameObject*> _objects;
 };
 
+// What writing a setting back to a file needs: the path under which each built object of the file is
+// named there, and the assets (their paths, and the prefab roots that references may name).
+class WriteContext {
+public:
+    WriteContext(AssetDatabase& assets, std::unordered_map<const GameObject*, std::string> paths)
+        : _assets(assets), _paths(std::move(paths)) {}
+    const Project& GetProject() const;
+    const ComponentRegistry& Registry() const;
+    // A path of this file, {"prefab": ...} for a prefab's root, null for none. An object that is in
+    // neither cannot be written: throws std::runtime_error naming it.
+    Json Reference(const GameObject* object) const;
+    // The asset's path under assets/, null for none; throws std::runtime_error for one the assets
+    // did not load.
+    Json AssetPath(const void* asset) const;
+
+private:
+    AssetDatabase& _assets;
+    std::unordered_map<const GameObject*, std::string> _paths;
+};
+
 // Maps the objects and components of a copied tree to their copies.
 class CopyContext {
 public:

@@ -1,0 +1,487 @@
+#include "app/AuthorTool.h"
+
+#include "authoring/ToolError.h"
+#include "authoring/ToolNotes.h"
+#include "game/GameComponents.h"
+#include "goal/Hairs.h"
+#include "goal/HairsCollection.h"
+#include "goal/Shavable.h"
+#include "player/Borders.h"
+#include "player/LooseTrigger.h"
+#include "platform/PlatformComponents.h"
+#include "platform/core/Bounds.h"
+#include "platform/core/ComponentHooks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/scene/AssetDatabase.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Project.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneLoadError.h"
+#include "platform/scene/SceneWriter.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Quillmere::Authoring {
+
+std::string Finding::Text() const {
+    return file + ": " + (objectPath.empty() ? "" : "object " + objectPath + ": ") + message;
+}
+
+std::string FirstDifference(const std::string& before, const std::string& after) {
+    std::istringstream a(before);
+    std::istringstream b(after);
+    std::string la;
+    std::string lb;
+    for (int line = 1;; ++line) {
+        const bool hasA = static_cast<bool>(std::getline(a, la));
+        const bool hasB = static_cast<bool>(std::getline(b, lb));
+        if (!hasA && !hasB) {
+            return "the same text";
+        }
+        if (hasA != hasB || la != lb) {
+            return fmt::format("line {}: was `{}`, becomes `{}`", line, hasA ? la : "(end of file)",
+                               hasB ? lb : "(end of file)");
+        }
+    }
+}
+
+struct AuthorTool::State {
+    fs::path root;
+    Platform::Project project;
+    Platform::ComponentRegistry registry;
+    std::unique_ptr<Platform::AssetDatabase> assets;
+
+    // The path under assets/ that a command-line file names; empty, with `problem` set, when none.
+    std::string Relative(const std::string& file, std::string& problem) const {
+        std::error_code ec;
+        const fs::path given(file);
+        if (fs::exists(given, ec)) {
+            const fs::path full = fs::weakly_canonical(given, ec);
+            const fs::path base = fs::weakly_canonical(root, ec);
+            const fs::path rel = full.lexically_relative(base);
+            if (rel.empty() || *rel.begin() == "..") {
+                problem = "not inside the assets folder " + root.string();
+                return {};
+            }
+            return rel.generic_string();
+        }
+        if (fs::exists(root / given, ec)) {
+            return given.lexically_normal().generic_string();
+        }
+        problem = "no such file (here or under " + root.string() + ")";
+        return {};
+    }
+
+    static std::string ReadText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+
+    // A file is a prefab when its top object holds "root".
+    static Platform::SceneFileKind KindOf(const std::string& text) {
+        const size_t root = text.find("\"root\"");
+        const size_t objects = text.find("\"objects\"");
+        return root != std::string::npos && (objects == std::string::npos || root < objects)
+                   ? Platform::SceneFileKind::Prefab
+                   : Platform::SceneFileKind::Scene;
+    }
+};
+
+namespace {
+
+void PreOrder(Platform::GameObject& o, std::vector<Platform::GameObject*>& out) {
+    out.push_back(&o);
+    for (Platform::Transform* child : o.GetTransform().Children()) {
+        PreOrder(child->GetGameObject(), out);
+    }
+}
+
+// The file's objects in hierarchy order: each object, then its children depth first.
+std::vector<Platform::GameObject*> Hierarchy(const std::vector<Platform::GameObject*>& roots) {
+    std::vector<Platform::GameObject*> out;
+    for (Platform::GameObject* r : roots) {
+        PreOrder(*r, out);
+    }
+    return out;
+}
+
+// One pass of the settings-edited step over every component, in hierarchy order.
+void ValidatePass(const std::vector<Platform::GameObject*>& roots) {
+    std::vector<Platform::Ref<Platform::Component>> components;
+    for (Platform::GameObject* o : Hierarchy(roots)) {
+        for (const auto& c : o->Components()) {
+            components.emplace_back(c.get());
+        }
+    }
+    for (const auto& ref : components) {
+        // A tool earlier in the pass may have destroyed this one.
+        if (Platform::Component* c = ref.Get()) {
+            try {
+                Platform::ComponentHooks::Validate(*c);
+            } catch (const EditorHelper::ToolError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw EditorHelper::ToolError(c->GetGameObject(), e.what());
+            }
+        }
+    }
+}
+
+bool Overlap(const Platform::Bounds2D& a, const Platform::Bounds2D& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// A box collider's corners in the world, through its object's whole transform.
+std::vector<Platform::Vector2> Corners(const Platform::BoxCollider2D& box) {
+    const Platform::Vector2 o = box.Offset();
+    const Platform::Vector2 h{box.Size().x * 0.5f, box.Size().y * 0.5f};
+    std::vector<Platform::Vector2> out;
+    for (const Platform::Vector2 c : {Platform::Vector2{-h.x, -h.y}, Platform::Vector2{h.x, -h.y},
+                                      Platform::Vector2{h.x, h.y}, Platform::Vector2{-h.x, h.y}}) {
+        const Platform::Vector3 w = box.GetTransform().TransformPoint({o.x + c.x, o.y + c.y, 0});
+        out.push_back({w.x, w.y});
+    }
+    return out;
+}
+
+// Separating axes: two convex quadrilaterals overlap unless some edge normal parts them.
+bool BoxesOverlap(const std::vector<Platform::Vector2>& a, const std::vector<Platform::Vector2>& b) {
+    for (const auto* shape : {&a, &b}) {
+        for (size_t i = 0; i < shape->size(); ++i) {
+            const Platform::Vector2 p = (*shape)[i];
+            const Platform::Vector2 q = (*shape)[(i + 1) % shape->size()];
+            const Platform::Vector2 axis{q.y - p.y, p.x - q.x};
+            float minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
+            for (const auto& v : a) {
+                const float d = v.x * axis.x + v.y * axis.y;
+                minA = std::min(minA, d);
+                maxA = std::max(maxA, d);
+            }
+            for (const auto& v : b) {
+                const float d = v.x * axis.x + v.y * axis.y;
+                minB = std::min(minB, d);
+                maxB = std::max(maxB, d);
+            }
+            if (maxA <= minB || maxB <= minA) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Boxes exactly; other shapes by their world bounding boxes, which may report a near miss.
+bool CollidersOverlap(const Platform::Collider2D& a, const Platform::Collider2D& b) {
+    const auto* boxA = dynamic_cast<const Platform::BoxCollider2D*>(&a);
+    const auto* boxB = dynamic_cast<const Platform::BoxCollider2D*>(&b);
+    if (boxA != nullptr && boxB != nullptr) {
+        return BoxesOverlap(Corners(*boxA), Corners(*boxB));
+    }
+    return Overlap(a.WorldBounds(), b.WorldBounds());
+}
+
+} // namespace
+
+AuthorTool::AuthorTool(fs::path assetsRoot) : _state(std::make_unique<State>()) {
+    _state->root = std::move(assetsRoot);
+    _state->project = Platform::Project::Load(_state->root);
+    Platform::RegisterPlatformComponents(_state->registry);
+    RegisterGameComponents(_state->registry);
+    _state->assets = std::make_unique<Platform::AssetDatabase>(_state->root, _state->project, _state->registry);
+    Platform::RegisterPlatformAssets(*_state->assets);
+    RegisterGameAssets(*_state->assets);
+}
+
+AuthorTool::~AuthorTool() = default;
+
+Outcome AuthorTool::Apply(const std::string& file) {
+    Outcome outcome;
+    std::string problem;
+    const std::string relative = _state->Relative(file, problem);
+    if (relative.empty()) {
+        outcome.error = Finding{file, "", problem};
+        return outcome;
+    }
+    outcome.original = State::ReadText(_state->root / relative);
+    outcome.rewritten = outcome.original;
+    // Built apart from the assets' own templates: a prefab's template must keep what the file says.
+    Platform::Scene scene(relative, nullptr, &_state->registry);
+    try {
+        const auto description = Platform::ParseSceneDocument(*_state->assets, relative, outcome.original,
+                                                              State::KindOf(outcome.original));
+        const auto roots = Platform::BuildScene(*description, scene, *_state->assets);
+        const Platform::SceneSnapshot snapshot(*description, roots, *_state->assets);
+        // Passes until nothing more changes: a goal above its collection in the file sees the new list
+        // at the second pass. Buttons clear at the first, so later passes only restamp and recopy.
+        std::string previous = outcome.original;
+        for (int pass = 0; pass < 4; ++pass) {
+            ValidatePass(roots);
+            const std::string now = snapshot.Rewrite(outcome.original);
+            if (now == previous) {
+                break;
+            }
+            previous = now;
+        }
+        outcome.rewritten = previous;
+    } catch (const EditorHelper::ToolError& e) {
+        outcome.error = Finding{relative, e.ObjectPath(), e.what()};
+    } catch (const Platform::SceneLoadError& e) {
+        outcome.error = Finding{relative, "", std::string("cannot be built:\n") + e.what()};
+    } catch (const std::exception& e) {
+        outcome.error = Finding{relative, "", e.what()};
+    }
+    if (const auto* notes = scene.FindExtension<EditorHelper::ToolNotes>()) {
+        for (const auto& n : notes->Notes()) {
+            outcome.notes.push_back({relative, n.objectPath, n.message});
+        }
+    }
+    if (outcome.error) {
+        outcome.rewritten = outcome.original;
+    }
+    return outcome;
+}
+
+int AuthorTool::Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    for (const auto& file : files) {
+        const Outcome o = Apply(file);
+        for (const auto& n : o.notes) {
+            err << n.Text() << "\n";
+        }
+        if (o.error) {
+            err << o.error->Text() << "\n";
+            status = 1;
+            continue;
+        }
+        if (!o.Changed()) {
+            out << file << ": unchanged\n";
+            continue;
+        }
+        std::string problem;
+        const fs::path target = _state->root / _state->Relative(file, problem);
+        // Written beside and renamed over: a failed write leaves the old file.
+        const fs::path temporary = target.string() + ".author-tmp";
+        {
+            std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+            f << o.rewritten;
+            if (!f.flush()) {
+                err << file << ": cannot be written\n";
+                status = 1;
+                continue;
+            }
+        }
+        fs::rename(temporary, target);
+        out << file << ": written (" << FirstDifference(o.original, o.rewritten) << ")\n";
+    }
+    return status;
+}
+
+int AuthorTool::Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    for (const auto& file : files) {
+        const Outcome o = Apply(file);
+        if (o.error) {
+            err << o.error->Text() << "\n";
+            status = 1;
+        } else if (o.Changed()) {
+            out << file << ": would change at " << FirstDifference(o.original, o.rewritten) << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files) {
+    std::vector<Finding> findings;
+    std::set<std::string> monsterPrefabs;      // prefabs/monsters/ files given
+    std::set<std::string> namedByFactories;    // what the factories of the given scenes list
+    bool sawFactory = false;
+    const std::optional<int> cutter = _state->project.LayerByName("Cutter");
+    for (const auto& file : files) {
+        std::string problem;
+        const std::string relative = _state->Relative(file, problem);
+        if (relative.empty()) {
+            findings.push_back({file, "", problem});
+            continue;
+        }
+        const std::string text = State::ReadText(_state->root / relative);
+        std::shared_ptr<Platform::SceneDescription> description;
+        Platform::Scene scene(relative, nullptr, &_state->registry);
+        std::vector<Platform::GameObject*> roots;
+        try {
+            description = Platform::ParseSceneDocument(*_state->assets, relative, text, State::KindOf(text));
+            roots = Platform::BuildScene(*description, scene, *_state->assets);
+        } catch (const Platform::SceneLoadError& e) {
+            // Missing art or sounds, a factory naming a prefab that is not there, a cloud clip without
+            // its event: the file's own check names each one.
+            for (const auto& p : e.Problems()) {
+                const std::string own = relative + ": ";
+                findings.push_back({relative, "", p.rfind(own, 0) == 0 ? p.substr(own.size()) : p});
+            }
+            continue;
+        }
+        if (relative.rfind("prefabs/monsters/", 0) == 0) {
+            monsterPrefabs.insert(relative);
+        }
+        const auto objects = Hierarchy(roots);
+        std::vector<Shavable*> allHairs;
+        std::map<const Shavable*, const EditorHelper::HairsCollection*> collected;
+        std::vector<const Gameplay::Rules::Borders*> borders;
+        for (Platform::GameObject* o : objects) {
+            for (Shavable* s : o->GetComponents<Shavable>()) {
+                allHairs.push_back(s);
+            }
+            if (const auto* c = o->GetComponent<EditorHelper::HairsCollection>()) {
+                for (const auto& h : c->Hairs()) {
+                    if (const Shavable* s = h.Get()) {
+                        collected[s] = c;
+                    }
+                }
+            }
+            if (const auto* b = o->GetComponent<Gameplay::Rules::Borders>()) {
+                borders.push_back(b);
+            }
+        }
+        for (const auto& d : description->roots) {
+            std::vector<const Platform::ObjectDesc*> stack{&d};
+            while (!stack.empty()) {
+                const Platform::ObjectDesc* od = stack.back();
+                stack.pop_back();
+                for (const auto& c : od->components) {
+                    if (c.type == "MonsterFactory") {
+                        sawFactory = true;
+                        for (const auto& m : c.settings.value("_monsters", Platform::Json::array())) {
+                            if (m.is_object() && m.contains("prefab")) {
+                                namedByFactories.insert(
+                                    fs::path(m["prefab"].get<std::string>()).lexically_normal().generic_string());
+                            }
+                        }
+                    }
+                }
+                for (const auto& child : od->children) {
+                    stack.push_back(&child);
+                }
+            }
+        }
+        // The goal's lists: empty, a hair twice, an entry that names nothing.
+        for (Platform::GameObject* o : objects) {
+            const auto* goal = o->GetComponent<Goal::Hairs>();
+            if (goal == nullptr) {
+                continue;
+            }
+            if (goal->Shavables().empty()) {
+                findings.push_back({relative, o->Path(), "no hairs: the Hairs list is empty"});
+            }
+            std::set<const Shavable*> seen;
+            for (size_t i = 0; i < goal->Shavables().size(); ++i) {
+                const Shavable* s = goal->Shavables()[i].Get();
+                if (s == nullptr) {
+                    findings.push_back({relative, o->Path(), fmt::format("Hairs entry {} names no hair", i + 1)});
+                } else if (!seen.insert(s).second) {
+                    findings.push_back({relative, o->Path(),
+                                        "hair '" + s->GetGameObject().Path() + "' is listed twice in Hairs"});
+                }
+            }
+        }
+        if (description->isPrefab && allHairs.empty()) {
+            findings.push_back({relative, roots.front()->Path(), "no hairs: the prefab holds no Shavable"});
+        }
+        // Stacked hairs.
+        for (size_t i = 0; i < allHairs.size(); ++i) {
+            const Platform::Vector3 p = allHairs[i]->GetTransform().Position();
+            for (size_t j = 0; j < i; ++j) {
+                const Platform::Vector3 q = allHairs[j]->GetTransform().Position();
+                if (&allHairs[j]->GetGameObject() != &allHairs[i]->GetGameObject() && p.x == q.x && p.y == q.y &&
+                    p.z == q.z) {
+                    findings.push_back({relative, allHairs[i]->GetGameObject().Path(),
+                                        "stacked on hair '" + allHairs[j]->GetGameObject().Path() +
+                                            "' (the same position)"});
+                    break;
+                }
+            }
+        }
+        // Cutting layers: a collection's, else the barbers' Cutter layer.
+        for (const Shavable* s : allHairs) {
+            const auto it = collected.find(s);
+            const int32_t wanted = it != collected.end() ? it->second->Layer().value
+                                   : cutter                ? static_cast<int32_t>(1u << *cutter)
+                                                           : s->Layer().value;
+            if (s->Layer().value != wanted) {
+                findings.push_back({relative, s->GetGameObject().Path(),
+                                    fmt::format("layers not stamped: cutting layer mask {} where {} expects {}",
+                                                s->Layer().value,
+                                                it != collected.end() ? "its HairsCollection" : "the Cutter layer",
+                                                wanted)});
+            }
+        }
+        // Hairs under a border piece or outside the ring, by collider boxes.
+        for (const Gameplay::Rules::Borders* b : borders) {
+            std::vector<std::pair<const Platform::GameObject*, const Platform::Collider2D*>> pieces;
+            std::optional<Platform::Bounds2D> ring;
+            for (const auto& piece : b->Pieces()) {
+                if (const auto* t = piece.Get()) {
+                    for (const auto* c : t->GetGameObject().GetComponents<Platform::Collider2D>()) {
+                        const Platform::Bounds2D box = c->WorldBounds();
+                        pieces.emplace_back(&t->GetGameObject(), c);
+                        if (!ring) {
+                            ring = box;
+                        } else {
+                            Platform::Bounds::Encapsulate(*ring, box.min);
+                            Platform::Bounds::Encapsulate(*ring, box.max);
+                        }
+                    }
+                }
+            }
+            if (!ring) {
+                continue;
+            }
+            for (const Shavable* s : allHairs) {
+                const Platform::Vector3 p = s->GetTransform().Position();
+                if (p.x < ring->min.x || p.x > ring->max.x || p.y < ring->min.y || p.y > ring->max.y) {
+                    findings.push_back({relative, s->GetGameObject().Path(),
+                                        "outside the border ring of '" + b->GetGameObject().Path() + "'"});
+                    continue;
+                }
+                for (const auto* c : s->GetGameObject().GetComponents<Platform::Collider2D>()) {
+                    for (const auto& [piece, collider] : pieces) {
+                        if (CollidersOverlap(*c, *collider)) {
+                            findings.push_back({relative, s->GetGameObject().Path(),
+                                                "under border piece '" + piece->Path() + "' (their colliders overlap)"});
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if (sawFactory) {
+        for (const auto& prefab : monsterPrefabs) {
+            if (namedByFactories.count(prefab) == 0) {
+                findings.push_back({prefab, "", "no MonsterFactory of the given scenes lists this monster"});
+            }
+        }
+    }
+    return findings;
+}
+
+int AuthorTool::LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream&) {
+    const auto findings = Lint(files);
+    for (const auto& f : findings) {
+        out << f.Text() << "\n";
+    }
+    return findings.empty() ? 0 : 1;
+}
+
+} // namespace Quillmere::Authoring

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Quillmere::Authoring {
+
+// One thing to tell about a file, printed "FILE: object PATH: message" (without the object part when
+// it concerns the whole file).
+struct Finding {
+    std::string file;
+    std::string objectPath;
+    std::string message;
+    std::string Text() const;
+};
+
+// What the authoring tools make of one file, in memory.
+struct Outcome {
+    std::string original;
+    std::string rewritten;             // equal to `original` when nothing changed
+    std::vector<Finding> notes;        // what the tools said (warnings); the file is still written
+    std::optional<Finding> error;      // a tool failed, or the file cannot be read: nothing is written
+    bool Changed() const { return !error && rewritten != original; }
+};
+
+// The content tool: opens prefab and scene files under an assets folder, builds them in a scene that
+// does not run, runs every component's validation step in hierarchy order and writes the files back;
+// checks that files are as the tools make them; lints them for what breaks a level.
+class AuthorTool {
+public:
+    // Throws std::runtime_error when the folder's project.json cannot be read.
+    explicit AuthorTool(std::filesystem::path assetsRoot);
+    ~AuthorTool();
+    AuthorTool(const AuthorTool&) = delete;
+    AuthorTool& operator=(const AuthorTool&) = delete;
+
+    // `file` as given on the command line: a path to a file inside the assets folder, or a path under it.
+    Outcome Apply(const std::string& file);
+    std::vector<Finding> Lint(const std::vector<std::string>& files);
+
+    // The verbs: exit codes 0 (all well) or 1 (a tool failed, a file would change, a finding).
+    int Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+    int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+    int LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
+// "line N: was `...`, becomes `...`" for the first line where the two texts differ.
+std::string FirstDifference(const std::string& before, const std::string& after);
+
+} // namespace Quillmere::Authoring

@@ -1,0 +1,391 @@
+// The authoring tools through the content tool: each file is built, validated and written back, and the
+// written text is what these tests read.
+
+#include "app/AuthorTool.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using Quillmere::Authoring::AuthorTool;
+using Quillmere::Authoring::Outcome;
+
+namespace {
+
+// An assets folder of its own: the shipped project, art, sounds and monster data, and copies of the
+// shipped monster prefabs, with the test's files written beside them.
+class Bench {
+public:
+    Bench() {
+        const fs::path shipped = QUILLMERE_SOURCE_ASSETS;
+        fs::copy_file(shipped / "project.json", _dir.Path() / "project.json");
+        for (const char* folder : {"art", "sounds", "monsters", "animations"}) {
+            // Copied, not linked: assets resolve inside their own folder only.
+            fs::copy(shipped / folder, _dir.Path() / folder, fs::copy_options::recursive);
+        }
+        fs::create_directories(_dir.Path() / "prefabs" / "monsters");
+        for (const char* monster : {"monster1.json", "monster2.json"}) {
+            fs::copy_file(shipped / "prefabs" / "monsters" / monster, _dir.Path() / "prefabs" / "monsters" / monster);
+        }
+        _tool = std::make_unique<AuthorTool>(_dir.Path());
+    }
+
+    AuthorTool& Tool() { return *_tool; }
+    const fs::path& Root() const { return _dir.Path(); }
+    std::string Write(const std::string& relative, const json& document) const {
+        _dir.Write(relative, document.dump(1) + "\n");
+        return relative;
+    }
+    std::string Read(const std::string& relative) const { return _dir.Read(relative); }
+
+private:
+    Testing::TempDir _dir{"quillmere-author"};
+    std::unique_ptr<AuthorTool> _tool;
+};
+
+json Hair(const std::string& name, float x, float y, const std::string& type = "Shavable") {
+    return {{"name", name},
+            {"position", {x, y}},
+            {"components",
+             {{{"type", "Rigidbody2D"}},
+              {{"type", "BoxCollider2D"}, {"_size", {0.1, 0.1}}},
+              {{"type", "SpriteRenderer"}, {"_sprite", "art/arrow.svg"}},
+              {{"type", type}, {"_layer", {"Cutter"}}}}}};
+}
+
+json Prefab(json tools, json children) {
+    return {{"root", {{"name", "M"}, {"components", std::move(tools)}, {"children", std::move(children)}}}};
+}
+
+// The written file's object at `path` under the prefab's root ("" for the root).
+const json* At(const json& doc, const std::string& path) {
+    const json* o = &doc["root"];
+    std::stringstream parts(path);
+    std::string name;
+    while (std::getline(parts, name, '/')) {
+        const json* next = nullptr;
+        if (!o->contains("children")) {
+            return nullptr;
+        }
+        for (const auto& c : o->at("children")) {
+            if (c["name"] == name) {
+                next = &c;
+            }
+        }
+        if (next == nullptr) {
+            return nullptr;
+        }
+        o = next;
+    }
+    return o;
+}
+
+const json& ComponentOf(const json& doc, const std::string& path, const std::string& type, int nth = 0) {
+    static const json none = json::object();
+    const json* o = At(doc, path);
+    if (o == nullptr) {
+        ADD_FAILURE() << "no object " << path;
+        return none;
+    }
+    for (const auto& c : o->at("components")) {
+        if (c["type"] == type && nth-- == 0) {
+            return c;
+        }
+    }
+    ADD_FAILURE() << path << " has no " << type;
+    return none;
+}
+
+json Applied(Bench& bench, const json& doc) {
+    const Outcome o = bench.Tool().Apply(bench.Write("prefabs/t.json", doc));
+    EXPECT_FALSE(o.error) << (o.error ? o.error->Text() : "");
+    return json::parse(o.rewritten);
+}
+
+} // namespace
+
+TEST(HairsCollection, CollectsOneHairPerObjectAndStampsItsLayer) {
+    Bench bench;
+    json b = Hair("B", 1, 0);
+    b["components"].push_back({{"type", "Shavable"}, {"_layer", {"Cutter"}}});
+    const json doc = Prefab({{{"type", "HairsCollection"}, {"_fillIn", true}, {"_layer", {"Edge"}}}},
+                            {Hair("A", 0, 0), b, Hair("C", 2, 0)});
+    const json out = Applied(bench, doc);
+    const json& collection = ComponentOf(out, "", "HairsCollection");
+    EXPECT_EQ(collection["_hairs"], json({"M/A", "M/B", "M/C"}));
+    EXPECT_EQ(collection["_fillIn"], false);
+    for (const char* hair : {"A", "B", "C"}) {
+        EXPECT_EQ(ComponentOf(out, hair, "Shavable")["_layer"], json({"Edge"})) << hair;
+    }
+    // B's second hair is not listed, so it keeps its own layer.
+    EXPECT_EQ(ComponentOf(out, "B", "Shavable", 1)["_layer"], json({"Cutter"}));
+}
+
+TEST(HairsCollection, RestampsListedHairsWithoutCollectingAgain) {
+    Bench bench;
+    const json doc = Prefab({{{"type", "HairsCollection"}, {"_hairs", {"M/A", "M/B"}}, {"_layer", {"Edge"}}}},
+                            {Hair("A", 0, 0), Hair("B", 1, 0), Hair("C", 2, 0)});
+    const json out = Applied(bench, doc);
+    EXPECT_EQ(ComponentOf(out, "", "HairsCollection")["_hairs"], json({"M/A", "M/B"}));
+    EXPECT_EQ(ComponentOf(out, "A", "Shavable")["_layer"], json({"Edge"}));
+    EXPECT_EQ(ComponentOf(out, "B", "Shavable")["_layer"], json({"Edge"}));
+    EXPECT_EQ(ComponentOf(out, "C", "Shavable")["_layer"], json({"Cutter"}));
+}
+
+TEST(ExcludeRepeatingPositions, KeepsTheFirstOfStackedHairsAndOnlyExactRepeatsGo) {
+    Bench bench;
+    // D sits one float step right of B: not a repeat.
+    const json doc = Prefab({{{"type", "ExcludeRepeatingPositions"}, {"_execute", true}}},
+                            {Hair("A", 0, 0), Hair("B", 1, 0), Hair("C", 0, 0), Hair("D", 1.00000012f, 0)});
+    const json out = Applied(bench, doc);
+    EXPECT_NE(At(out, "A"), nullptr);
+    EXPECT_NE(At(out, "B"), nullptr);
+    EXPECT_EQ(At(out, "C"), nullptr);
+    EXPECT_NE(At(out, "D"), nullptr);
+    EXPECT_EQ(ComponentOf(out, "", "ExcludeRepeatingPositions")["_execute"], false);
+}
+
+TEST(FlipHalfSprites, FlipsTheRenderersPastHalfCountedFromOne) {
+    struct Case {
+        int n;
+        std::vector<bool> flipped;
+    };
+    for (const Case& c : std::vector<Case>{{1, {true}}, {4, {false, false, true, true}}, {5, {false, false, true, true, true}}}) {
+        Bench bench;
+        json hairs = json::array();
+        for (int i = 0; i < c.n; ++i) {
+            hairs.push_back(Hair("H" + std::to_string(i), static_cast<float>(i), 0));
+        }
+        const json out = Applied(bench, Prefab({{{"type", "FlipHalfSprites"}, {"_do", true}}}, hairs));
+        for (int i = 0; i < c.n; ++i) {
+            const json& r = ComponentOf(out, "H" + std::to_string(i), "SpriteRenderer");
+            EXPECT_EQ(r.value("_flipX", false), c.flipped[static_cast<size_t>(i)]) << "n " << c.n << ", renderer " << i + 1;
+        }
+        // The button stays set.
+        EXPECT_EQ(ComponentOf(out, "", "FlipHalfSprites")["_do"], true);
+    }
+}
+
+TEST(ChangeColors, RecoloursPlainHairsAndLeavesRewardedPieces) {
+    Bench bench;
+    const json doc = Prefab({{{"type", "ChangeColors"}, {"_color", {0.5, 0.25, 0, 1}}}},
+                            {Hair("Gem", 0, 0, "RewardedShavable"), Hair("A", 1, 0), Hair("B", 2, 0)});
+    const json out = Applied(bench, doc);
+    EXPECT_FALSE(ComponentOf(out, "Gem", "SpriteRenderer").contains("_color"));
+    for (const char* hair : {"A", "B"}) {
+        EXPECT_EQ(ComponentOf(out, hair, "SpriteRenderer")["_color"], json({0.5, 0.25, 0.0, 1.0})) << hair;
+    }
+}
+
+TEST(SpriteTools, SpriteAndSortingOrderGoToEveryRendererWhileTheButtonIsSet) {
+    struct Case {
+        json tool;
+        std::string field;
+        json expected; // null: the renderer is left as it was
+    };
+    const std::vector<Case> cases{
+        {{{"type", "ChangeAllSprites"}, {"_sprite", "art/background.svg"}, {"_do", true}}, "_sprite", "art/background.svg"},
+        {{{"type", "ChangeAllSprites"}, {"_sprite", "art/background.svg"}, {"_do", false}}, "_sprite", "art/arrow.svg"},
+        {{{"type", "ChangeSpritesLayer"}, {"_do", true}, {"_layer", 7}}, "_sortingOrder", 7},
+        {{{"type", "ChangeSpritesLayer"}, {"_do", false}, {"_layer", 7}}, "_sortingOrder", nullptr},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        json inactive = Hair("Off", 3, 0);
+        inactive["active"] = false;
+        const json out = Applied(bench, Prefab({c.tool}, {Hair("A", 0, 0), Hair("B", 1, 0), inactive}));
+        for (const char* hair : {"A", "B"}) {
+            const json& r = ComponentOf(out, hair, "SpriteRenderer");
+            EXPECT_EQ(r.contains(c.field) ? r[c.field] : json(nullptr), c.expected) << c.tool.dump() << " " << hair;
+        }
+        // Inactive objects are skipped.
+        const json& off = ComponentOf(out, "Off", "SpriteRenderer");
+        EXPECT_EQ(off["_sprite"], "art/arrow.svg");
+        EXPECT_FALSE(off.contains("_sortingOrder"));
+    }
+}
+
+TEST(ChangeSpriteRendererToImage, TurnsItsOwnRendererIntoAnImageOrSaysItFoundNone) {
+    Bench bench;
+    json withRenderer = {{"root",
+                          {{"name", "M"},
+                           {"components",
+                            {{{"type", "SpriteRenderer"}, {"_sprite", "art/arrow.svg"}},
+                             {{"type", "ChangeSpriteRendererToImage"}, {"_change", true}}}}}}};
+    const json out = Applied(bench, withRenderer);
+    const json& components = out["root"]["components"];
+    ASSERT_EQ(components.size(), 2u) << out.dump(1);
+    EXPECT_EQ(components[0]["type"], "ChangeSpriteRendererToImage");
+    EXPECT_EQ(components[0]["_change"], false);
+    EXPECT_EQ(components[1]["type"], "Image");
+    EXPECT_EQ(components[1]["_sprite"], "art/arrow.svg");
+
+    const json without = {{"root", {{"name", "M"}, {"components", {{{"type", "ChangeSpriteRendererToImage"}, {"_change", true}}}}}}};
+    const Outcome o = bench.Tool().Apply(bench.Write("prefabs/none.json", without));
+    ASSERT_FALSE(o.error);
+    ASSERT_EQ(o.notes.size(), 1u);
+    EXPECT_EQ(o.notes[0].Text(), "prefabs/none.json: object M: Sprite renderer not found");
+    EXPECT_EQ(json::parse(o.rewritten)["root"]["components"], json({{{"type", "ChangeSpriteRendererToImage"}, {"_change", false}}}));
+}
+
+TEST(DependencyAssigner, EachDependentHangsOnTheNearestCarrierFirstOfATie) {
+    struct Case {
+        bool byX;
+        std::vector<std::pair<float, float>> carriers;
+        std::vector<std::pair<float, float>> dependents;
+        std::vector<std::string> expected; // the carrier each dependent depends on
+    };
+    const std::vector<Case> cases{
+        {false, {{0, 0}, {0, 2}}, {{5, 0.9f}, {5, 1}, {-3, 1.6f}}, {"M/Carry/C0", "M/Carry/C0", "M/Carry/C1"}},
+        {true, {{0, 0}, {2, 0}}, {{1, 7}, {1.8f, 0}}, {"M/Carry/C0", "M/Carry/C1"}},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        json carry = {{"name", "Carry"}, {"children", json::array()}};
+        for (size_t i = 0; i < c.carriers.size(); ++i) {
+            carry["children"].push_back(Hair("C" + std::to_string(i), c.carriers[i].first, c.carriers[i].second));
+        }
+        json dependents = {{"name", "Dependents"}, {"children", json::array()}};
+        for (size_t i = 0; i < c.dependents.size(); ++i) {
+            dependents["children"].push_back(Hair("D" + std::to_string(i), c.dependents[i].first, c.dependents[i].second));
+        }
+        const json tool = {{"type", "DependencyAssigner"}, {"_byX", c.byX}, {"_carry", "M/Carry"}, {"_dependents", "M/Dependents"}};
+        const json out = Applied(bench, Prefab({tool}, {carry, dependents}));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(ComponentOf(out, "Dependents/D" + std::to_string(i), "Shavable")["_dependency"], c.expected[i])
+                << (c.byX ? "by x" : "by y") << ", dependent " << i;
+        }
+        EXPECT_FALSE(ComponentOf(out, "Carry/C0", "Shavable").contains("_dependency"));
+    }
+}
+
+TEST(AuthorCommand, AnEmptyReferenceIsAnErrorNamingTheObjectAndTheFileStaysAsItWas) {
+    struct Case {
+        json tool;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{{"type", "DependencyAssigner"}, {"_carry", nullptr}, {"_dependents", "M/A"}}, "DependencyAssigner: _carry is not set"},
+        {{{"type", "DependencyAssigner"}, {"_carry", "M/A"}, {"_dependents", nullptr}}, "DependencyAssigner: _dependents is not set"},
+        {{{"type", "HairsCollection"}, {"_layer", {"Cutter"}}}, "HairsCollection: _hairs was never filled (set _fillIn once first)"},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        const json doc = {{"root", {{"name", "M"}, {"children", {{{"name", "Tools"}, {"components", {c.tool}}}, Hair("A", 0, 0)}}}}};
+        const std::string file = bench.Write("prefabs/t.json", doc);
+        const std::string before = bench.Read(file);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(bench.Tool().Run({(bench.Root() / file).string()}, out, err), 1);
+        EXPECT_EQ(err.str(), "prefabs/t.json: object M/Tools: " + c.message + "\n");
+        EXPECT_EQ(bench.Read(file), before);
+    }
+}
+
+TEST(AuthorCommand, CheckNamesTheFirstChangedLineRunWritesOnlyThatAndThenCheckPasses) {
+    Bench bench;
+    const json doc = Prefab({{{"type", "ChangeSpritesLayer"}, {"_do", true}, {"_layer", 3}}}, {Hair("A", 0, 0)});
+    const std::string file = bench.Write("prefabs/t.json", doc);
+    const std::string before = bench.Read(file);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(bench.Tool().Check({file}, out, err), 1);
+    EXPECT_NE(out.str().find("prefabs/t.json: would change at line "), std::string::npos) << out.str();
+    EXPECT_EQ(bench.Read(file), before);
+
+    EXPECT_EQ(bench.Tool().Run({file}, out, err), 0) << err.str();
+    const std::string after = bench.Read(file);
+    // One setting added after the renderer's last, at its indentation; every other line is as it was.
+    std::string expected = before;
+    const std::string type = "\"type\": \"SpriteRenderer\"";
+    expected.insert(expected.find(type) + type.size(), ",\n      \"_sortingOrder\": 3");
+    EXPECT_EQ(after, expected);
+
+    std::ostringstream again;
+    EXPECT_EQ(bench.Tool().Check({file}, again, err), 0) << again.str();
+}
+
+TEST(AuthorCommand, TheShippedFilesComeBackByteForByte) {
+    AuthorTool tool(QUILLMERE_SOURCE_ASSETS);
+    for (const char* file : {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json", "scenes/Main.json"}) {
+        const Outcome o = tool.Apply(file);
+        ASSERT_FALSE(o.error) << o.error->Text();
+        EXPECT_EQ(o.rewritten, o.original) << file;
+        EXPECT_FALSE(o.original.empty()) << file;
+    }
+}
+
+TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
+    struct Case {
+        std::string name;
+        json doc;
+        std::vector<std::string> extraFiles; // linted together with it
+        std::string expected;                // a line of the report
+    };
+    json twice = Prefab(json::array(), {Hair("A", 0, 0), Hair("B", 1, 0)});
+    twice["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", {"M/A", "M/B", "M/A"}}}};
+    json empty = Prefab(json::array(), {Hair("A", 0, 0)});
+    empty["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", json::array()}}};
+    json stamped = Prefab(json::array(), {Hair("A", 0, 0)});
+    stamped["root"]["children"][0]["components"][3]["_layer"] = {"Edge"};
+    const auto piece = [](const std::string& name, float x, float y) {
+        return json{{"name", name},
+                    {"position", {x, y}},
+                    {"components",
+                     {{{"type", "Rigidbody2D"}},
+                      {{"type", "BoxCollider2D"}, {"_size", {0.4, 0.4}}},
+                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+    };
+    const auto bordered = [&piece](json hair) {
+        json borders = {{"name", "Borders"},
+                        {"components", {{{"type", "Borders"}, {"_loose", {"M/Borders/P0", "M/Borders/P1"}}, {"_layer", {"Cutter"}}}}},
+                        {"children", {piece("P0", -2, -2), piece("P1", 2, 2)}}};
+        return Prefab(json::array(), {std::move(hair), borders});
+    };
+    const json missingArt = [] {
+        json d = Prefab(json::array(), {Hair("A", 0, 0)});
+        d["root"]["children"][0]["components"][2]["_sprite"] = "art/no-such.svg";
+        return d;
+    }();
+    const json factory = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster1.json"}}}}}}}}}}};
+    const json missingPrefab = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster9.json"}}}}}}}}}}};
+    const std::vector<Case> cases{
+        {"no hairs", empty, {}, "prefabs/t.json: object M: no hairs: the Hairs list is empty"},
+        {"no Shavable", Prefab(json::array(), json::array()), {}, "prefabs/t.json: object M: no hairs: the prefab holds no Shavable"},
+        {"listed twice", twice, {}, "prefabs/t.json: object M: hair 'M/A' is listed twice in Hairs"},
+        {"stacked", Prefab(json::array(), {Hair("A", 0, 0), Hair("B", 0, 0)}), {}, "prefabs/t.json: object M/B: stacked on hair 'M/A' (the same position)"},
+        {"not stamped", stamped, {}, "prefabs/t.json: object M/A: layers not stamped: cutting layer mask 512 where the Cutter layer expects 256"},
+        {"under a border", bordered(Hair("A", 1.9f, 1.9f)), {}, "prefabs/t.json: object M/A: under border piece 'M/Borders/P1' (their colliders overlap)"},
+        {"outside the ring", bordered(Hair("A", 5, 0)), {}, "prefabs/t.json: object M/A: outside the border ring of 'M/Borders'"},
+        {"missing art", missingArt, {}, "art/no-such.svg"},
+        {"prefab not in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
+         "prefabs/monsters/monster2.json: no MonsterFactory of the given scenes lists this monster"},
+        {"factory names a missing prefab", missingPrefab, {}, "monster9.json"},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        const bool scene = c.doc.contains("objects");
+        std::vector<std::string> files{bench.Write(scene ? "scenes/t.json" : "prefabs/t.json", c.doc)};
+        files.insert(files.end(), c.extraFiles.begin(), c.extraFiles.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(bench.Tool().LintCommand(files, out, err), 1) << c.name;
+        EXPECT_NE(out.str().find(c.expected), std::string::npos) << c.name << ":\n" << out.str();
+    }
+    // And a sound level passes.
+    Bench bench;
+    json fine = bordered(Hair("A", 0, 0));
+    fine["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", {"M/A"}}}};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", fine)}, out, err), 0) << out.str();
+}

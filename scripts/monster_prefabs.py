@@ -215,7 +215,12 @@ def photo(name, position, rotation, happy, order, scale=0.34):
                children=[obj("Face", (0, 0.7), scale=[0.62, 0.62, 1], components=[sprite(happy, order + 1)])])
 
 
-def template(m, hairs, pieces):
+def outline_renderer(positions):
+    return {"type": "LineRenderer", "_positions": positions, "_startWidth": 0.07, "_endWidth": 0.07,
+            "_startColor": [1, 0.93, 0.45, 0], "_endColor": [1, 0.93, 0.45, 0], "_sortingOrder": OUTLINE_ORDER}
+
+
+def template(m, hairs, pieces, walls=()):
     root = m["root"]
     p = lambda *names: "/".join((root,) + names)
     face_pos, face_scale = m["face"]
@@ -239,11 +244,14 @@ def template(m, hairs, pieces):
         obj("Bubble", m["bubble"][0], scale=[m["bubble"][1], m["bubble"][1], 1],
             components=[dict(sprite("art/speech_bubble.svg", BUBBLE_ORDER), _flipX=m["bubble"][2])]),
         obj("Outline", components=[
-            {"type": "LineRenderer", "_positions": outline_line(outline, frame), "_startWidth": 0.07, "_endWidth": 0.07,
-             "_startColor": [1, 0.93, 0.45, 0], "_endColor": [1, 0.93, 0.45, 0], "_sortingOrder": OUTLINE_ORDER},
+            outline_renderer(outline_line(outline, frame)),
             {"type": "LineRenderersGroup"},
             {"type": "LineRendererBlinking", "_group": p("Outline"), "_period": 0.5, "_higherAlphaBound": 0.9},
-        ]),
+        ], children=[
+            # Each spur blinks with the ring: a line from the outline to its tip.
+            obj(f"Spur {n}", components=[dict(outline_renderer([[r3(x), r3(y), 0] for x, y in line]), _startWidth=0.16,
+                                              _endWidth=0.1)])
+            for n, line in enumerate(walls)]),
         # The level-start shot, framed on the monster as the scene's own shot was.
         obj("Start Shot", m["camera"][0], components=[
             {"type": "VirtualCamera", "_priority": 1, "_orthographicSize": m["camera"][1]}]),
@@ -576,12 +584,20 @@ def level_layout(number, char, gap, zones, insect_count, spurs, tufts, kinds):
         if n in depends:
             o["components"][-1]["_dependency"] = f"{root_name}/Hairs/Hair {depends[n]}"
         objects.append(o)
-    return objects, pieces, spots
+    # The spurs as drawn: from the outline through the pieces' middles to the tip.
+    lines = []
+    for wall in walls:
+        a = math.radians(wall[0]["rotation"])
+        n = (math.cos(a), math.sin(a))
+        (x0, y0), (x1, y1) = wall[0]["position"], wall[-1]["position"]
+        lines.append([(x0 - n[0] * SPUR_STEP * 0.6, y0 - n[1] * SPUR_STEP * 0.6),
+                      (x1 + n[0] * PIECE_SIZE[0] / 2, y1 + n[1] * PIECE_SIZE[0] / 2)])
+    return objects, pieces, lines
 
 
 def level_template(number, char, *layout_args):
     c = CHARACTERS[char]
-    hairs, pieces, _ = level_layout(number, char, *layout_args)
+    hairs, pieces, lines = level_layout(number, char, *layout_args)
     face_pos, scale = c["face"]
     frame = Frame(face_pos, scale)
     spurs = len(layout_args[3])
@@ -599,7 +615,7 @@ def level_template(number, char, *layout_args):
     near = distance_to_pieces(pieces, landing)
     if near <= 0.5 + 0.084 + 0.05:
         raise SystemExit(f"level {number}: the landing is {near:.2f} from a border piece")
-    return template(m, hairs, pieces)
+    return template(m, hairs, pieces, lines)
 
 
 def dump(v, depth=0):

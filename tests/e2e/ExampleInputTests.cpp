@@ -159,5 +159,13 @@ TEST_P(LevelInput, TheFileIsWhatTheBotPlaysToAWin) {
     EXPECT_EQ(read.error, "") << "the recorded lines read back";
 }
 
-INSTANTIATE_TEST_SUITE_P(ExampleInput, LevelInput, testing::Range(1, 25),
+// Under the address sanitizer a level plays some fifteen times slower; there the first, a middle and
+// the last level's files are checked (the release suite checks them all, and every level's win is
+// played under both by LevelRoad/EveryShippedLevel).
+#if defined(__SANITIZE_ADDRESS__)
+const auto LevelsWithInput = testing::Values(1, 12, 24);
+#else
+const auto LevelsWithInput = testing::Range(1, 25);
+#endif
+INSTANTIATE_TEST_SUITE_P(ExampleInput, LevelInput, LevelsWithInput,
                          [](const testing::TestParamInfo<int>& level) { return std::to_string(level.param); });

@@ -5,17 +5,21 @@
 // QUILLMERE_WRITE_EXAMPLES=1 and look at the screenshots it gives.
 
 #include "app/InputScript.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/TimedInputSource.h"
 #include "player/Rotation.h"
 #include "support/LevelRoad.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -33,6 +37,7 @@ const char* Header = "# A whole level as a player plays it, for quillmere --inpu
 // Every change of the pointer a frame saw, as a line of the input format.
 class Recorder {
 public:
+    explicit Recorder(std::string header = Header) : _text(std::move(header)) {}
     void AfterFrame(Testing::LevelRoad& road) {
         const Platform::Input& input = road.World().Engine().Extension<Platform::Input>();
         const Platform::Vector2 p = input.MousePosition();
@@ -57,7 +62,7 @@ public:
 
 private:
     void Add(const Platform::TimedPointerEvent& e) { _text += Quillmere::App::FormatInputEvent(e) + "\n"; }
-    std::string _text = Header;
+    std::string _text;
     Platform::Vector2 _last;
 };
 
@@ -103,3 +108,64 @@ TEST(ExampleInput, TheLevelRoadFileIsWhatTheBotPlays) {
     const auto read = Quillmere::App::ReadInputScript(recorder.Text(), "recorded", 540, 960);
     EXPECT_EQ(read.error, "") << "the recorded lines read back";
 }
+
+// One winning play of each shipped level, assets/input/levels/levelNN.txt, for
+// quillmere --input FILE --seed 5 on a data folder whose prefs.json stores {"Level": NN}: the start,
+// the prompt, every hair without a loss, the perfume, the photo and the tap on to the next level.
+class LevelInput : public testing::TestWithParam<int> {};
+
+TEST_P(LevelInput, TheFileIsWhatTheBotPlaysToAWin) {
+    const int level = GetParam();
+    const std::string name = fmt::format("level{:02}.txt", level);
+    const std::filesystem::path file = std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "input/levels" / name;
+    Testing::TempDir data;
+    {
+        Platform::PlayerPrefs prefs(data.Path());
+        prefs.SetInt("Level", level);
+        ASSERT_TRUE(prefs.Save());
+    }
+    Recorder recorder(fmt::format("# Level {} won, for quillmere --input FILE --seed 5 (a 540x960 window) on a data folder whose\n"
+                                  "# prefs.json is {{\"Level\": {}}}: the start, the prompt, every hair without a loss, a perfume,\n"
+                                  "# the photo and the tap on to the next level. Written by the test\n"
+                                  "# ExampleInput/LevelInput.TheFileIsWhatTheBotPlaysToAWin/{} (QUILLMERE_WRITE_EXAMPLES=1).\n"
+                                  "# seconds  verb  x  y   (window pixels from the top-left corner)\n",
+                                  level, level, level));
+    Testing::LevelRoad::Settings settings;
+    settings.data = data.Path();
+    settings.seed = Seed;
+    settings.delta = 1.0f / 120.0f;
+    settings.screen = Platform::Vector2{Width, Height};
+    settings.afterFrame = [&](Testing::LevelRoad& road) { recorder.AfterFrame(road); };
+    Testing::LevelRoad r(settings);
+
+    r.StepSeconds(0.5);
+    r.Click("Canvas/Start");
+    r.StepSeconds(2.3);
+    r.TapViewport(0.5f, 0.85f);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+    ASSERT_EQ(r.ShaveEverything(), "");
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
+    r.StepSeconds(0.5);
+    ASSERT_TRUE(r.GoOnToTheNextLevel());
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), level == 24 ? 1 : level + 1);
+
+    if (std::getenv("QUILLMERE_WRITE_EXAMPLES") != nullptr) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << recorder.Text();
+    }
+    EXPECT_EQ(ReadFile(file), recorder.Text())
+        << file << " is not what the game plays now: write it again with QUILLMERE_WRITE_EXAMPLES=1";
+    const auto read = Quillmere::App::ReadInputScript(recorder.Text(), name, 540, 960);
+    EXPECT_EQ(read.error, "") << "the recorded lines read back";
+}
+
+// Under the address sanitizer a level plays some fifteen times slower; there the first, a middle and
+// the last level's files are checked (the release suite checks them all, and every level's win is
+// played under both by LevelRoad/EveryShippedLevel).
+#if defined(__SANITIZE_ADDRESS__)
+const auto LevelsWithInput = testing::Values(1, 12, 24);
+#else
+const auto LevelsWithInput = testing::Range(1, 25);
+#endif
+INSTANTIATE_TEST_SUITE_P(ExampleInput, LevelInput, LevelsWithInput,
+                         [](const testing::TestParamInfo<int>& level) { return std::to_string(level.param); });

@@ -587,19 +587,26 @@ TEST(LevelRoad, AWinBehindTheOpenPanelIsNotUndoneByClosingIt) {
     EXPECT_TRUE(r.Active("Canvas/Settings")) << "back at the level's end";
 }
 
-// Every shipped monster can be shaved by a player who keeps off the borders.
-TEST(LevelRoad, EveryShippedMonsterIsWinnable) {
-    for (int level : {1, 2}) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        Testing::TempDir data;
-        {
-            PlayerPrefs prefs(data.Path());
-            prefs.SetInt("Level", level);
-            ASSERT_TRUE(prefs.Save());
-        }
-        Road r(data.Path());
-        ASSERT_TRUE(r.StartAndLand());
-        EXPECT_EQ(r.ShaveEverything(), "");
-        EXPECT_EQ(r.World().Prefs().GetInt("Level"), level + 1);
+// Every shipped level can be shaved by a player who keeps off the borders: the stored level plays
+// its monster, the barbers land, the bot cuts every hair without a loss and the next level is stored.
+constexpr int ShippedLevels = 24;
+
+class EveryShippedLevel : public testing::TestWithParam<int> {};
+
+TEST_P(EveryShippedLevel, IsWinnable) {
+    const int level = GetParam();
+    Testing::TempDir data;
+    {
+        PlayerPrefs prefs(data.Path());
+        prefs.SetInt("Level", level);
+        ASSERT_TRUE(prefs.Save());
     }
+    Road r(data.Path());
+    ASSERT_TRUE(r.StartAndLand());
+    EXPECT_EQ(r.ShaveEverything(), "");
+    EXPECT_EQ(r.World().Prefs().GetInt("Level"), level + 1);
+    EXPECT_TRUE(r.World().Log().Warnings().empty()) << r.World().Log().Warnings().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelRoad, EveryShippedLevel, testing::Range(1, ShippedLevels + 1),
+                         [](const testing::TestParamInfo<int>& level) { return "Level" + std::to_string(level.param); });

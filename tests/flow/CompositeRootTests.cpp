@@ -58,7 +58,7 @@ TEST(CompositeRoot, ALaterRunKeepsWhatWasStoredAndReportsItsLevel) {
     Testing::TempDir data;
     {
         Platform::PlayerPrefs prefs(data.Path());
-        prefs.SetInt("Level", 5);
+        prefs.SetInt("Level", 25); // one past the last of the 24 levels
         prefs.SetInt("Sounds", 0);
         prefs.SetInt("Vibrations", 2);
         ASSERT_TRUE(prefs.Save());
@@ -68,8 +68,8 @@ TEST(CompositeRoot, ALaterRunKeepsWhatWasStoredAndReportsItsLevel) {
     Testing::GameWorld w(options);
     w.LoadScene(0);
     w.Step(1);
-    EXPECT_EQ(Publisher(w).Notices().back().level, 5);
-    EXPECT_TRUE(w.Log().Contains("[Publisher] Game started, level 5"));
+    EXPECT_EQ(Publisher(w).Notices().back().level, 25);
+    EXPECT_TRUE(w.Log().Contains("[Publisher] Game started, level 25"));
     EXPECT_EQ(w.Prefs().GetInt("Level"), 1) << "past the last monster: back to the first, after the notice";
     EXPECT_EQ(w.Prefs().GetInt("Sounds"), 0) << "an existing switch is never reset";
     EXPECT_EQ(w.Prefs().GetInt("Vibrations"), 2);

@@ -1,5 +1,6 @@
 #include "effects/LineRendererBlinking.h"
 #include "goal/Hairs.h"
+#include "goal/RewardedShavable.h"
 #include "goal/Shavable.h"
 #include "monster/MonsterInMenu.h"
 #include "monster/MonsterView.h"
@@ -15,10 +16,15 @@
 #include "player/LooseTrigger.h"
 #include "support/GameWorld.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -30,17 +36,45 @@ using Platform::Vector2;
 using Platform::Vector3;
 using Quillmere::MainMenu::MonsterInMenu;
 using Quillmere::MainMenu::MonsterView;
+using Quillmere::MainMenu::Economy::RewardedShavable;
 
 namespace {
 
 struct Shipped {
-    const char* prefab;
-    const char* data;
+    std::string prefab;
+    std::string data;
 };
-constexpr std::array<Shipped, 2> Monsters{{
-    {"prefabs/monsters/monster1.json", "monsters/monster1.json"},
-    {"prefabs/monsters/monster2.json", "monsters/monster2.json"},
-}};
+
+nlohmann::json ReadAsset(const std::string& path) {
+    std::ifstream in(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / path);
+    return nlohmann::json::parse(in);
+}
+
+// Every level's template as the level scene's MonsterFactory lists them, in play order, with the
+// monster data its view reads.
+const std::vector<Shipped>& Monsters() {
+    static const std::vector<Shipped> monsters = [] {
+        std::vector<Shipped> all;
+        const nlohmann::json scene = ReadAsset("scenes/Main.json");
+        for (const auto& object : scene["objects"]) {
+            for (const auto& component : object.value("components", nlohmann::json::array())) {
+                if (component["type"] == "MonsterFactory") {
+                    for (const auto& entry : component["_monsters"]) {
+                        const std::string prefab = entry["prefab"];
+                        const nlohmann::json monster = ReadAsset(prefab);
+                        for (const auto& c : monster["root"]["components"]) {
+                            if (c["type"] == "MonsterView") {
+                                all.push_back({prefab, c["_data"]});
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        return all;
+    }();
+    return monsters;
+}
 
 using Quad = std::array<Vector2, 4>;
 
@@ -153,7 +187,7 @@ protected:
 } // namespace
 
 TEST_F(ShippedMonsters, EveryPartOfTheViewIsTheCopysOwnAndAnswersTheLevelsCalls) {
-    for (const Shipped& m : Monsters) {
+    for (const Shipped& m : Monsters()) {
         SCOPED_TRACE(m.prefab);
         const MonsterInMenu& data = Data(m);
         MonsterView& view = Copy(m);
@@ -217,7 +251,7 @@ TEST_F(ShippedMonsters, EveryPartOfTheViewIsTheCopysOwnAndAnswersTheLevelsCalls)
 }
 
 TEST_F(ShippedMonsters, TheGoalListsEveryHairOnceAndEveryHairIsReachable) {
-    for (const Shipped& m : Monsters) {
+    for (const Shipped& m : Monsters()) {
         SCOPED_TRACE(m.prefab);
         MonsterView& view = Copy(m);
         const GameObject& copy = view.GetGameObject();
@@ -274,7 +308,7 @@ TEST_F(ShippedMonsters, TheGoalListsEveryHairOnceAndEveryHairIsReachable) {
 }
 
 TEST_F(ShippedMonsters, TheStartShotFramesTheWholeFace) {
-    for (const Shipped& m : Monsters) {
+    for (const Shipped& m : Monsters()) {
         SCOPED_TRACE(m.prefab);
         const MonsterInMenu& data = Data(m);
         MonsterView& view = Copy(m);
@@ -293,19 +327,58 @@ TEST_F(ShippedMonsters, TheStartShotFramesTheWholeFace) {
     }
 }
 
-TEST_F(ShippedMonsters, TheTwoMonstersLookDifferent) {
-    const MonsterInMenu& first = Data(Monsters[0]);
-    const MonsterInMenu& second = Data(Monsters[1]);
-    for (const Platform::Sprite* a : {first.notShaved, first.shavedUnhappy, first.shavedHappy}) {
-        for (const Platform::Sprite* b : {second.notShaved, second.shavedUnhappy, second.shavedHappy}) {
-            EXPECT_NE(a, b) << a->path;
+// Levels 1 and 2 keep their first monsters; the rest are generated, a character coming back later
+// with a harder layout.
+TEST_F(ShippedMonsters, TheFactoryPlaysTwentyFourLevelsInOrder) {
+    ASSERT_EQ(Monsters().size(), 24u);
+    EXPECT_EQ(Monsters()[0].prefab, "prefabs/monsters/monster1.json");
+    EXPECT_EQ(Monsters()[1].prefab, "prefabs/monsters/monster2.json");
+    std::map<std::string, int> characters;
+    for (size_t n = 2; n < Monsters().size(); ++n) {
+        EXPECT_EQ(Monsters()[n].prefab, fmt::format("prefabs/monsters/level{:02}.json", n + 1));
+    }
+    for (const Shipped& m : Monsters()) {
+        ++characters[m.data];
+    }
+    EXPECT_EQ(characters.size(), 8u) << "eight characters";
+}
+
+// What a level holds: a face of 80 to 400 hairs with 2 to 5 insects among them.
+TEST_F(ShippedMonsters, EveryLevelHasEightyToFourHundredHairsAndTwoToFiveInsects) {
+    for (const Shipped& m : Monsters()) {
+        SCOPED_TRACE(m.prefab);
+        MonsterView& view = Copy(m);
+        const auto& hairs = view.Goal()->Shavables();
+        EXPECT_GE(hairs.size(), 80u);
+        EXPECT_LE(hairs.size(), 400u);
+        int insects = 0;
+        for (const auto& hair : hairs) {
+            insects += hair->GetGameObject().GetComponent<RewardedShavable>() != nullptr ? 1 : 0;
+        }
+        EXPECT_GE(insects, 2);
+        EXPECT_LE(insects, 5);
+    }
+}
+
+TEST_F(ShippedMonsters, EveryCharacterLooksDifferent) {
+    std::map<std::string, const MonsterInMenu*> characters;
+    for (const Shipped& m : Monsters()) {
+        characters.emplace(m.data, &Data(m));
+    }
+    std::set<const Platform::Sprite*> looks;
+    for (const auto& [path, data] : characters) {
+        for (const Platform::Sprite* look : {data->notShaved, data->shavedUnhappy, data->shavedHappy}) {
+            EXPECT_TRUE(looks.insert(look).second) << path << " shares " << look->path;
         }
     }
-    // Each template's view reads its own data: the faces differ.
-    const GameObject& one = Copy(Monsters[0]).GetGameObject();
-    const GameObject& two = Copy(Monsters[1]).GetGameObject();
-    EXPECT_NE(Showing(one, first.notShaved), nullptr);
-    EXPECT_EQ(Showing(one, second.notShaved), nullptr);
-    EXPECT_NE(Showing(two, second.notShaved), nullptr);
-    EXPECT_EQ(Showing(two, first.notShaved), nullptr);
+    // Each template's view reads its own data: the copy shows its own face and no other's.
+    for (const Shipped& m : Monsters()) {
+        SCOPED_TRACE(m.prefab);
+        GameObject& copy = Copy(m).GetGameObject();
+        for (const auto& [path, data] : characters) {
+            EXPECT_EQ(Showing(copy, data->notShaved) != nullptr, path == m.data) << path;
+        }
+        world.Scene().Destroy(copy);
+        world.Step();
+    }
 }

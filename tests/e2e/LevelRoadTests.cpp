@@ -245,7 +245,7 @@ TEST(LevelRoad, AWonLevelEndsWithPerfumePhotoAndCoinsAndTheTapLoadsTheNextMonste
     EXPECT_FALSE(r.Active("Canvas/Loading"));
     r.StepSeconds(0.15);
     EXPECT_TRUE(r.Active("Canvas/Loading")) << "after 0.2 s";
-    ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5)) << "the scene reloads";
+    ASSERT_TRUE(r.StepUntilTheSceneIsReplaced(first)) << "the scene reloads";
     r.Step();
     EXPECT_NE(r.FaceSprite(), firstFace) << "the second monster";
     EXPECT_EQ(r.Text("Canvas/Coins/Counter"), "180");
@@ -406,7 +406,7 @@ TEST(LevelRoad, TheSettingsPanelAtTheLevelsEndHoldsTheTapToGoOn) {
         EXPECT_FALSE(r.One<WinPresenter>().ListeningForClicks()) << "the tap was taken: nothing listens again";
         r.TapViewport(0.5f, 0.2f);
     }
-    ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5));
+    ASSERT_TRUE(r.StepUntilTheSceneIsReplaced(first));
     EXPECT_GE(r.Started("click.wav"), clicks);
     r.StepSeconds(1);
     EXPECT_EQ(r.World().Prefs().GetInt("Level"), 2) << "one load, one level";
@@ -545,7 +545,7 @@ TEST(LevelRoad, ARestartFindsCoinsLevelSwitchesAndTheHintMark) {
         ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
         Scene* first = &r.S();
         r.TapViewport(0.5f, 0.3f);
-        ASSERT_TRUE(r.StepUntil([&] { return &r.S() != first; }, 5));
+        ASSERT_TRUE(r.StepUntilTheSceneIsReplaced(first));
         r.Step();
         secondFace = r.FaceSprite();
     }

@@ -19,6 +19,9 @@
 #include "player/Borders.h"
 #include "player/Rotation.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Testing {
 
 using namespace Platform;
@@ -202,10 +205,23 @@ bool LevelRoad::ChoosePerfumeAndWaitForTheWayOn() {
     return StepUntil([&] { return One<Quillmere::MainMenu::WinPresenter>().ListeningForClicks(); }, 10);
 }
 
+bool LevelRoad::StepUntilTheSceneIsReplaced(const Scene* old) {
+    // The next scene is read on another thread: however fast the frames run, it gets its time.
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (&S() == old) {
+        if (std::chrono::steady_clock::now() > give) {
+            return false;
+        }
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 bool LevelRoad::GoOnToTheNextLevel() {
     Scene* first = &S();
     TapViewport(0.5f, 0.3f);
-    return StepUntil([&] { return &S() != first; }, 5);
+    return StepUntilTheSceneIsReplaced(first);
 }
 
 } // namespace Testing

@@ -56,6 +56,9 @@ public:
     void StepSeconds(double seconds);
     // Steps until `done` holds or `seconds` of game time have passed; whether it held.
     bool StepUntil(const std::function<bool()>& done, double seconds);
+    // Steps, giving the background load a moment between frames, until the active scene is no longer
+    // `old` (false after a minute of waiting).
+    bool StepUntilTheSceneIsReplaced(const Platform::Scene* old);
 
     template <class T> T& One() {
         auto all = S().FindComponents<T>();

@@ -4,7 +4,7 @@
 #include "platform/scene/ComponentDeclarationFwd.h"
 
 namespace Platform {
-class Sprite;
+struct Sprite;
 }
 
 namespace Quillmere::EditorHelper {

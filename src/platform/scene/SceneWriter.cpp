@@ -18,20 +18,30 @@ using Ordered = nlohmann::ordered_json;
 
 // Where each value of the original text lies, so that a rewrite touches only the bytes it changes.
 struct Located {
+    // A key and its value; a vector may hold it before it is complete, a std::pair may not.
+    struct Keyed;
+
     size_t begin = 0;
     size_t end = 0;
-    std::vector<std::pair<std::string, Located>> members;
+    std::vector<Keyed> members;
     std::vector<Located> elements;
 
-    const Located* Member(const std::string& key) const {
-        for (const auto& [k, v] : members) {
-            if (k == key) {
-                return &v;
-            }
-        }
-        return nullptr;
-    }
+    const Located* Member(const std::string& key) const;
 };
+
+struct Located::Keyed {
+    std::string first;
+    Located second;
+};
+
+const Located* Located::Member(const std::string& key) const {
+    for (const auto& [k, v] : members) {
+        if (k == key) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
 
 // The text was parsed and checked before: this only finds spans.
 class Locator {
@@ -53,7 +63,7 @@ public:
                 Skip();
                 ++_at; // ':'
                 Located value = Value();
-                out.members.emplace_back(std::move(key), std::move(value));
+                out.members.push_back({std::move(key), std::move(value)});
                 Skip();
                 if (_text.at(_at) == ',') {
                     ++_at;

@@ -160,8 +160,8 @@ TEST_P(LevelInput, TheFileIsWhatTheBotPlaysToAWin) {
 }
 
 // Under the address sanitizer a level plays some fifteen times slower; there the first, a middle and
-// the last level's files are checked (the release suite checks them all, and every level's win is
-// played under both by LevelRoad/EveryShippedLevel).
+// the last level's files are checked (the release suite checks them all, and plays every level's
+// win in LevelRoad/EveryShippedLevel).
 #if defined(__SANITIZE_ADDRESS__)
 const auto LevelsWithInput = testing::Values(1, 12, 24);
 #else

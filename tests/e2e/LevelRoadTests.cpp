@@ -608,5 +608,13 @@ TEST_P(EveryShippedLevel, IsWinnable) {
     EXPECT_TRUE(r.World().Log().Warnings().empty()) << r.World().Log().Warnings().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelRoad, EveryShippedLevel, testing::Range(1, ShippedLevels + 1),
+// Under the address sanitizer, which checks the code the levels share and plays some fifteen times
+// slower, a level of each kind: the first two, the first of the generated ones, the first with spurs,
+// the first with tufts, a middle one and the last. The release suite plays all of them.
+#if defined(__SANITIZE_ADDRESS__)
+const auto LevelsToWin = testing::Values(1, 2, 3, 6, 7, 12, ShippedLevels);
+#else
+const auto LevelsToWin = testing::Range(1, ShippedLevels + 1);
+#endif
+INSTANTIATE_TEST_SUITE_P(LevelRoad, EveryShippedLevel, LevelsToWin,
                          [](const testing::TestParamInfo<int>& level) { return "Level" + std::to_string(level.param); });

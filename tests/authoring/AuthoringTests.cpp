@@ -2,6 +2,7 @@
 // written text is what these tests read.
 
 #include "app/AuthorTool.h"
+#include "app/Reach.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,4 +391,127 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", fine)}, out, err), 0) << out.str();
+}
+
+namespace {
+
+// A level of two rooms: the barbers land in the left one; a wall thicker than an arm and both barbers
+// parts it from the right one, where one hair is; a slot between two pieces leads to a hair that only
+// a landing within a few hundredths of the slot's middle can touch.
+json TwoRooms(float slotHalfWidth) {
+    const auto piece = [](const std::string& name, float x, float y, float w, float h) {
+        return json{{"name", name},
+                    {"position", {x, y}},
+                    {"components",
+                     {{{"type", "Rigidbody2D"}},
+                      {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
+                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+    };
+    const json pieces = {piece("West", -3.75f, 0, 1.5f, 9),
+                         piece("East", 5.75f, 0, 1.5f, 9),
+                         piece("North", 1, 3.75f, 11, 1.5f),
+                         piece("South", 1, -3.75f, 11, 1.5f),
+                         piece("Wall", 2.5f, 0, 1.5f, 6),
+                         piece("SlotWest", -1.5f - slotHalfWidth - 0.25f, 2.05f, 0.5f, 1.5f),
+                         piece("SlotEast", -1.5f + slotHalfWidth + 0.25f, 2.05f, 0.5f, 1.5f)};
+    json loose = json::array();
+    for (const auto& p : pieces) {
+        loose.push_back("M/Borders/" + p["name"].get<std::string>());
+    }
+    json hairs = {Hair("Start", 0.5f, 0), Hair("Low", 0, -2),         Hair("Corner", -2.5f, -2.5f),
+                  Hair("High", 1, 2.5f),  Hair("Pocket", -1.5f, 1.5f), Hair("Beyond", 4.1f, 0)};
+    json view = {{"type", "MonsterView"}, {"_data", "monsters/monster4.json"}, {"_positionToStartGame", "M/Landing"},
+                 {"_borders", "M/Borders"}};
+    for (const char* unused : {"_bubbleDialog", "_monster", "_highlight", "_startCamera", "_goal", "_photos",
+                               "_outlineBlinking", "_pointToInsertPerfume"}) {
+        view[unused] = nullptr;
+    }
+    json doc = Prefab({view},
+                      {{{"name", "Landing"}, {"position", {0, 0}}},
+                       {{"name", "Hairs"}, {"children", hairs}},
+                       {{"name", "Borders"},
+                        {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                        {"children", pieces}}});
+    return doc;
+}
+
+// A scene of barbers only: `arm` apart, each of the shipped radius.
+json BarbersScene(float arm) {
+    const auto barber = [](const std::string& name, float x) {
+        return json{{"name", name},
+                    {"position", {x, 0}},
+                    {"scale", {0.42, 0.42, 1}},
+                    {"components", {{{"type", "CircleCollider2D"}, {"_radius", 0.2}}}}};
+    };
+    json rotation = {{"type", "Rotation"}, {"_leftPivot", "Barbers/Left"}, {"_rightPivot", "Barbers/Right"}};
+    for (const char* unused : {"_rotator", "_rightTrail", "_leftTrail", "_barbersSprites"}) {
+        rotation[unused] = nullptr;
+    }
+    return {{"objects",
+             {{{"name", "Barbers"},
+               {"components", {rotation}},
+               {"children", {barber("Left", -arm / 2), barber("Right", arm / 2)}}}}}};
+}
+
+} // namespace
+
+TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
+    struct Case {
+        std::string name;
+        float slotHalfWidth;
+        std::optional<float> sceneArm; // the barbers of a scene linted with the level; else the defaults
+        std::vector<std::string> unreachable;
+    };
+    // The slot clears a barber (0.084 either side) by 0.032 when open, and not at all when narrowed.
+    const std::vector<Case> cases{
+        {"the slot open", 0.1f, std::nullopt, {"M/Hairs/Beyond"}},
+        {"the slot narrowed shut", 0.08f, std::nullopt, {"M/Hairs/Pocket", "M/Hairs/Beyond"}},
+        {"a scene's shipped barbers", 0.1f, 1.0f, {"M/Hairs/Beyond"}},
+        {"a scene's barbers with an arm that spans the wall", 0.1f, 2.0f, {}},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        std::vector<std::string> files{bench.Write("prefabs/t.json", TwoRooms(c.slotHalfWidth))};
+        if (c.sceneArm) {
+            files.push_back(bench.Write("scenes/s.json", BarbersScene(*c.sceneArm)));
+        }
+        std::vector<Quillmere::Authoring::Finding> notes;
+        const auto findings = bench.Tool().Lint(files, &notes);
+        std::vector<std::string> got;
+        for (const auto& f : findings) {
+            got.push_back(f.Text());
+        }
+        std::vector<std::string> expected;
+        for (const auto& path : c.unreachable) {
+            expected.push_back("prefabs/t.json: object " + path + ": no barber can reach this hair");
+        }
+        EXPECT_EQ(got, expected) << c.name;
+        // Without a scene the lint says which barbers it assumed; with one it has nothing to assume.
+        ASSERT_EQ(notes.size(), c.sceneArm ? 0u : 1u) << c.name;
+        if (!c.sceneArm) {
+            EXPECT_NE(notes[0].Text().find("arm of 1 and a barber radius of 0.084"), std::string::npos) << notes[0].Text();
+        }
+    }
+}
+
+TEST(Reach, DistanceToARotatedScaledBoxCircleAndChain) {
+    using Platform::ColliderShape;
+    using Platform::Vector2;
+    // A 2 x 1 box turned a quarter: it spans x in [-0.5, 0.5], y in [-1, 1].
+    const ColliderShape box{ColliderShape::Kind::Polygon, {{0.5f, -1}, {0.5f, 1}, {-0.5f, 1}, {-0.5f, -1}}, 0};
+    const ColliderShape circle{ColliderShape::Kind::Circle, {{3, 0}}, 0.5f};
+    const ColliderShape chain{ColliderShape::Kind::Chain, {{0, 3}, {2, 3}}, 0};
+    struct Case {
+        Vector2 p;
+        ColliderShape shape;
+        float expected;
+    };
+    const std::vector<Case> cases{
+        {{0, 0}, box, 0},       {{0.2f, 0.9f}, box, 0},     {{0, 1.5f}, box, 0.5f}, {{1.5f, 0}, box, 1},
+        {{1.5f, 2}, box, std::hypot(1.0f, 1.0f)}, {{3, 0}, circle, 0}, {{3, 2}, circle, 1.5f},
+        {{1, 4}, chain, 1},     {{-1, 3}, chain, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Quillmere::Authoring::Distance(c.p, {c.shape}), c.expected, 1e-5f) << c.p.x << "," << c.p.y;
+    }
 }

@@ -186,8 +186,6 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
             outer.push_back(i);
         }
     }
-    bool escaped = false;
-
     const float bucket = std::max(0.1f, reach * 2);
     Buckets pieces(area, bucket);
     Buckets hairs(area, bucket);
@@ -257,10 +255,43 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
         around.push_back({static_cast<float>(level.arm * std::cos(a)), static_cast<float>(level.arm * std::sin(a))});
     }
 
+    std::deque<Vector2> open;
+    const auto outside = [&](Vector2 p) {
+        return p.x < held.min.x || p.y < held.min.y || p.x > held.max.x || p.y > held.max.y;
+    };
+    // Once past the pieces the pivot gets anywhere outside them, so outside pivots need no search of
+    // their own: from there it lands at any clear point less than an arm inside the pieces' box.
+    bool escaped = false;
+    const auto escape = [&] {
+        if (escaped) {
+            return;
+        }
+        escaped = true;
+        for (const uint32_t h : outer) {
+            markReached(h);
+        }
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const Vector2 q{area.min.x + (static_cast<float>(x) + 0.5f) * cell,
+                                area.min.y + (static_cast<float>(y) + 0.5f) * cell};
+                const float inside = std::min({q.x - held.min.x, held.max.x - q.x, q.y - held.min.y, held.max.y - q.y});
+                const size_t c = cellOf(q);
+                if (inside >= 0 && inside < level.arm && !seen[c] && clear(q)) {
+                    seen[c] = true;
+                    touch(q);
+                    open.push_back(q);
+                }
+            }
+        }
+    };
     // The first pivot stands where the landing puts it: no tap brought it there.
-    std::deque<Vector2> open{level.firstPivot};
     seen[cellOf(level.firstPivot)] = true;
     touch(level.firstPivot);
+    if (outside(level.firstPivot)) {
+        escape();
+    } else {
+        open.push_back(level.firstPivot);
+    }
     while (!open.empty() && left > 0) {
         const Vector2 pivot = open.front();
         open.pop_front();
@@ -279,15 +310,13 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
             }
             // The player stops the orbit anywhere: every clear landing cuts, new cell or not.
             touch(p);
-            if (!escaped && (p.x < held.min.x || p.y < held.min.y || p.x > held.max.x || p.y > held.max.y)) {
-                escaped = true;
-                for (const uint32_t h : outer) {
-                    markReached(h);
-                }
-            }
             if (!seen[c]) {
                 seen[c] = true;
-                open.push_back(p);
+                if (outside(p)) {
+                    escape();
+                } else {
+                    open.push_back(p);
+                }
             }
         }
     }

@@ -30,10 +30,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -375,6 +378,12 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files, std
         }
     }
     bool notedDefaults = false;
+    struct PendingReach {
+        std::string file;
+        std::vector<std::string> hairPaths;
+        ReachLevel level;
+    };
+    std::vector<PendingReach> pending;
     std::set<std::string> monsterPrefabs;      // prefabs/monsters/ files given
     std::set<std::string> namedByFactories;    // what the factories of the given scenes list
     bool sawFactory = false;
@@ -569,11 +578,34 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files, std
             for (const Shavable* s : allHairs) {
                 level.hairs.push_back(WorldCollidersOf(s->GetGameObject()));
             }
-            const std::vector<bool> reached = ReachableHairs(level);
-            for (size_t i = 0; i < allHairs.size(); ++i) {
-                if (!reached[i]) {
-                    findings.push_back({relative, allHairs[i]->GetGameObject().Path(), "no barber can reach this hair"});
+            PendingReach p{relative, {}, std::move(level)};
+            for (const Shavable* s : allHairs) {
+                p.hairPaths.push_back(s->GetGameObject().Path());
+            }
+            pending.push_back(std::move(p));
+        }
+    }
+    // The searches need nothing of the scenes: one level a worker, the findings in file order.
+    std::vector<std::vector<bool>> reached(pending.size());
+    {
+        std::atomic<size_t> next{0};
+        const size_t workers = std::min<size_t>(pending.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        std::vector<std::future<void>> running;
+        for (size_t w = 0; w < workers; ++w) {
+            running.push_back(std::async(std::launch::async, [&] {
+                for (size_t i = next++; i < pending.size(); i = next++) {
+                    reached[i] = ReachableHairs(pending[i].level);
                 }
+            }));
+        }
+        for (auto& r : running) {
+            r.get();
+        }
+    }
+    for (size_t l = 0; l < pending.size(); ++l) {
+        for (size_t i = 0; i < reached[l].size(); ++i) {
+            if (!reached[l][i]) {
+                findings.push_back({pending[l].file, pending[l].hairPaths[i], "no barber can reach this hair"});
             }
         }
     }

@@ -17,13 +17,15 @@ using Platform::Vector2;
 // Plain root of the squares: hypot's care for overflow costs much here and level sizes never need it.
 float Length(float x, float y) { return std::sqrt(x * x + y * y); }
 
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
+float SegmentDistance2(Vector2 p, Vector2 a, Vector2 b) {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
     const float length2 = dx * dx + dy * dy;
     float t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
-    return Length(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const float ex = p.x - (a.x + t * dx);
+    const float ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 // Even-odd crossings: a rotated or concave outline alike.
@@ -50,15 +52,16 @@ float ShapeDistance(Vector2 p, const ColliderShape& s) {
     if (s.kind == ColliderShape::Kind::Polygon && s.points.size() >= 3 && Inside(p, s.points)) {
         return 0;
     }
+    // The nearest edge by squares, one root at the end.
     float best = far;
     const size_t edges = s.kind == ColliderShape::Kind::Polygon ? s.points.size() : s.points.size() - 1;
     for (size_t i = 0; i < edges; ++i) {
-        best = std::min(best, SegmentDistance(p, s.points[i], s.points[(i + 1) % s.points.size()]));
+        best = std::min(best, SegmentDistance2(p, s.points[i], s.points[(i + 1) % s.points.size()]));
     }
     if (s.points.size() == 1) {
-        best = Length(p.x - s.points[0].x, p.y - s.points[0].y);
+        best = (p.x - s.points[0].x) * (p.x - s.points[0].x) + (p.y - s.points[0].y) * (p.y - s.points[0].y);
     }
-    return best;
+    return std::sqrt(best);
 }
 
 struct Box {
@@ -69,6 +72,10 @@ struct Box {
         max = {std::max(max.x, p.x + r), std::max(max.y, p.y + r)};
     }
     bool Empty() const { return min.x > max.x; }
+    // Whether `p` may lie within `r` of what the box holds.
+    bool Near(Vector2 p, float r) const {
+        return p.x >= min.x - r && p.x <= max.x + r && p.y >= min.y - r && p.y <= max.y + r;
+    }
 };
 
 Box BoxOf(const std::vector<WorldCollider>& colliders) {
@@ -216,7 +223,7 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
     };
     const auto touch = [&](Vector2 p) {
         for (const uint32_t h : hairs.At(p)) {
-            if (reached[h]) {
+            if (reached[h] || !hairBoxes[h].Near(p, level.cutRadius)) {
                 continue;
             }
             for (const auto& c : level.hairs[h]) {
@@ -229,6 +236,9 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
     };
     const auto clear = [&](Vector2 p) {
         for (const uint32_t i : pieces.At(p)) {
+            if (!pieceBoxes[i].Near(p, level.clearRadius)) {
+                continue;
+            }
             for (const auto& c : level.pieces[i]) {
                 if (Distance(p, c) <= level.clearRadius) {
                     return false;

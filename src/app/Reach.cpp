@@ -171,12 +171,11 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
         // Nothing to lose on: the pivot walks the plane.
         return std::vector<bool>(level.hairs.size(), true);
     }
-    // Past the pieces (and a barber) every landing is clear and the free plane joins them all: one
-    // landing there reaches every hair that can be touched from there. So the search stays within an
-    // arm of the pieces, where a band an arm wide joins any two of its points.
+    // Past the pieces' box (and a barber) every landing is clear and the free plane joins them all:
+    // one landing there reaches every hair that can be touched from there. Pivots searched stay in the
+    // box, so their landings stay within an arm of it.
     const float reach = std::max(level.cutRadius, level.clearRadius);
     Box area = held;
-    area.Grow(level.firstPivot, 0);
     const float margin = level.arm + reach;
     area.min = {area.min.x - margin, area.min.y - margin};
     area.max = {area.max.x + margin, area.max.y + margin};
@@ -295,11 +294,11 @@ std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& step
         }
     };
     // The first pivot stands where the landing puts it: no tap brought it there.
-    seen[cellOf(level.firstPivot)] = true;
     touch(level.firstPivot);
     if (outside(level.firstPivot)) {
         escape();
     } else {
+        seen[cellOf(level.firstPivot)] = true;
         open.push_back(level.firstPivot);
     }
     while (!open.empty() && left > 0) {

@@ -398,7 +398,8 @@ namespace {
 // A level of two rooms: the barbers land in the left one; a wall thicker than an arm and both barbers
 // parts it from the right one, where one hair is; a slot between two pieces leads to a hair that only
 // a landing within a few hundredths of the slot's middle can touch.
-json TwoRooms(float slotHalfWidth) {
+// `sides` is how thick the rooms' west and east sides are: thin ones are stepped over.
+json TwoRooms(float slotHalfWidth, float sides = 1.5f) {
     const auto piece = [](const std::string& name, float x, float y, float w, float h) {
         return json{{"name", name},
                     {"position", {x, y}},
@@ -407,8 +408,8 @@ json TwoRooms(float slotHalfWidth) {
                       {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
                       {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
     };
-    const json pieces = {piece("West", -3.75f, 0, 1.5f, 9),
-                         piece("East", 5.75f, 0, 1.5f, 9),
+    const json pieces = {piece("West", -3 - sides / 2, 0, sides, 9),
+                         piece("East", 5 + sides / 2, 0, sides, 9),
                          piece("North", 1, 3.75f, 11, 1.5f),
                          piece("South", 1, -3.75f, 11, 1.5f),
                          piece("Wall", 2.5f, 0, 1.5f, 6),
@@ -459,19 +460,23 @@ TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
     struct Case {
         std::string name;
         float slotHalfWidth;
+        float sides;
         std::optional<float> sceneArm; // the barbers of a scene linted with the level; else the defaults
         std::vector<std::string> unreachable;
     };
     // The slot clears a barber (0.084 either side) by 0.032 when open, and not at all when narrowed.
     const std::vector<Case> cases{
-        {"the slot open", 0.1f, std::nullopt, {"M/Hairs/Beyond"}},
-        {"the slot narrowed shut", 0.08f, std::nullopt, {"M/Hairs/Pocket", "M/Hairs/Beyond"}},
-        {"a scene's shipped barbers", 0.1f, 1.0f, {"M/Hairs/Beyond"}},
-        {"a scene's barbers with an arm that spans the wall", 0.1f, 2.0f, {}},
+        {"the slot open", 0.1f, 1.5f, std::nullopt, {"M/Hairs/Beyond"}},
+        {"the slot narrowed shut", 0.08f, 1.5f, std::nullopt, {"M/Hairs/Pocket", "M/Hairs/Beyond"}},
+        {"a scene's shipped barbers", 0.1f, 1.5f, 1.0f, {"M/Hairs/Beyond"}},
+        {"a scene's barbers with an arm that spans the wall", 0.1f, 1.5f, 2.0f, {}},
+        // Out over the thin west side, round the outside and in over the thin east one.
+        {"thin sides", 0.1f, 0.3f, std::nullopt, {}},
+        {"thin sides, the slot shut", 0.08f, 0.3f, std::nullopt, {"M/Hairs/Pocket"}},
     };
     for (const Case& c : cases) {
         Bench bench;
-        std::vector<std::string> files{bench.Write("prefabs/t.json", TwoRooms(c.slotHalfWidth))};
+        std::vector<std::string> files{bench.Write("prefabs/t.json", TwoRooms(c.slotHalfWidth, c.sides))};
         if (c.sceneArm) {
             files.push_back(bench.Write("scenes/s.json", BarbersScene(*c.sceneArm)));
         }

@@ -408,19 +408,19 @@ json TwoRooms(float slotHalfWidth, float sides = 1.5f) {
                       {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
                       {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
     };
-    const json pieces = {piece("West", -3 - sides / 2, 0, sides, 9),
-                         piece("East", 5 + sides / 2, 0, sides, 9),
-                         piece("North", 1, 3.75f, 11, 1.5f),
-                         piece("South", 1, -3.75f, 11, 1.5f),
-                         piece("Wall", 2.5f, 0, 1.5f, 6),
-                         piece("SlotWest", -1.5f - slotHalfWidth - 0.25f, 2.05f, 0.5f, 1.5f),
-                         piece("SlotEast", -1.5f + slotHalfWidth + 0.25f, 2.05f, 0.5f, 1.5f)};
+    const json pieces = {piece("West", -1.5f - sides / 2, 0, sides, 6),
+                         piece("East", 3.5f + sides / 2, 0, sides, 6),
+                         piece("North", 1, 2.25f, 8, 1.5f),
+                         piece("South", 1, -2.25f, 8, 1.5f),
+                         piece("Wall", 1.75f, 0, 1.5f, 3),
+                         piece("SlotWest", -0.8f - slotHalfWidth - 0.25f, 1.125f, 0.5f, 0.75f),
+                         piece("SlotEast", -0.8f + slotHalfWidth + 0.25f, 1.125f, 0.5f, 0.75f)};
     json loose = json::array();
     for (const auto& p : pieces) {
         loose.push_back("M/Borders/" + p["name"].get<std::string>());
     }
-    json hairs = {Hair("Start", 0.5f, 0), Hair("Low", 0, -2),         Hair("Corner", -2.5f, -2.5f),
-                  Hair("High", 1, 2.5f),  Hair("Pocket", -1.5f, 1.5f), Hair("Beyond", 4.1f, 0)};
+    json hairs = {Hair("Start", 0.5f, 0),     Hair("Low", 0, -1.2f),          Hair("Corner", -1.2f, -1.2f),
+                  Hair("High", 0.7f, 1.2f), Hair("Pocket", -0.8f, 0.95f), Hair("Beyond", 3, 0)};
     json view = {{"type", "MonsterView"}, {"_data", "monsters/monster4.json"}, {"_positionToStartGame", "M/Landing"},
                  {"_borders", "M/Borders"}};
     for (const char* unused : {"_bubbleDialog", "_monster", "_highlight", "_startCamera", "_goal", "_photos",

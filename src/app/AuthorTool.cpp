@@ -1,19 +1,24 @@
 #include "app/AuthorTool.h"
 
+#include "app/Reach.h"
+
 #include "authoring/ToolError.h"
 #include "authoring/ToolNotes.h"
 #include "game/GameComponents.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
 #include "goal/Shavable.h"
+#include "monster/MonsterView.h"
 #include "player/Borders.h"
 #include "player/LooseTrigger.h"
+#include "player/Rotation.h"
 #include "platform/PlatformComponents.h"
 #include "platform/core/Bounds.h"
 #include "platform/core/ComponentHooks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -25,10 +30,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +201,46 @@ bool CollidersOverlap(const Platform::Collider2D& a, const Platform::Collider2D&
     return Overlap(a.WorldBounds(), b.WorldBounds());
 }
 
+// The barbers as a scene places them: the distance between the pivots and their colliders' radii.
+struct BarberReach {
+    float arm = 0;
+    float cutRadius = 0;   // the larger barber: what may touch a hair
+    float clearRadius = 0; // the smaller: what must miss the border
+};
+
+std::optional<BarberReach> BarbersOf(const std::vector<Platform::GameObject*>& objects) {
+    for (Platform::GameObject* o : objects) {
+        const auto* rotation = o->GetComponent<Rotation>();
+        if (rotation == nullptr || rotation->LeftPivot() == nullptr || rotation->RightPivot() == nullptr) {
+            continue;
+        }
+        std::vector<float> radii;
+        for (const Platform::Transform* pivot : {rotation->LeftPivot(), rotation->RightPivot()}) {
+            for (const auto* c : pivot->GetGameObject().GetComponents<Platform::CircleCollider2D>()) {
+                for (const auto& shape : c->WorldShapes()) {
+                    radii.push_back(shape.radius);
+                }
+            }
+        }
+        if (radii.empty()) {
+            continue;
+        }
+        const Platform::Vector3 l = rotation->LeftPivot()->Position();
+        const Platform::Vector3 r = rotation->RightPivot()->Position();
+        return BarberReach{std::hypot(r.x - l.x, r.y - l.y), *std::max_element(radii.begin(), radii.end()),
+                           *std::min_element(radii.begin(), radii.end())};
+    }
+    return std::nullopt;
+}
+
+std::vector<WorldCollider> WorldCollidersOf(const Platform::GameObject& o) {
+    std::vector<WorldCollider> out;
+    for (const auto* c : o.GetComponents<Platform::Collider2D>()) {
+        out.push_back(c->WorldShapes());
+    }
+    return out;
+}
+
 } // namespace
 
 AuthorTool::AuthorTool(fs::path assetsRoot) : _state(std::make_unique<State>()) {
@@ -304,8 +352,38 @@ int AuthorTool::Check(const std::vector<std::string>& files, std::ostream& out, 
     return status;
 }
 
-std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files) {
+std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files, std::vector<Finding>* notes) {
     std::vector<Finding> findings;
+    // The barbers come from a given scene that holds them; a scene that fails to build is reported below.
+    std::optional<BarberReach> barbers;
+    for (const auto& file : files) {
+        std::string problem;
+        const std::string relative = _state->Relative(file, problem);
+        if (relative.empty()) {
+            continue;
+        }
+        const std::string text = State::ReadText(_state->root / relative);
+        if (State::KindOf(text) != Platform::SceneFileKind::Scene) {
+            continue;
+        }
+        Platform::Scene scene(relative, nullptr, &_state->registry);
+        try {
+            const auto description = Platform::ParseSceneDocument(*_state->assets, relative, text, State::KindOf(text));
+            barbers = BarbersOf(Hierarchy(Platform::BuildScene(*description, scene, *_state->assets)));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (barbers) {
+            break;
+        }
+    }
+    bool notedDefaults = false;
+    struct PendingReach {
+        std::string file;
+        std::vector<std::string> hairPaths;
+        ReachLevel level;
+    };
+    std::vector<PendingReach> pending;
     std::set<std::string> monsterPrefabs;      // prefabs/monsters/ files given
     std::set<std::string> namedByFactories;    // what the factories of the given scenes list
     bool sawFactory = false;
@@ -465,6 +543,71 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files) {
                 }
             }
         }
+        // Hairs no barber can reach from the landing point, across every border of the file.
+        const MainMenu::MonsterView* view = nullptr;
+        for (Platform::GameObject* o : objects) {
+            if (const auto* v = o->GetComponent<MainMenu::MonsterView>(); v != nullptr && v->LandingPoint() != nullptr) {
+                view = v;
+                break;
+            }
+        }
+        if (view != nullptr && !allHairs.empty()) {
+            ReachLevel level;
+            if (barbers) {
+                level.arm = barbers->arm;
+                level.cutRadius = barbers->cutRadius;
+                level.clearRadius = barbers->clearRadius;
+            } else if (!notedDefaults) {
+                notedDefaults = true;
+                if (notes != nullptr) {
+                    notes->push_back({relative, "",
+                                      fmt::format("no scene with the barbers given: hairs are checked for an arm of {} and "
+                                                  "a barber radius of {}, the shipped barbers'",
+                                                  level.arm, level.cutRadius)});
+                }
+            }
+            const Platform::Vector3 landing = view->LandingPoint()->Position();
+            level.firstPivot = {landing.x - level.arm * 0.5f, landing.y};
+            for (const Gameplay::Rules::Borders* b : borders) {
+                for (const auto& piece : b->Pieces()) {
+                    if (const auto* t = piece.Get()) {
+                        level.pieces.push_back(WorldCollidersOf(t->GetGameObject()));
+                    }
+                }
+            }
+            for (const Shavable* s : allHairs) {
+                level.hairs.push_back(WorldCollidersOf(s->GetGameObject()));
+            }
+            PendingReach p{relative, {}, std::move(level)};
+            for (const Shavable* s : allHairs) {
+                p.hairPaths.push_back(s->GetGameObject().Path());
+            }
+            pending.push_back(std::move(p));
+        }
+    }
+    // The searches need nothing of the scenes: one level a worker, the findings in file order.
+    std::vector<std::vector<bool>> reached(pending.size());
+    {
+        std::atomic<size_t> next{0};
+        const size_t workers = std::min<size_t>(pending.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        std::vector<std::future<void>> running;
+        for (size_t w = 0; w < workers; ++w) {
+            running.push_back(std::async(std::launch::async, [&] {
+                for (size_t i = next++; i < pending.size(); i = next++) {
+                    reached[i] = ReachableHairs(pending[i].level);
+                }
+            }));
+        }
+        for (auto& r : running) {
+            r.get();
+        }
+    }
+    for (size_t l = 0; l < pending.size(); ++l) {
+        for (size_t i = 0; i < reached[l].size(); ++i) {
+            if (!reached[l][i]) {
+                findings.push_back({pending[l].file, pending[l].hairPaths[i], "no barber can reach this hair"});
+            }
+        }
     }
     if (sawFactory) {
         for (const auto& prefab : monsterPrefabs) {
@@ -476,8 +619,12 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files) {
     return findings;
 }
 
-int AuthorTool::LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream&) {
-    const auto findings = Lint(files);
+int AuthorTool::LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    std::vector<Finding> notes;
+    const auto findings = Lint(files, &notes);
+    for (const auto& n : notes) {
+        err << n.Text() << "\n";
+    }
     for (const auto& f : findings) {
         out << f.Text() << "\n";
     }

@@ -40,7 +40,8 @@ public:
 
     // `file` as given on the command line: a path to a file inside the assets folder, or a path under it.
     Outcome Apply(const std::string& file);
-    std::vector<Finding> Lint(const std::vector<std::string>& files);
+    // `notes`, when given, gets what the lint assumed (findings are what breaks a level).
+    std::vector<Finding> Lint(const std::vector<std::string>& files, std::vector<Finding>* notes = nullptr);
 
     // The verbs: exit codes 0 (all well) or 1 (a tool failed, a file would change, a finding).
     int Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);

@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> lintFiles;
     CLI::App* lint = app.add_subcommand(
         "lint", "report what breaks a level (no hairs, a hair listed twice, hairs under or outside the border, "
-                "stacked hairs, unstamped layers, missing assets and prefabs, a monster no factory lists); exit 1 "
-                "on any finding");
-    lint->add_option("files", lintFiles, "prefab or scene files; give the scene with its prefabs to compare them")
+                "stacked hairs, unstamped layers, missing assets and prefabs, a monster no factory lists, a hair no "
+                "barber can reach from the landing point); exit 1 on any finding");
+    lint->add_option("files", lintFiles, "prefab or scene files; give the scene with its prefabs to compare them and to take its barbers' arm "
+                        "and radius")
         ->required();
 
     CLI11_PARSE(app, argc, argv);

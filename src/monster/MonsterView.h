@@ -38,6 +38,8 @@ public:
     Platform::Vector3 PositionToSpawn() const;
     // Where the landing point stands in the world now.
     Platform::Vector3 PositionToStartGame() const;
+    // The landing point's transform; null when the template names none.
+    Platform::Transform* LandingPoint() const { return _positionToStartGame.Get(); }
     Quillmere::Goal::Hairs* Goal() const;
     Quillmere::Gameplay::Rules::Borders* Borders() const;
     Platform::VirtualCamera* StartCamera() const;

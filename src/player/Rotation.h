@@ -30,6 +30,8 @@ public:
     Quillmere::Direction Direction() const { return _direction; }
     bool IsOrbiting() const { return _enabled; }
     Platform::Transform* CurrentPivot() const { return _currentPivot.Get(); }
+    Platform::Transform* LeftPivot() const { return _leftPivot.Get(); }
+    Platform::Transform* RightPivot() const { return _rightPivot.Get(); }
 
     static void Declare(Platform::ComponentDeclaration<Rotation>& d);
 

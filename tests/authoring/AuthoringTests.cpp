@@ -2,6 +2,7 @@
 // written text is what these tests read.
 
 #include "app/AuthorTool.h"
+#include "app/Reach.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -388,4 +391,132 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", fine)}, out, err), 0) << out.str();
+}
+
+namespace {
+
+// A level of two rooms: the barbers land in the left one; a wall thicker than an arm and both barbers
+// parts it from the right one, where one hair is; a slot between two pieces leads to a hair that only
+// a landing within a few hundredths of the slot's middle can touch.
+// `sides` is how thick the rooms' west and east sides are: thin ones are stepped over.
+json TwoRooms(float slotHalfWidth, float sides = 1.5f) {
+    const auto piece = [](const std::string& name, float x, float y, float w, float h) {
+        return json{{"name", name},
+                    {"position", {x, y}},
+                    {"components",
+                     {{{"type", "Rigidbody2D"}},
+                      {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
+                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+    };
+    const json pieces = {piece("West", -1.5f - sides / 2, 0, sides, 6),
+                         piece("East", 3.5f + sides / 2, 0, sides, 6),
+                         piece("North", 1, 2.25f, 8, 1.5f),
+                         piece("South", 1, -2.25f, 8, 1.5f),
+                         piece("Wall", 1.75f, 0, 1.5f, 3),
+                         piece("SlotWest", -0.8f - slotHalfWidth - 0.25f, 1.125f, 0.5f, 0.75f),
+                         piece("SlotEast", -0.8f + slotHalfWidth + 0.25f, 1.125f, 0.5f, 0.75f)};
+    json loose = json::array();
+    for (const auto& p : pieces) {
+        loose.push_back("M/Borders/" + p["name"].get<std::string>());
+    }
+    json hairs = {Hair("Start", 0.5f, 0),     Hair("Low", 0, -1.2f),          Hair("Corner", -1.2f, -1.2f),
+                  Hair("High", 0.7f, 1.2f), Hair("Pocket", -0.8f, 0.95f), Hair("Beyond", 3, 0)};
+    json view = {{"type", "MonsterView"}, {"_data", "monsters/monster4.json"}, {"_positionToStartGame", "M/Landing"},
+                 {"_borders", "M/Borders"}};
+    for (const char* unused : {"_bubbleDialog", "_monster", "_highlight", "_startCamera", "_goal", "_photos",
+                               "_outlineBlinking", "_pointToInsertPerfume"}) {
+        view[unused] = nullptr;
+    }
+    json doc = Prefab({view},
+                      {{{"name", "Landing"}, {"position", {0, 0}}},
+                       {{"name", "Hairs"}, {"children", hairs}},
+                       {{"name", "Borders"},
+                        {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                        {"children", pieces}}});
+    return doc;
+}
+
+// A scene of barbers only: `arm` apart, each of the shipped radius.
+json BarbersScene(float arm) {
+    const auto barber = [](const std::string& name, float x) {
+        return json{{"name", name},
+                    {"position", {x, 0}},
+                    {"scale", {0.42, 0.42, 1}},
+                    {"components", {{{"type", "CircleCollider2D"}, {"_radius", 0.2}}}}};
+    };
+    json rotation = {{"type", "Rotation"}, {"_leftPivot", "Barbers/Left"}, {"_rightPivot", "Barbers/Right"}};
+    for (const char* unused : {"_rotator", "_rightTrail", "_leftTrail", "_barbersSprites"}) {
+        rotation[unused] = nullptr;
+    }
+    return {{"objects",
+             {{{"name", "Barbers"},
+               {"components", {rotation}},
+               {"children", {barber("Left", -arm / 2), barber("Right", arm / 2)}}}}}};
+}
+
+} // namespace
+
+TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
+    struct Case {
+        std::string name;
+        float slotHalfWidth;
+        float sides;
+        std::optional<float> sceneArm; // the barbers of a scene linted with the level; else the defaults
+        std::vector<std::string> unreachable;
+    };
+    // The slot clears a barber (0.084 either side) by 0.032 when open, and not at all when narrowed.
+    const std::vector<Case> cases{
+        {"the slot open", 0.1f, 1.5f, std::nullopt, {"M/Hairs/Beyond"}},
+        {"the slot narrowed shut", 0.08f, 1.5f, std::nullopt, {"M/Hairs/Pocket", "M/Hairs/Beyond"}},
+        {"a scene's shipped barbers", 0.1f, 1.5f, 1.0f, {"M/Hairs/Beyond"}},
+        {"a scene's barbers with an arm that spans the wall", 0.1f, 1.5f, 2.0f, {}},
+        // Out over the thin west side, round the outside and in over the thin east one.
+        {"thin sides", 0.1f, 0.3f, std::nullopt, {}},
+        {"thin sides, the slot shut", 0.08f, 0.3f, std::nullopt, {"M/Hairs/Pocket"}},
+    };
+    for (const Case& c : cases) {
+        Bench bench;
+        std::vector<std::string> files{bench.Write("prefabs/t.json", TwoRooms(c.slotHalfWidth, c.sides))};
+        if (c.sceneArm) {
+            files.push_back(bench.Write("scenes/s.json", BarbersScene(*c.sceneArm)));
+        }
+        std::vector<Quillmere::Authoring::Finding> notes;
+        const auto findings = bench.Tool().Lint(files, &notes);
+        std::vector<std::string> got;
+        for (const auto& f : findings) {
+            got.push_back(f.Text());
+        }
+        std::vector<std::string> expected;
+        for (const auto& path : c.unreachable) {
+            expected.push_back("prefabs/t.json: object " + path + ": no barber can reach this hair");
+        }
+        EXPECT_EQ(got, expected) << c.name;
+        // Without a scene the lint says which barbers it assumed; with one it has nothing to assume.
+        ASSERT_EQ(notes.size(), c.sceneArm ? 0u : 1u) << c.name;
+        if (!c.sceneArm) {
+            EXPECT_NE(notes[0].Text().find("arm of 1 and a barber radius of 0.084"), std::string::npos) << notes[0].Text();
+        }
+    }
+}
+
+TEST(Reach, DistanceToARotatedScaledBoxCircleAndChain) {
+    using Platform::ColliderShape;
+    using Platform::Vector2;
+    // A 2 x 1 box turned a quarter: it spans x in [-0.5, 0.5], y in [-1, 1].
+    const ColliderShape box{ColliderShape::Kind::Polygon, {{0.5f, -1}, {0.5f, 1}, {-0.5f, 1}, {-0.5f, -1}}, 0};
+    const ColliderShape circle{ColliderShape::Kind::Circle, {{3, 0}}, 0.5f};
+    const ColliderShape chain{ColliderShape::Kind::Chain, {{0, 3}, {2, 3}}, 0};
+    struct Case {
+        Vector2 p;
+        ColliderShape shape;
+        float expected;
+    };
+    const std::vector<Case> cases{
+        {{0, 0}, box, 0},       {{0.2f, 0.9f}, box, 0},     {{0, 1.5f}, box, 0.5f}, {{1.5f, 0}, box, 1},
+        {{1.5f, 2}, box, std::hypot(1.0f, 1.0f)}, {{3, 0}, circle, 0}, {{3, 2}, circle, 1.5f},
+        {{1, 4}, chain, 1},     {{-1, 3}, chain, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Quillmere::Authoring::Distance(c.p, {c.shape}), c.expected, 1e-5f) << c.p.x << "," << c.p.y;
+    }
 }

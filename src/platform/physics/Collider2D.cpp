@@ -96,6 +96,22 @@ bool Collider2D::IsTouchingLayers(LayerMask mask) const {
     return false;
 }
 
+std::vector<ColliderShape> Collider2D::WorldShapes() const {
+    std::vector<ColliderShape> shapes;
+    Describe(shapes);
+    const Transform& t = GetTransform();
+    const Vector3 scale = t.LossyScale();
+    for (ColliderShape& shape : shapes) {
+        for (Vector2& p : shape.points) {
+            p = t.TransformPoint(Vector3(p)).XY();
+        }
+        if (shape.kind == ColliderShape::Kind::Circle) {
+            shape.radius *= std::max(std::abs(scale.x), std::abs(scale.y));
+        }
+    }
+    return shapes;
+}
+
 Bounds2D Collider2D::WorldBounds() const {
     std::vector<ColliderShape> shapes;
     Describe(shapes);

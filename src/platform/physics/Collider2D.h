@@ -52,6 +52,9 @@ public:
 
     // The world-space box around the shape as its transform places it now.
     Bounds2D WorldBounds() const;
+    // The outline as its transform places it now: points in the world, a circle's radius scaled by
+    // the larger axis.
+    std::vector<ColliderShape> WorldShapes() const;
 
 protected:
     Collider2D() = default;

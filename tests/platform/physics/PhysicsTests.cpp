@@ -578,6 +578,20 @@ TEST_F(PhysicsTest, ShapesFollowTheObjectsScaleAndRotation) {
     slab.GetTransform().SetLocalRotation(90);
     EXPECT_NEAR(box.WorldBounds().Size().x, 1.0f, 1e-5f);
     EXPECT_NEAR(box.WorldBounds().Size().y, 3.0f, 1e-5f);
+    // The outline itself turns and stretches: every corner stands at (+-0.5, +-1.5).
+    const auto shapes = box.WorldShapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    ASSERT_EQ(shapes[0].points.size(), 4u);
+    for (const Vector2 corner : shapes[0].points) {
+        EXPECT_NEAR(std::abs(corner.x), 0.5f, 1e-5f);
+        EXPECT_NEAR(std::abs(corner.y), 1.5f, 1e-5f);
+    }
+    GameObject& disc = Make("Disc", {4, 0});
+    disc.GetTransform().SetLocalScale({1, -3, 1});
+    const auto round = disc.AddComponent<CircleCollider2D>().WorldShapes();
+    ASSERT_EQ(round.size(), 1u);
+    EXPECT_NEAR(round[0].radius, 1.5f, 1e-5f);
+    EXPECT_NEAR(round[0].points[0].x, 4.0f, 1e-5f);
     Frames(1);
     EXPECT_EQ(Sorted(TakeJournal()), Sorted({"Probe exit Slab", "Slab exit Probe"}));
 

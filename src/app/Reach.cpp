@@ -14,56 +14,6 @@ namespace {
 using Platform::ColliderShape;
 using Platform::Vector2;
 
-// Plain root of the squares: hypot's care for overflow costs much here and level sizes never need it.
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
-
-float SegmentDistance2(Vector2 p, Vector2 a, Vector2 b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length2 = dx * dx + dy * dy;
-    float t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    const float ex = p.x - (a.x + t * dx);
-    const float ey = p.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
-}
-
-// Even-odd crossings: a rotated or concave outline alike.
-bool Inside(Vector2 p, const std::vector<Vector2>& polygon) {
-    bool inside = false;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Vector2 a = polygon[i];
-        const Vector2 b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
-
-float ShapeDistance(Vector2 p, const ColliderShape& s) {
-    constexpr float far = std::numeric_limits<float>::infinity();
-    if (s.points.empty()) {
-        return far;
-    }
-    if (s.kind == ColliderShape::Kind::Circle) {
-        return std::max(0.0f, Length(p.x - s.points[0].x, p.y - s.points[0].y) - s.radius);
-    }
-    if (s.kind == ColliderShape::Kind::Polygon && s.points.size() >= 3 && Inside(p, s.points)) {
-        return 0;
-    }
-    // The nearest edge by squares, one root at the end.
-    float best = far;
-    const size_t edges = s.kind == ColliderShape::Kind::Polygon ? s.points.size() : s.points.size() - 1;
-    for (size_t i = 0; i < edges; ++i) {
-        best = std::min(best, SegmentDistance2(p, s.points[i], s.points[(i + 1) % s.points.size()]));
-    }
-    if (s.points.size() == 1) {
-        best = (p.x - s.points[0].x) * (p.x - s.points[0].x) + (p.y - s.points[0].y) * (p.y - s.points[0].y);
-    }
-    return std::sqrt(best);
-}
-
 struct Box {
     Vector2 min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
     Vector2 max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
@@ -144,7 +94,7 @@ private:
 float Distance(Vector2 p, const WorldCollider& collider) {
     float best = std::numeric_limits<float>::infinity();
     for (const auto& s : collider) {
-        best = std::min(best, ShapeDistance(p, s));
+        best = std::min(best, Platform::Distance(s, p));
     }
     return best;
 }

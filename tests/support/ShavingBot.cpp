@@ -40,53 +40,9 @@ constexpr float BackTrack = 0.2f;
 // it still cuts.
 constexpr float CutPointReach[] = {0.03f, 0.06f};
 
-float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
 float Wrap(float angle) { return std::remainder(angle, TwoPi); }
 Vector2 OnCircle(Vector2 centre, float radius, float angle) {
     return centre + Vector2{std::cos(angle), std::sin(angle)} * radius;
-}
-
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
-    const Vector2 ab = b - a;
-    const float length2 = Dot(ab, ab);
-    const float t = length2 > 0 ? std::clamp(Dot(p - a, ab) / length2, 0.0f, 1.0f) : 0.0f;
-    return (p - (a + ab * t)).Magnitude();
-}
-
-float ChainDistance(Vector2 p, const std::vector<Vector2>& points, bool closed) {
-    float best = std::numeric_limits<float>::max();
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        best = std::min(best, SegmentDistance(p, points[i], points[i + 1]));
-    }
-    if (closed && points.size() > 2) {
-        best = std::min(best, SegmentDistance(p, points.back(), points.front()));
-    }
-    return best;
-}
-
-bool Inside(Vector2 p, const std::vector<Vector2>& polygon) {
-    bool inside = false;
-    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Vector2 a = polygon[i];
-        const Vector2 b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
-
-float PolygonDistance(Vector2 p, const std::vector<Vector2>& polygon) {
-    return Inside(p, polygon) ? 0.0f : ChainDistance(p, polygon, true);
-}
-
-std::vector<Vector2> ToWorld(const Platform::Transform& t, const std::vector<Vector2>& local, Vector2 offset) {
-    std::vector<Vector2> world;
-    world.reserve(local.size());
-    for (const Vector2 v : local) {
-        world.push_back(t.TransformPoint({v.x + offset.x, v.y + offset.y, 0}).XY());
-    }
-    return world;
 }
 
 float LargerScale(const Platform::Transform& t) {
@@ -105,23 +61,11 @@ const Platform::Collider2D& ColliderOf(const Platform::Component& owner) {
 } // namespace
 
 float ShavingBot::DistanceTo(const Platform::Collider2D& collider, Vector2 point) {
-    const Platform::Transform& t = collider.GetTransform();
-    if (const auto* box = dynamic_cast<const Platform::BoxCollider2D*>(&collider)) {
-        const Vector2 h = box->Size() * 0.5f;
-        return PolygonDistance(point, ToWorld(t, {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}}, box->Offset()));
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const Platform::ColliderShape& shape : collider.WorldShapes()) {
+        nearest = std::min(nearest, Platform::Distance(shape, point));
     }
-    if (const auto* circle = dynamic_cast<const Platform::CircleCollider2D*>(&collider)) {
-        const Vector2 centre = t.TransformPoint({circle->Offset().x, circle->Offset().y, 0}).XY();
-        return std::max(0.0f, (point - centre).Magnitude() - circle->Radius() * LargerScale(t));
-    }
-    if (const auto* polygon = dynamic_cast<const Platform::PolygonCollider2D*>(&collider)) {
-        return PolygonDistance(point, ToWorld(t, polygon->Points(), polygon->Offset()));
-    }
-    if (const auto* edge = dynamic_cast<const Platform::EdgeCollider2D*>(&collider)) {
-        return ChainDistance(point, ToWorld(t, edge->Points(), edge->Offset()), false);
-    }
-    const Platform::Bounds2D b = collider.WorldBounds();
-    return PolygonDistance(point, {b.min, {b.max.x, b.min.y}, b.max, {b.min.x, b.max.y}});
+    return nearest;
 }
 
 ShavingBot::ShavingBot(Platform::ScriptedInputSource& input, Level level) : ShavingBot(input, level, Settings{}) {}

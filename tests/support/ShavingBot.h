@@ -112,7 +112,7 @@ public:
     std::string DescribeRemaining() const;
 
     // The world-space outline of a collider as its transform places it now, and the distance from a
-    // point to it (0 inside). Box, circle, polygon and edge colliders; others by their bounds.
+    // point to it (0 inside), by the collider's own world shapes.
     static float DistanceTo(const Platform::Collider2D& collider, Platform::Vector2 point);
 
 private:

@@ -27,6 +27,10 @@ struct ColliderShape {
     float radius = 0;
 };
 
+// How far `point` lies from `shape`, in the shape's own space: 0 inside a polygon, else to its nearest
+// edge, a circle's rim or a lone point; infinity for a shape without points.
+float Distance(const ColliderShape& shape, Vector2 point);
+
 // The shape of an object in the physics world. It belongs to the body of the nearest Rigidbody2D up
 // the hierarchy (its own object's first); with none it gets a static body of its own. The shape
 // follows its object's world transform, scale included.

@@ -1,5 +1,7 @@
 #include "app/AuthorTool.h"
 
+#include "app/LevelLayout.h"
+
 #include "app/Reach.h"
 
 #include "authoring/ToolError.h"
@@ -256,14 +258,52 @@ AuthorTool::AuthorTool(fs::path assetsRoot) : _state(std::make_unique<State>()) 
 AuthorTool::~AuthorTool() = default;
 
 Outcome AuthorTool::Apply(const std::string& file) {
-    Outcome outcome;
     std::string problem;
     const std::string relative = _state->Relative(file, problem);
     if (relative.empty()) {
+        Outcome outcome;
         outcome.error = Finding{file, "", problem};
         return outcome;
     }
-    outcome.original = State::ReadText(_state->root / relative);
+    if (IsLayoutFile(relative)) {
+        Outcome outcome;
+        outcome.error = Finding{relative, "", "a level description, not a template: give it to layout"};
+        return outcome;
+    }
+    return ApplyText(relative, State::ReadText(_state->root / relative));
+}
+
+Outcome AuthorTool::Layout(const std::string& file) {
+    Outcome outcome;
+    std::string problem;
+    const std::string relative = _state->Relative(file, problem);
+    const std::string templ = relative.empty() ? std::string() : TemplateOfDescription(relative);
+    if (templ.empty()) {
+        outcome.error = Finding{file, "", relative.empty() ? problem : "not a level description (layouts/NAME.json beside the templates)"};
+        return outcome;
+    }
+    std::string laidOut;
+    try {
+        laidOut = LayOutLevel(_state->root, relative);
+    } catch (const LayoutError& e) {
+        const std::string own = relative + ": ";
+        const std::string what = e.what();
+        outcome.error = Finding{relative, "", what.rfind(own, 0) == 0 ? what.substr(own.size()) : what};
+        return outcome;
+    }
+    // The tools finish the layout as they finish a hand-made template.
+    Outcome tooled = ApplyText(templ, laidOut);
+    std::error_code ec;
+    tooled.original = fs::exists(_state->root / templ, ec) ? State::ReadText(_state->root / templ) : std::string();
+    if (tooled.error) {
+        tooled.rewritten = tooled.original;
+    }
+    return tooled;
+}
+
+Outcome AuthorTool::ApplyText(const std::string& relative, const std::string& text) {
+    Outcome outcome;
+    outcome.original = text;
     outcome.rewritten = outcome.original;
     // Built apart from the assets' own templates: a prefab's template must keep what the file says.
     Platform::Scene scene(relative, nullptr, &_state->registry);
@@ -302,37 +342,68 @@ Outcome AuthorTool::Apply(const std::string& file) {
     return outcome;
 }
 
+bool AuthorTool::Write(const std::string& relative, const std::string& text) {
+    const fs::path target = _state->root / relative;
+    const fs::path temporary = target.string() + ".author-tmp";
+    bool written = false;
+    {
+        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+        f << text;
+        written = static_cast<bool>(f.flush());
+    }
+    std::error_code ec;
+    if (written) {
+        fs::rename(temporary, target, ec);
+        written = !ec;
+    }
+    if (!written) {
+        fs::remove(temporary, ec);
+    }
+    return written;
+}
+
+bool AuthorTool::Report(const std::string& shown, const std::string& relative, const Outcome& o, std::ostream& out,
+                        std::ostream& err) {
+    for (const auto& n : o.notes) {
+        err << n.Text() << "\n";
+    }
+    if (o.error) {
+        err << o.error->Text() << "\n";
+        return false;
+    }
+    if (!o.Changed()) {
+        out << shown << ": unchanged\n";
+        return true;
+    }
+    if (!Write(relative, o.rewritten)) {
+        err << shown << ": cannot be written\n";
+        return false;
+    }
+    out << shown << ": "
+        << (o.original.empty() ? std::string("written") : "written (" + FirstDifference(o.original, o.rewritten) + ")")
+        << "\n";
+    return true;
+}
+
 int AuthorTool::Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;
     for (const auto& file : files) {
-        const Outcome o = Apply(file);
-        for (const auto& n : o.notes) {
-            err << n.Text() << "\n";
-        }
-        if (o.error) {
-            err << o.error->Text() << "\n";
-            status = 1;
-            continue;
-        }
-        if (!o.Changed()) {
-            out << file << ": unchanged\n";
-            continue;
-        }
         std::string problem;
-        const fs::path target = _state->root / _state->Relative(file, problem);
-        // Written beside and renamed over: a failed write leaves the old file.
-        const fs::path temporary = target.string() + ".author-tmp";
-        {
-            std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-            f << o.rewritten;
-            if (!f.flush()) {
-                err << file << ": cannot be written\n";
-                status = 1;
-                continue;
-            }
+        if (!Report(file, _state->Relative(file, problem), Apply(file), out, err)) {
+            status = 1;
         }
-        fs::rename(temporary, target);
-        out << file << ": written (" << FirstDifference(o.original, o.rewritten) << ")\n";
+    }
+    return status;
+}
+
+int AuthorTool::LayoutCommand(const std::vector<std::string>& descriptions, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    for (const auto& file : descriptions) {
+        std::string problem;
+        const std::string templ = TemplateOfDescription(_state->Relative(file, problem));
+        if (!Report(templ, templ, Layout(file), out, err)) {
+            status = 1;
+        }
     }
     return status;
 }
@@ -340,13 +411,43 @@ int AuthorTool::Run(const std::vector<std::string>& files, std::ostream& out, st
 int AuthorTool::Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;
     for (const auto& file : files) {
+        std::string problem;
+        const std::string relative = _state->Relative(file, problem);
+        if (!relative.empty() && IsLayoutFile(relative)) {
+            // A description is checked through its template, below; the kit through the descriptions.
+            if (!TemplateOfDescription(relative).empty()) {
+                const Outcome o = Layout(relative);
+                if (o.error) {
+                    err << o.error->Text() << "\n";
+                    status = 1;
+                } else if (o.Changed()) {
+                    out << TemplateOfDescription(relative) << ": is not what " << relative << " makes, at "
+                        << FirstDifference(o.original, o.rewritten) << "\n";
+                    status = 1;
+                }
+            }
+            continue;
+        }
         const Outcome o = Apply(file);
         if (o.error) {
             err << o.error->Text() << "\n";
             status = 1;
-        } else if (o.Changed()) {
+            continue;
+        }
+        if (o.Changed()) {
             out << file << ": would change at " << FirstDifference(o.original, o.rewritten) << "\n";
             status = 1;
+        }
+        if (const auto description = DescriptionOfTemplate(_state->root, relative)) {
+            const Outcome laid = Layout(*description);
+            if (laid.error) {
+                err << laid.error->Text() << "\n";
+                status = 1;
+            } else if (laid.Changed()) {
+                out << file << ": is not what " << *description << " makes, at "
+                    << FirstDifference(laid.original, laid.rewritten) << "\n";
+                status = 1;
+            }
         }
     }
     return status;

@@ -40,15 +40,26 @@ public:
 
     // `file` as given on the command line: a path to a file inside the assets folder, or a path under it.
     Outcome Apply(const std::string& file);
+    // A level description laid out and finished by the tools: `original` is the template it makes
+    // (empty when there is none yet), `rewritten` what the description makes of it.
+    Outcome Layout(const std::string& description);
     // `notes`, when given, gets what the lint assumed (findings are what breaks a level).
     std::vector<Finding> Lint(const std::vector<std::string>& files, std::vector<Finding>* notes = nullptr);
 
     // The verbs: exit codes 0 (all well) or 1 (a tool failed, a file would change, a finding).
     int Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
     int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+    int LayoutCommand(const std::vector<std::string>& descriptions, std::ostream& out, std::ostream& err);
     int LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 
 private:
+    Outcome ApplyText(const std::string& relative, const std::string& text);
+    // Writes beside and renames over, so a failed write leaves the old file; false when it failed.
+    bool Write(const std::string& relative, const std::string& text);
+    // Prints the outcome's notes and error and writes it when it changed; false when it failed.
+    bool Report(const std::string& shown, const std::string& relative, const Outcome& o, std::ostream& out,
+                std::ostream& err);
+
     struct State;
     std::unique_ptr<State> _state;
 };

@@ -33,8 +33,18 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> checkFiles;
     CLI::App* check = app.add_subcommand(
-        "check", "change nothing; exit 1 naming each file that run would change, and its first changed line");
+        "check", "change nothing; exit 1 naming each file that run would change, or that is not what its description "
+                 "under layouts/ makes, and its first changed line");
     check->add_option("files", checkFiles, "prefab or scene files")->required();
+
+    std::vector<std::string> layoutFiles;
+    CLI::App* layout = app.add_subcommand(
+        "layout", "lay a level's template out from its description (prefabs/monsters/layouts/NAME.json makes "
+                  "prefabs/monsters/NAME.json; the kit of characters, hair kinds and insects is layouts/characters.json "
+                  "beside it), run the tools over it and write it; the same description always makes the same file. "
+                  "Edit the description and lay out again rather than editing the template: check fails on a template "
+                  "that is not what its description makes");
+    layout->add_option("descriptions", layoutFiles, "level descriptions")->required();
 
     std::vector<std::string> lintFiles;
     CLI::App* lint = app.add_subcommand(
@@ -53,6 +63,9 @@ int main(int argc, char** argv) {
         }
         if (*check) {
             return tool.Check(checkFiles, std::cout, std::cerr);
+        }
+        if (*layout) {
+            return tool.LayoutCommand(layoutFiles, std::cout, std::cerr);
         }
         return tool.LintCommand(lintFiles, std::cout, std::cerr);
     } catch (const std::exception& e) {

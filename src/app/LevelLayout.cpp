@@ -221,6 +221,7 @@ struct Character {
     std::optional<P> nose;
     double mouthX = 0, mouthY = 0, mouthWidth = 0;
     P landing;
+    Json hairColor;
 };
 
 struct HairKind {
@@ -312,6 +313,12 @@ Kit ReadKit(const fs::path& root, const std::string& name) {
         ch.mouthWidth = m[2];
         const auto l = r.Numbers(r.At(c, "landing", where), where + ".landing", 2);
         ch.landing = {l[0], l[1]};
+        ch.hairColor = r.Vector(c, "hairColor", 4, where);
+        for (const auto& v : ch.hairColor) {
+            if (v.get<double>() < 0 || v.get<double>() > 1) {
+                r.Fail(where + ".hairColor", "must be four numbers from 0 to 1 (red, green, blue, alpha)");
+            }
+        }
         kit.characters.emplace(key, std::move(ch));
     }
     return kit;
@@ -1039,7 +1046,10 @@ Json Template(const std::string& file, const Kit& kit, const Description& d, con
              {"children", Json::array({Json{{"name", "Beard Highlight"},
                                             {"components", Json::array({highlight, Json{{"type", "HighlightBeardFX"},
                                                                                         {"_sprite", path("Face/Beard Highlight")}}})}}})}},
-        Json{{"name", "Hairs"}, {"children", layout.hairs}},
+        // The tools tint every plain hair below with it.
+        Json{{"name", "Hairs"},
+             {"components", Json::array({Json{{"type", "ChangeColors"}, {"_color", c.hairColor}}})},
+             {"children", layout.hairs}},
         Json{{"name", "Borders"},
              {"components", Json::array({Json{{"type", "Borders"}, {"_loose", looses}, {"_layer", Json::array({"Cutter"})}}})},
              {"children", pieces}},

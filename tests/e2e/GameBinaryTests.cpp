@@ -335,8 +335,10 @@ TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
     Testing::TempDir shots;
     // SDL's offscreen driver is a window without a screen: the whole windowed loop runs. The GL
     // driver it loads keeps allocations of its own until exit, which a leak-checking build reports.
+    // A second of game time is at least three frames however slow the machine (a frame's step is
+    // capped at a third of a second), so two pictures are due even on a loaded sanitizer build.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
-                                Quote(QUILLMERE_GAME_BINARY) + " --seconds 0.3 --data-dir " +
+                                Quote(QUILLMERE_GAME_BINARY) + " --seconds 1 --data-dir " +
                                 Quote(data.Path().string()) + " --screenshot-dir " +
                                 Quote(shots.Path().string()) + " --screenshot-every 0.1 >" +
                                 Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";

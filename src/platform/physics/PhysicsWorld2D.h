@@ -66,6 +66,9 @@ public:
 
     int BodyCount() const;
     int ContactCount() const;
+    // The Box2D world itself, for benchmarks that mirror it into a bare world of the same bodies.
+    // Game code cannot reach it (it never includes Box2D); nothing here may change it.
+    const b2World& NativeWorld() const { return *_world; }
     // Notifications waiting for the end of the next step.
     size_t QueuedNotifications() const { return _queue.size(); }
 

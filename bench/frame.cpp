@@ -395,6 +395,8 @@ std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endT
     ro.engine.seed = 5;
     auto runtime = std::make_unique<Runtime>(ro);
     Engine& engine = runtime->GetEngine();
+    // As the headless runner: the next level's load takes the same frames however fast they run.
+    engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.txt", level);

@@ -241,6 +241,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     }
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + assets.string());
+    // Headless frames follow the game clock alone: a level load must not take fewer frames on a
+    // faster machine, or the same input would land elsewhere.
+    engine.Scenes().SetWaitForBackgroundReads(options.headless);
     // Headless runs keep the recording devices: they play nothing and give no pulses.
     Platform::Sdl::InstallSdlDevices(engine, options.headless);
     try {

@@ -40,20 +40,29 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
     _positions[static_cast<size_t>(index)] = position;
 }
 
-std::vector<Vector3> LineRenderer::WorldPositions() const {
+const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     if (_useWorldSpace) {
         return _positions;
     }
-    std::vector<Vector3> out;
-    out.reserve(_positions.size());
-    for (const Vector3& p : _positions) {
-        out.push_back(GetTransform().TransformPoint(p));
+    const uint64_t version = GetTransform().Version();
+    if (_worldKnown && _worldVersion == version && _worldFrom == _positions) {
+        return _world;
     }
-    return out;
+    _world.clear();
+    _world.reserve(_positions.size());
+    for (const Vector3& p : _positions) {
+        _world.push_back(GetTransform().TransformPoint(p));
+    }
+    _worldFrom = _positions;
+    _worldVersion = version;
+    _worldKnown = true;
+    return _world;
 }
 
+std::vector<Vector3> LineRenderer::WorldPositions() const { return CachedWorldPositions(); }
+
 Bounds2D LineRenderer::WorldBounds() const {
-    const std::vector<Vector3> points = WorldPositions();
+    const std::vector<Vector3>& points = CachedWorldPositions();
     if (points.empty()) {
         return Bounds::AtPoint(GetTransform().Position().XY());
     }

@@ -34,9 +34,16 @@ public:
 
 private:
     void CheckIndex(int index) const;
+    // The points in the world, worked out again only when they or the transform's version changed:
+    // the visibility check and the drawing ask every frame, and most lines hold still.
+    const std::vector<Vector3>& CachedWorldPositions() const;
 
     std::vector<Vector3> _positions;
     bool _useWorldSpace = false;
+    mutable std::vector<Vector3> _worldFrom;
+    mutable std::vector<Vector3> _world;
+    mutable uint64_t _worldVersion = 0;
+    mutable bool _worldKnown = false;
 };
 
 } // namespace Platform

@@ -393,6 +393,7 @@ std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endT
     ro.registerAssets = Quillmere::RegisterGameAssets;
     ro.engine.errorPolicy = ErrorPolicy::Log;
     ro.engine.seed = 5;
+    ro.coalesceSoonSaves = true; // as the game
     auto runtime = std::make_unique<Runtime>(ro);
     Engine& engine = runtime->GetEngine();
     // As the headless runner: the next level's load takes the same frames however fast they run.

@@ -227,6 +227,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     ro.registerComponents = Quillmere::RegisterGameComponents;
     ro.registerAssets = Quillmere::RegisterGameAssets;
     ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
+    ro.coalesceSoonSaves = true;
     ro.engine.seed = options.seedGiven
                          ? options.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -42,12 +42,20 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
 
 const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     if (_useWorldSpace) {
+        if (!_worldSpaceKnown || _worldKnown || _worldFrom != _positions) {
+            _worldFrom = _positions;
+            _worldSpaceKnown = true;
+            _worldKnown = false;
+            ++_worldStamp;
+        }
         return _positions;
     }
+    _worldSpaceKnown = false;
     const uint64_t version = GetTransform().Version();
     if (_worldKnown && _worldVersion == version && _worldFrom == _positions) {
         return _world;
     }
+    ++_worldStamp;
     _world.clear();
     _world.reserve(_positions.size());
     for (const Vector3& p : _positions) {
@@ -66,11 +74,18 @@ Bounds2D LineRenderer::WorldBounds() const {
     if (points.empty()) {
         return Bounds::AtPoint(GetTransform().Position().XY());
     }
+    const float half = HalfWidest();
+    if (_boundsStamp == _worldStamp && _boundsHalf == half) {
+        return _bounds;
+    }
     Bounds2D b = Bounds::AtPoint(points.front().XY());
     for (const Vector3& p : points) {
         Bounds::Encapsulate(b, p.XY());
     }
-    Bounds::Expand(b, HalfWidest());
+    Bounds::Expand(b, half);
+    _bounds = b;
+    _boundsStamp = _worldStamp;
+    _boundsHalf = half;
     return b;
 }
 

@@ -44,6 +44,12 @@ private:
     mutable std::vector<Vector3> _world;
     mutable uint64_t _worldVersion = 0;
     mutable bool _worldKnown = false;
+    mutable bool _worldSpaceKnown = false;
+    // Counts the times the points were worked out; the bounds are kept for one count and one width.
+    mutable uint64_t _worldStamp = 0;
+    mutable uint64_t _boundsStamp = 0;
+    mutable float _boundsHalf = 0;
+    mutable Bounds2D _bounds{};
 };
 
 } // namespace Platform

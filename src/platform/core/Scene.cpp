@@ -350,6 +350,8 @@ void Scene::ForEachOnActiveObjects(F each) {
 }
 
 void Scene::RunEach(FrameHook list, const char* hook, void (Component::*call)()) {
+    // What arrived during a walk that a throw cut short (rethrow policy) joins before this one.
+    JoinArrivals();
     {
         // Released on every way out, an exception under the rethrow policy included.
         struct Walking {

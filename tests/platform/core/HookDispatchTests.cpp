@@ -125,6 +125,28 @@ TEST_F(HookOrderTest, UpdatesFollowObjectCreationWhateverOrderTheComponentsCameI
     EXPECT_EQ(Take(), (Journal{"A.Update", "A.Update", "B.Update", "C.Update", "C.Update"}));
 }
 
+class ThrowsOnce final : public Component {
+    bool _thrown = false;
+    void Update() override {
+        if (!std::exchange(_thrown, true)) {
+            throw std::runtime_error("once");
+        }
+    }
+};
+
+TEST_F(HookOrderTest, AComponentAddedInAWalkThatAThrowCutShortStillGetsItsFirstUpdate) {
+    Updater& first = scene.CreateObject("A").AddComponent<Updater>();
+    scene.CreateObject("B").AddComponent<ThrowsOnce>();
+    first.onUpdate = [this](Updater& self) {
+        self.onUpdate = nullptr;
+        scene.CreateObject("C").AddComponent<Updater>();
+    };
+    EXPECT_THROW(w.Step(), std::runtime_error) << "the test policy passes the throw on";
+    Take();
+    w.Step(1, 0.001f); // too short for a physics step: Update is the first walk of the frame
+    EXPECT_EQ(Take(), (Journal{"A.Update", "C.Update"}));
+}
+
 TEST_F(HookOrderTest, AComponentDestroyedOrDisabledDropsOutAndOneMadeOutsideTheFactoryStillGetsItsHooks) {
     scene.CreateObject("Early").AddComponent<Updater>();
     // Made without Component::Make: nothing is known of its type, so it is called for everything.

@@ -227,6 +227,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     ro.registerComponents = Quillmere::RegisterGameComponents;
     ro.registerAssets = Quillmere::RegisterGameAssets;
     ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
+    ro.coalesceSoonSaves = true;
     ro.engine.seed = options.seedGiven
                          ? options.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -241,6 +242,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     }
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + assets.string());
+    // Headless frames follow the game clock alone: a level load must not take fewer frames on a
+    // faster machine, or the same input would land elsewhere.
+    engine.Scenes().SetWaitForBackgroundReads(options.headless);
     // Headless runs keep the recording devices: they play nothing and give no pulses.
     Platform::Sdl::InstallSdlDevices(engine, options.headless);
     try {

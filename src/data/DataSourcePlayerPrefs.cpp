@@ -28,4 +28,14 @@ void DataSourcePlayerPrefs::SetBool(const std::string& key, bool value) {
 
 bool DataSourcePlayerPrefs::HasKey(const std::string& key) { return _prefs.HasKey(key); }
 
+void DataSourcePlayerPrefs::SetDefaultInt(const std::string& key, int32_t value) {
+    _prefs.SetInt(key, value);
+    _prefs.SaveSoon();
+}
+
+void DataSourcePlayerPrefs::SetDefaultBool(const std::string& key, bool value) {
+    _prefs.SetInt(key, value ? 1 : 0);
+    _prefs.SaveSoon();
+}
+
 } // namespace Quillmere::MainMenu::Data

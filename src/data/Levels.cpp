@@ -15,8 +15,9 @@ Levels::Levels(Platform::PlayerPrefs& prefs) : _prefs(prefs) {
 }
 
 void Levels::Initialize() {
+    // The first level, which a later start would write again: saved soon, with the other defaults.
     _prefs.SetInt(LevelKey, 1);
-    _prefs.Save();
+    _prefs.SaveSoon();
 }
 
 int32_t Levels::GetLevel() const { return _prefs.GetInt(LevelKey); }

@@ -9,7 +9,7 @@ Money::Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource) : 
         throw Platform::InvalidOperationError("Money needs a store");
     }
     if (!_dataSource->HasKey(MoneyKey)) {
-        _dataSource->SetInt(MoneyKey, StartMoneyAmount);
+        _dataSource->SetDefaultInt(MoneyKey, StartMoneyAmount);
     }
 }
 

@@ -20,7 +20,7 @@ bool PersistedSwitch::Enabled() const { return _dataSource->GetBool(_key); }
 
 void PersistedSwitch::Initialize() {
     if (!_dataSource->HasKey(_key)) {
-        _dataSource->SetBool(_key, true);
+        _dataSource->SetDefaultBool(_key, true);
     }
 }
 

@@ -25,11 +25,18 @@ Runtime::Runtime(Options options) : _registry(std::make_unique<ComponentRegistry
     _engine->SetFixedDeltaTime(_project.fixedTimestep);
     _engine->SetScenes(std::make_unique<SceneManager>(*_engine));
     _input = std::make_unique<InputStage>(*_engine);
+    if (options.coalesceSoonSaves) {
+        _prefs->SetCoalesceSoonSaves(true);
+        _flushSaves = _engine->Hook(FrameStage::EndOfFrame).Subscribe([this] { _prefs->FlushDeferred(); });
+    }
 }
 
 Runtime::~Runtime() {
+    _flushSaves = {};
     _input.reset();
     _engine.reset();
+    // After the scene's teardown, which may still have written.
+    _prefs->FlushDeferred();
     _prefs.reset();
     _assets.reset();
 }

@@ -28,6 +28,10 @@ public:
         // readers may check the engine's assets they name.
         std::function<void(AssetDatabase&)> registerAssets;
         EngineSettings engine;
+        // The game: values saved "soon" (first-run defaults) are saved together at the end of the
+        // frame, and at the end of the runtime, instead of each at once. Tests that read the file
+        // right after a write leave it off.
+        bool coalesceSoonSaves = false;
         // Lines go to the log's sinks; add a stdout sink to see them.
         std::function<void(Log&)> configureLog;
     };
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<PlayerPrefs> _prefs;
     std::unique_ptr<Engine> _engine;
     std::unique_ptr<InputStage> _input;
+    Subscription _flushSaves;
 };
 
 } // namespace Platform

@@ -209,3 +209,33 @@ TEST(DataSourcePlayerPrefs, AMarkWrittenWithoutSaveBecomesDurableWithTheNextSave
     EXPECT_EQ(OnDisk(w, "TooltipShown"), 1);
     EXPECT_EQ(OnDisk(w, "Money"), 120);
 }
+
+// A first run as the game makes it: every model writes its default as the shipped scene wakes and
+// starts, and the file is written once for all of them, at the end of the first frame, with its
+// two flushes. A real change is still saved at once.
+TEST(PersistedModels, AFirstRunOfTheShippedSceneSavesItsDefaultsOnce) {
+    Testing::TestWorld::Options options;
+    options.coalesceSoonSaves = true;
+    Testing::GameWorld w(options);
+    int syncs = 0;
+    w.Prefs().SetSyncFunctionForTests([&syncs](int) {
+        ++syncs;
+        return 0;
+    });
+    w.LoadScene(0);
+    EXPECT_EQ(syncs, 0) << "nothing saved while the scene wakes";
+    EXPECT_TRUE(w.Prefs().HasDeferredSave());
+    w.Step();
+    EXPECT_EQ(syncs, 2) << "one save: the file, then the folder";
+    EXPECT_FALSE(w.Prefs().HasDeferredSave());
+    for (const auto& [key, value] : {std::pair{"Level", 1}, std::pair{"Money", Money::StartMoneyAmount},
+                                     std::pair{"Sounds", 1}, std::pair{"Vibrations", 1}}) {
+        EXPECT_EQ(OnDisk(w, key), value) << key;
+    }
+    w.Step(10);
+    EXPECT_EQ(syncs, 2) << "nothing changed, nothing saved";
+
+    PrefsStore(w)->SetInt("Money", 120);
+    EXPECT_EQ(syncs, 4);
+    EXPECT_EQ(OnDisk(w, "Money"), 120);
+}

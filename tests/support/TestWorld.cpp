@@ -23,6 +23,7 @@ TestWorld::TestWorld(Options options) {
     ro.engine.errorPolicy = Platform::ErrorPolicy::Rethrow;
     ro.registerComponents = options.registerMore;
     ro.registerAssets = options.registerMoreAssets;
+    ro.coalesceSoonSaves = options.coalesceSoonSaves;
     // Capture from the very first line (a preferences file set aside at load reports early).
     ro.configureLog = [this](Platform::Log& log) { _capture = std::make_unique<Platform::LogCapture>(log); };
     try {

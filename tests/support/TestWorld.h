@@ -25,6 +25,8 @@ public:
         std::function<void(Platform::ComponentRegistry&)> registerMore;
         // Asset types beside the engine's, registered after them.
         std::function<void(Platform::AssetDatabase&)> registerMoreAssets;
+        // As the game: defaults saved together at the end of the frame (Runtime::Options).
+        bool coalesceSoonSaves = false;
     };
 
     TestWorld();

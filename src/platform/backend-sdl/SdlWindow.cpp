@@ -4,6 +4,7 @@
 #include "platform/backend-sdl/SdlInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FramePacer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/input/Input.h"
@@ -168,6 +169,14 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
     PauseGate gate(engine, seconds());
     double frameStart = seconds();
     bool wasPaused = false;
+    // Paced by the measured clock on every renderer: a software renderer may not wait for vsync,
+    // a driver may ignore it, and a display may refresh at another rate than the game's.
+    FramePacer pacer;
+    int vsyncFor = 0;
+    // A second's worth of frames with vsync on, to see whether it is what holds them back.
+    int measuredFrames = 0;
+    double measureStart = 0;
+    double blockedInPresent = 0;
     while (keepRunning()) {
         if (!PollEvents(&input)) {
             break;
@@ -186,18 +195,47 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
             continue;
         }
         const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
-        if (!_vsync) {
-            const double wake = frameStart + 1.0 / fps;
-            while (seconds() < wake) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(wake - seconds()));
+        if (fps != vsyncFor) {
+            vsyncFor = fps;
+            measuredFrames = 0;
+            // Vsync only where the display refreshes at least as often as the game asks: slower, it
+            // would hold every frame to the display's rate (60 where the game wants 120).
+            SDL_DisplayMode mode{};
+            const int display = SDL_GetWindowDisplayIndex(_window);
+            const bool slowDisplay = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                                     mode.refresh_rate > 0 && mode.refresh_rate < fps;
+            if (SDL_RenderSetVSync(_renderer, slowDisplay ? 0 : 1) == 0) {
+                _vsync = !slowDisplay;
             }
         }
+        for (double wait = pacer.WaitBefore(seconds()); wait > 0; wait = pacer.WaitBefore(seconds())) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
         frameStart = seconds();
+        pacer.Started(frameStart, fps);
         engine.Frame(*gate.Next(false, frameStart));
         if (afterFrame) {
             afterFrame();
         }
+        const double presentStart = seconds();
         Present(engine.ActiveScene());
+        if (_vsync) {
+            // A display that refreshes slower than the game asks, and says nothing of its rate: the
+            // frames come late and most of the wait is in the present. Pacing alone keeps the rate.
+            if (measuredFrames == 0) {
+                measureStart = frameStart;
+                blockedInPresent = 0;
+            }
+            blockedInPresent += seconds() - presentStart;
+            if (++measuredFrames > fps) {
+                const double took = seconds() - measureStart;
+                if (took > 1.1 * measuredFrames / fps && blockedInPresent > 0.25 * took &&
+                    SDL_RenderSetVSync(_renderer, 0) == 0) {
+                    _vsync = false;
+                }
+                measuredFrames = 0;
+            }
+        }
     }
     engine.Extension<Input>().SetSource(nullptr);
 }

@@ -7,26 +7,27 @@
 namespace Platform {
 
 // How subsystems (physics, cameras) deliver their notifications to the components of an object:
-// to every created, enabled component of an active object, in order, under the engine's error policy.
+// to every created, enabled component of an active object whose type overrides the hook, in order,
+// under the engine's error policy.
 struct ComponentHooks {
     static void TriggerEnter(GameObject& object, Collider2D& other) {
-        Each(object, "OnTriggerEnter2D", [&other](Component& c) { c.OnTriggerEnter2D(other); });
+        Each(object, Component::TriggerEnterHook, "OnTriggerEnter2D", [&other](Component& c) { c.OnTriggerEnter2D(other); });
     }
     static void TriggerExit(GameObject& object, Collider2D& other) {
-        Each(object, "OnTriggerExit2D", [&other](Component& c) { c.OnTriggerExit2D(other); });
+        Each(object, Component::TriggerExitHook, "OnTriggerExit2D", [&other](Component& c) { c.OnTriggerExit2D(other); });
     }
     static void BecameInvisible(GameObject& object) {
-        Each(object, "OnBecameInvisible", [](Component& c) { c.OnBecameInvisible(); });
+        Each(object, Component::BecameInvisibleHook, "OnBecameInvisible", [](Component& c) { c.OnBecameInvisible(); });
     }
     static void BecameVisible(GameObject& object) {
-        Each(object, "OnBecameVisible", [](Component& c) { c.OnBecameVisible(); });
+        Each(object, Component::BecameVisibleHook, "OnBecameVisible", [](Component& c) { c.OnBecameVisible(); });
     }
     // Settings were edited: runs whether or not the scene is live or the object active.
     static void Validate(Component& component) { component.OnValidate(); }
 
 private:
     template <class F>
-    static void Each(GameObject& object, const char* hook, F call) {
+    static void Each(GameObject& object, Component::HookBit bit, const char* hook, F call) {
         if (object.IsDestroyed() || !object.ActiveInHierarchy()) {
             return;
         }
@@ -35,7 +36,8 @@ private:
         // By index: a handler may add components.
         for (size_t i = 0; i < object.Components().size(); ++i) {
             Component& c = *object.Components()[i];
-            if (c.IsAwake() && c.Enabled() && !c.IsDestroyed() && object.ActiveInHierarchy()) {
+            // A type that does not override the hook would only run the empty base one.
+            if (c.HasHook(bit) && c.IsAwake() && c.Enabled() && !c.IsDestroyed() && object.ActiveInHierarchy()) {
                 object.GetScene().Guard(c, hook, [&c, &call] { call(c); });
             }
         }

@@ -26,27 +26,32 @@ std::string GameObject::Path() const {
     return path;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const Transform* t = &_transform; t != nullptr; t = t->Parent()) {
-        if (!t->GetGameObject()._activeSelf) {
-            return false;
-        }
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = _transform.Parent();
+    const bool now = _activeSelf && (parent == nullptr || parent->GetGameObject()._activeInHierarchy);
+    if (now == _activeInHierarchy) {
+        return; // the children's values follow from this one, which they already agree with
     }
-    return true;
+    _activeInHierarchy = now;
+    for (Transform* child : _transform.Children()) {
+        child->GetGameObject().RefreshActiveInHierarchy();
+    }
 }
 
 void GameObject::SetActive(bool active) {
     if (active == _activeSelf || _destroyed) {
         _activeSelf = active;
+        RefreshActiveInHierarchy();
         return;
     }
-    const bool was = ActiveInHierarchy();
+    const bool was = _activeInHierarchy;
     _activeSelf = active;
     HierarchyActivityMayHaveChanged(was);
 }
 
 void GameObject::HierarchyActivityMayHaveChanged(bool wasActiveInHierarchy) {
-    const bool now = ActiveInHierarchy();
+    RefreshActiveInHierarchy();
+    const bool now = _activeInHierarchy;
     if (now == wasActiveInHierarchy || _destroyed) {
         return;
     }
@@ -76,6 +81,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->_handle = _scene->Handles()->Add();
     Component& ref = *component;
     _components.push_back(std::move(component));
+    _scene->Enlist(ref);
     _scene->OnAttached(ref);
     return ref;
 }

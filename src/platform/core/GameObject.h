@@ -34,7 +34,8 @@ public:
     Scene& GetScene() const { return *_scene; }
 
     bool ActiveSelf() const { return _activeSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date by SetActive and Transform::SetParent: read for every component every frame.
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
 
     int Layer() const { return _layer; }
@@ -47,7 +48,7 @@ public:
     template <class T>
     T& AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
-        auto owned = std::make_unique<T>();
+        auto owned = Component::Make<T>();
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;
@@ -113,6 +114,8 @@ private:
     friend class Scene;
     friend Detail::HandleOwner Detail::HandleOf(const GameObject&);
     Component& Attach(std::unique_ptr<Component> component);
+    // Recomputes the cached activity here and, where it changed, below.
+    void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) {
@@ -135,6 +138,7 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;
+    bool _activeInHierarchy = true;
     int _layer = 0;
     bool _destroyed = false;
     bool _destroyQueued = false;

@@ -54,6 +54,11 @@ Scene::~Scene() {
         }
     }
     --_iterating;
+    for (auto& list : _hookLists) {
+        list.clear();
+    }
+    _arrivals.clear();
+    _moved.clear();
     _objects.clear();
     // References that outlive the scene read as gone.
     _handles->Close();
@@ -108,17 +113,72 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return out;
 }
 
-void Scene::Guard(const Component& component, const char* hook, const std::function<void()>& call) {
-    if (_engine == nullptr) {
-        call();
+void Scene::ReportHookError(const Component& component, const char* hook) {
+    _engine->ReportError(std::current_exception(), std::string(hook) + " of '" + component.GetGameObject().Path() + "'");
+}
+
+namespace {
+constexpr Component::HookBit ListHooks[] = {Component::UpdateHook, Component::FixedUpdateHook,
+                                            Component::DrawGizmosHook};
+
+void InsertInUpdateOrder(std::vector<Component*>& list, Component& component) {
+    // Components are appended to their object, and objects made in id order: after every entry of
+    // an object made no later than this one.
+    const uint64_t id = component.GetGameObject().Id();
+    if (list.empty() || list.back()->GetGameObject().Id() <= id) {
+        list.push_back(&component);
         return;
     }
-    try {
-        call();
-    } catch (...) {
-        _engine->ReportError(std::current_exception(),
-                             std::string(hook) + " of '" + component.GetGameObject().Path() + "'");
+    const auto at = std::upper_bound(list.begin(), list.end(), id,
+                                     [](uint64_t v, const Component* c) { return v < c->GetGameObject().Id(); });
+    list.insert(at, &component);
+}
+} // namespace
+
+void Scene::Enlist(Component& component) {
+    if ((component._hooks & (Component::UpdateHook | Component::FixedUpdateHook | Component::DrawGizmosHook)) == 0) {
+        return;
     }
+    if (_walkingLists > 0) {
+        _arrivals.push_back(&component);
+        return;
+    }
+    // Earlier arrivals first, or two components of one object could swap.
+    JoinArrivals();
+    for (int k = 0; k < FrameHookCount; ++k) {
+        if ((component._hooks & ListHooks[k]) != 0) {
+            InsertInUpdateOrder(_hookLists[static_cast<size_t>(k)], component);
+        }
+    }
+}
+
+void Scene::JoinArrivals() {
+    if (_walkingLists > 0 || _arrivals.empty()) {
+        return;
+    }
+    auto arrivals = std::move(_arrivals);
+    _arrivals.clear();
+    for (Component* c : arrivals) {
+        if (c->_destroyed) {
+            continue;
+        }
+        for (int k = 0; k < FrameHookCount; ++k) {
+            if ((c->_hooks & ListHooks[k]) != 0) {
+                InsertInUpdateOrder(_hookLists[static_cast<size_t>(k)], *c);
+            }
+        }
+    }
+}
+
+void Scene::NoteMoved(Transform& transform) { _moved.push_back(&transform); }
+
+std::vector<Transform*> Scene::TakeMovedTransforms() {
+    std::vector<Transform*> moved;
+    moved.swap(_moved);
+    for (Transform* t : moved) {
+        t->_movedNoted = false;
+    }
+    return moved;
 }
 
 void Scene::OnAttached(Component& component) {
@@ -289,17 +349,42 @@ void Scene::ForEachOnActiveObjects(F each) {
     Compact();
 }
 
-void Scene::RunEach(const char* hook, void (Component::*call)()) {
-    ForEachOnActiveObjects([this, hook, call](GameObject& o, Component& c) {
-        if (c._started && c._enabled && !c._destroyed && o.ActiveInHierarchy()) {
-            Guard(c, hook, [&c, call] { (c.*call)(); });
+void Scene::RunEach(FrameHook list, const char* hook, void (Component::*call)()) {
+    // What arrived during a walk that a throw cut short (rethrow policy) joins before this one.
+    JoinArrivals();
+    {
+        // Released on every way out, an exception under the rethrow policy included.
+        struct Walking {
+            Scene& s;
+            explicit Walking(Scene& scene) : s(scene) {
+                ++s._iterating;
+                ++s._walkingLists;
+            }
+            ~Walking() {
+                --s._walkingLists;
+                --s._iterating;
+            }
+            Walking(const Walking&) = delete;
+            Walking& operator=(const Walking&) = delete;
+        } walking(*this);
+        // Entries are only marked while walked: removal waits for Compact, additions for the end.
+        const std::vector<Component*>& entries = _hookLists[static_cast<size_t>(list)];
+        const size_t count = entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component& c = *entries[i];
+            const GameObject& o = *c._gameObject;
+            if (c._started && c._enabled && !c._destroyed && !o._destroyed && o._activeInHierarchy) {
+                Guard(c, hook, [&c, call] { (c.*call)(); });
+            }
         }
-    });
+    }
+    JoinArrivals();
+    Compact();
 }
 
-void Scene::RunFixedUpdate() { RunEach("FixedUpdate", &Component::FixedUpdate); }
-void Scene::RunUpdate() { RunEach("Update", &Component::Update); }
-void Scene::RunDrawGizmos() { RunEach("OnDrawGizmos", &Component::OnDrawGizmos); }
+void Scene::RunFixedUpdate() { RunEach(FixedUpdateList, "FixedUpdate", &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunEach(UpdateList, "Update", &Component::Update); }
+void Scene::RunDrawGizmos() { RunEach(DrawGizmosList, "OnDrawGizmos", &Component::OnDrawGizmos); }
 
 void Scene::Destroy(GameObject& object) {
     if (object._destroyed || object._destroyQueued) {
@@ -404,6 +489,13 @@ void Scene::Compact() {
     }
     _needsCompaction = false;
     std::erase_if(_destroyQueue, [](GameObject* o) { return o->_destroyed; });
+    // Every list that points at what is freed below lets go of it first.
+    const auto gone = [](const Component* c) { return c->_destroyed; };
+    for (auto& list : _hookLists) {
+        std::erase_if(list, gone);
+    }
+    std::erase_if(_arrivals, gone);
+    std::erase_if(_moved, [](const Transform* t) { return t->GetGameObject()._destroyed; });
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
     // Components destroyed one by one on objects that stay.
     for (const auto& o : _objects) {

@@ -8,6 +8,7 @@
 #include "platform/core/SequenceScheduler.h"
 #include "platform/core/StreamHub.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,14 +132,39 @@ public:
         Scene& _scene;
     };
 
-    // Runs a component hook under the engine's error policy.
-    void Guard(const Component& component, const char* hook, const std::function<void()>& call);
+    // Runs a component hook under the engine's error policy: a throw is reported (and, under the
+    // rethrow policy, passed on), and the caller goes on with the next one. A template, so that a
+    // call costs no allocation and no indirection.
+    template <class F>
+    void Guard(const Component& component, const char* hook, F&& call) {
+        if (_engine == nullptr) {
+            call();
+            return;
+        }
+        try {
+            call();
+        } catch (...) {
+            ReportHookError(component, hook);
+        }
+    }
+
+    // Transforms moved since the physics world last looked (each once; a parent and its child may
+    // both be there); taking them clears the list.
+    std::vector<Transform*> TakeMovedTransforms();
 
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
+    // The hooks the frame calls scene-wide, each from a list of the components whose type overrides it.
+    enum FrameHook { UpdateList, FixedUpdateList, DrawGizmosList, FrameHookCount };
+    void ReportHookError(const Component& component, const char* hook);
     void QueueStart(Component& component);
-    void RunEach(const char* hook, void (Component::*call)());
+    // Puts a component just attached on the lists of the hooks its type overrides.
+    void Enlist(Component& component);
+    void JoinArrivals();
+    void RunEach(FrameHook list, const char* hook, void (Component::*call)());
+    void NoteMoved(Transform& transform);
     template <class F>
     void ForEachOnActiveObjects(F each);
     void OnAttached(Component& component);
@@ -161,6 +187,12 @@ private:
     StreamHub _streams;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _pendingStarts;
+    // In the order of the update: objects by creation, then each object's components in order. While
+    // a list is walked, new components wait in `_arrivals` (none of them could start in this walk).
+    std::array<std::vector<Component*>, FrameHookCount> _hookLists;
+    std::vector<Component*> _arrivals;
+    int _walkingLists = 0;
+    std::vector<Transform*> _moved;
     std::vector<GameObject*> _destroyQueue;
     Event<GameObject&> _layerChanged;
     Extensions<Scene> _extensions;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +173,13 @@ void Transform::RotateAround(Vector3 worldPoint, Vector3 axis, float degrees) {
     SetRotation(Rotation() + turn);
 }
 
-void Transform::Touch() { ++_version; }
+void Transform::Touch() {
+    ++_version;
+    if (!_movedNoted) {
+        _movedNoted = true;
+        _owner->GetScene().NoteMoved(*this);
+    }
+}
 
 uint64_t Transform::Version() const {
     uint64_t v = _version;

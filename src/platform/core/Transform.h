@@ -64,6 +64,8 @@ public:
     uint64_t Version() const;
 
 private:
+    friend class Scene;
+    // Counts the move and notes this transform in its scene's list of moved ones (once until taken).
     void Touch();
 
     GameObject* _owner;
@@ -73,6 +75,7 @@ private:
     float _localRotation = 0;
     Vector3 _localScale{1, 1, 1};
     uint64_t _version = 0;
+    bool _movedNoted = false;
 };
 
 } // namespace Platform

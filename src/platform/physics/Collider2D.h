@@ -94,6 +94,9 @@ private:
     // Transform versions seen at the last build or sync: the object's alone for a static body of
     // its own, the object's minus its body object's for a collider below its body.
     uint64_t _seenVersion = 0;
+    // Order of watching, so that colliders found in any order are still served in the same one.
+    uint64_t _serial = 0;
+    uint64_t _visited = 0;
     Vector3 _builtScale{1, 1, 1};
 };
 

@@ -348,7 +348,10 @@ b2Body* PhysicsWorld2D::CreateBody(Rigidbody2D& rb) {
     rb._syncedY = body->GetPosition().y;
     rb._syncedZ = p.z;
     rb._syncedAngle = body->GetAngle();
+    rb._serial = _nextSerial++;
     _bodies.push_back(&rb);
+    Follow(t, &rb, nullptr);
+    BodiesChanged();
     rb.ApplyMass();
     Reattach(rb.GetGameObject());
     return body;
@@ -369,6 +372,8 @@ void PhysicsWorld2D::DestroyBody(Rigidbody2D& rb) {
     _world->DestroyBody(rb._body);
     rb._body = nullptr;
     EraseOne(_bodies, &rb);
+    Unfollow(rb.GetTransform(), &rb, nullptr);
+    BodiesChanged();
 }
 
 void PhysicsWorld2D::Reattach(GameObject& from) {
@@ -408,7 +413,10 @@ void PhysicsWorld2D::Detach(Collider2D& collider) {
     if (collider._body == nullptr) {
         return;
     }
-    EraseOne(_watched, &collider);
+    if (std::find(_watched.begin(), _watched.end(), &collider) != _watched.end()) {
+        EraseOne(_watched, &collider);
+        Unfollow(collider.GetTransform(), nullptr, &collider);
+    }
     for (b2Fixture* f : collider._fixtures) {
         collider._body->DestroyFixture(f);
     }
@@ -484,7 +492,9 @@ void PhysicsWorld2D::Build(Collider2D& collider) {
             rb->_colliders.push_back(&collider);
         }
         if (rb == nullptr || &rb->GetGameObject() != &collider.GetGameObject()) {
+            collider._serial = _nextSerial++;
             _watched.push_back(&collider);
+            Follow(own, nullptr, &collider);
         }
     }
     if (rb != nullptr) {
@@ -542,53 +552,126 @@ void PhysicsWorld2D::OnContact(b2Contact& contact, bool begin) {
 // ---------------------------------------------------------------------------------------------------
 // The step
 
+void PhysicsWorld2D::Follow(const Transform& transform, Rigidbody2D* body, Collider2D* watched) {
+    Followers& f = _followers[&transform];
+    if (body != nullptr) {
+        f.body = body;
+    }
+    if (watched != nullptr) {
+        f.watched.push_back(watched);
+    }
+}
+
+void PhysicsWorld2D::Unfollow(const Transform& transform, Rigidbody2D* body, Collider2D* watched) {
+    const auto it = _followers.find(&transform);
+    if (it == _followers.end()) {
+        return;
+    }
+    if (body != nullptr && it->second.body == body) {
+        it->second.body = nullptr;
+    }
+    if (watched != nullptr) {
+        EraseOne(it->second.watched, watched);
+    }
+    if (it->second.body == nullptr && it->second.watched.empty()) {
+        _followers.erase(it);
+    }
+}
+
 void PhysicsWorld2D::PushTransforms() {
-    for (Rigidbody2D* rb : _bodies) {
-        Transform& t = rb->GetTransform();
-        const uint64_t version = t.Version();
-        if (version == rb->_syncedVersion) {
+    const std::vector<Transform*> moved = _scene.TakeMovedTransforms();
+    if (moved.empty() || _followers.empty()) {
+        return;
+    }
+    // Everything below a moved transform moved with it; what is found is served in the order the
+    // bodies and the watched colliders were made, as a walk over all of them would.
+    ++_visit;
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> watched;
+    std::vector<const Transform*> stack;
+    for (const Transform* root : moved) {
+        if (root->GetGameObject().IsDestroyed()) {
             continue;
         }
-        rb->_syncedVersion = version;
-        const Vector3 p = t.Position();
-        b2Body& body = *rb->_body;
-        body.SetTransform({p.x, p.y}, t.Rotation() * Mathf::Deg2Rad);
-        // A body moved only by its transform would otherwise doze off and stop reporting.
-        if (body.GetType() != b2_staticBody) {
-            body.SetAwake(true);
-        }
-        rb->_syncedX = body.GetPosition().x;
-        rb->_syncedY = body.GetPosition().y;
-        rb->_syncedZ = p.z;
-        rb->_syncedAngle = body.GetAngle();
-        const Vector3 scale = t.LossyScale();
-        if (!(scale == rb->_syncedScale)) {
-            rb->_syncedScale = scale;
-            for (Collider2D* c : rb->_colliders) {
-                Queue(*c);
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            if (const auto it = _followers.find(t); it != _followers.end()) {
+                if (Rigidbody2D* rb = it->second.body; rb != nullptr && rb->_visited != _visit) {
+                    rb->_visited = _visit;
+                    bodies.push_back(rb);
+                }
+                for (Collider2D* c : it->second.watched) {
+                    if (c->_visited != _visit) {
+                        c->_visited = _visit;
+                        watched.push_back(c);
+                    }
+                }
+            }
+            for (const Transform* child : t->Children()) {
+                stack.push_back(child);
             }
         }
     }
-    for (Collider2D* c : _watched) {
-        Transform& t = c->GetTransform();
-        if (Rigidbody2D* rb = c->_rigidbody) {
-            // Moves of the body's object and above cancel out: only moves below it reshape.
-            if (t.Version() - rb->GetTransform().Version() != c->_seenVersion) {
-                Queue(*c);
-            }
-            continue;
-        }
-        const uint64_t version = t.Version();
-        if (version == c->_seenVersion) {
-            continue;
-        }
-        c->_seenVersion = version;
-        if (!(t.LossyScale() == c->_builtScale) || c->AttachedRigidbody() != nullptr) {
+    const auto bySerial = [](const auto* a, const auto* b) { return a->_serial < b->_serial; };
+    std::sort(bodies.begin(), bodies.end(), bySerial);
+    std::sort(watched.begin(), watched.end(), bySerial);
+    for (Rigidbody2D* rb : bodies) {
+        PushBody(*rb);
+    }
+    for (Collider2D* c : watched) {
+        PushWatched(*c);
+    }
+}
+
+void PhysicsWorld2D::PushBody(Rigidbody2D& rb) {
+    Transform& t = rb.GetTransform();
+    const uint64_t version = t.Version();
+    if (version == rb._syncedVersion) {
+        return;
+    }
+    rb._syncedVersion = version;
+    const Vector3 p = t.Position();
+    b2Body& body = *rb._body;
+    body.SetTransform({p.x, p.y}, t.Rotation() * Mathf::Deg2Rad);
+    // A body moved only by its transform would otherwise doze off and stop reporting.
+    if (body.GetType() != b2_staticBody) {
+        body.SetAwake(true);
+    }
+    rb._syncedX = body.GetPosition().x;
+    rb._syncedY = body.GetPosition().y;
+    rb._syncedZ = p.z;
+    rb._syncedAngle = body.GetAngle();
+    const Vector3 scale = t.LossyScale();
+    if (!(scale == rb._syncedScale)) {
+        rb._syncedScale = scale;
+        for (Collider2D* c : rb._colliders) {
             Queue(*c);
-        } else {
-            const Vector3 p = t.Position();
-            c->_body->SetTransform({p.x, p.y}, t.Rotation() * Mathf::Deg2Rad);
         }
+    }
+}
+
+void PhysicsWorld2D::PushWatched(Collider2D& collider) {
+    Collider2D* c = &collider;
+    Transform& t = c->GetTransform();
+    if (Rigidbody2D* rb = c->_rigidbody) {
+        // Moves of the body's object and above cancel out: only moves below it reshape.
+        if (t.Version() - rb->GetTransform().Version() != c->_seenVersion) {
+            Queue(*c);
+        }
+        return;
+    }
+    const uint64_t version = t.Version();
+    if (version == c->_seenVersion) {
+        return;
+    }
+    c->_seenVersion = version;
+    if (!(t.LossyScale() == c->_builtScale) || c->AttachedRigidbody() != nullptr) {
+        Queue(*c);
+    } else {
+        const Vector3 p = t.Position();
+        c->_body->SetTransform({p.x, p.y}, t.Rotation() * Mathf::Deg2Rad);
     }
 }
 
@@ -609,11 +692,24 @@ void PhysicsWorld2D::BuildPending() {
 }
 
 void PhysicsWorld2D::PullPoses() {
-    for (Rigidbody2D* rb : _bodies) {
+    if (_movingStale) {
+        _movingStale = false;
+        _moving.clear();
+        for (Rigidbody2D* rb : _bodies) {
+            if (rb->_body->GetType() != b2_staticBody && rb->_body->IsEnabled()) {
+                _moving.push_back(rb);
+            }
+        }
+    }
+    for (Rigidbody2D* rb : _moving) {
         const b2Body& body = *rb->_body;
-        if (body.GetType() == b2_staticBody || !body.IsEnabled()) {
+        // Asleep since the last pull, it has not moved: only our own pushes move a sleeping body,
+        // and they wake it. One that fell asleep in this step may still have moved in it.
+        const bool asleep = !body.IsAwake();
+        if (asleep && rb->_pulledAsleep) {
             continue;
         }
+        rb->_pulledAsleep = asleep;
         const b2Vec2& p = body.GetPosition();
         const float angle = body.GetAngle();
         if (p.x == rb->_syncedX && p.y == rb->_syncedY && angle == rb->_syncedAngle) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,15 +23,18 @@ class Collider2D;
 class GameObject;
 class Rigidbody2D;
 class Scene;
+class Transform;
 struct Project;
 
 // The physics world of one scene (scene.Extension<PhysicsWorld2D>()), made when the first body or
 // collider wakes. It hooks into the engine's PhysicsStep stage and, while its scene is the active
 // one, runs each fixed step in this order:
-//   1. transforms that moved since the last step move their bodies (and wake them);
+//   1. transforms that moved since the last step move their bodies (and wake them); only what lies
+//      below a moved transform is looked at, so resting, hidden and disabled bodies cost nothing;
 //   2. fixtures of colliders enabled or changed since then are made;
 //   3. the world steps by the fixed delta (8 velocity and 3 position iterations);
-//   4. dynamic and moving kinematic bodies write their pose back to their transforms;
+//   4. dynamic and moving kinematic bodies write their pose back to their transforms (only enabled,
+//      awake ones can have moved);
 //   5. trigger enters and exits are delivered, in the order the world reported them.
 // Exits caused outside a step (a collider disabled, a body taken out) join the same queue and are
 // delivered after the next step, never at once. A notification whose collider has been destroyed
@@ -66,6 +70,9 @@ public:
 
     int BodyCount() const;
     int ContactCount() const;
+    // The Box2D world itself, for benchmarks that mirror it into a bare world of the same bodies.
+    // Game code cannot reach it (it never includes Box2D); nothing here may change it.
+    const b2World& NativeWorld() const { return *_world; }
     // Notifications waiting for the end of the next step.
     size_t QueuedNotifications() const { return _queue.size(); }
 
@@ -96,7 +103,15 @@ private:
     // Ends the body's contacts now (exits queued) when the type differs; false when it did not.
     static bool ChangeType(b2Body& body, BodyType type);
 
+    // A body's type or enabled flag changed, or a body came or went: the list of bodies that the
+    // world can move is made again before the next pull.
+    void BodiesChanged() { _movingStale = true; }
     void PushTransforms();
+    void PushBody(Rigidbody2D& rb);
+    void PushWatched(Collider2D& collider);
+    // Where the bodies and the watched colliders below moved transforms are looked up.
+    void Follow(const Transform& transform, Rigidbody2D* body, Collider2D* watched);
+    void Unfollow(const Transform& transform, Rigidbody2D* body, Collider2D* watched);
     void BuildPending();
     void PullPoses();
     void Deliver();
@@ -110,6 +125,16 @@ private:
     std::unique_ptr<b2World> _world;
     std::unique_ptr<Listener> _listener;
     std::vector<Rigidbody2D*> _bodies;
+    // Of those, the ones not static and enabled, in the same order: the only ones a step can move.
+    std::vector<Rigidbody2D*> _moving;
+    bool _movingStale = false;
+    struct Followers {
+        Rigidbody2D* body = nullptr;
+        std::vector<Collider2D*> watched;
+    };
+    std::unordered_map<const Transform*, Followers> _followers;
+    uint64_t _nextSerial = 1;
+    uint64_t _visit = 0;
     // Colliders with fixtures that must watch their own transform: below their body's object, or
     // on a static body of their own.
     std::vector<Collider2D*> _watched;

@@ -57,6 +57,7 @@ void Rigidbody2D::ApplyMass() {
 void Rigidbody2D::ApplyEnabled() {
     if (_body != nullptr) {
         _body->SetEnabled(_simulated && IsActiveAndEnabled());
+        _world->BodiesChanged();
     }
 }
 
@@ -81,6 +82,7 @@ void Rigidbody2D::OnValidate() {
 void Rigidbody2D::SetBodyType(BodyType type) {
     _bodyType = type;
     if (b2Body* body = EnsureBody(); body != nullptr && PhysicsWorld2D::ChangeType(*body, type)) {
+        _world->BodiesChanged();
         ApplyMass();
     }
 }

@@ -90,6 +90,10 @@ private:
     b2Body* _body = nullptr;
     // Colliders whose fixtures hang on this body, in attachment order.
     std::vector<Collider2D*> _colliders;
+    // Order of making, so that bodies found in any order are still served in the same one.
+    uint64_t _serial = 0;
+    uint64_t _visited = 0;
+    bool _pulledAsleep = false;
     // What the body and the transform agreed on last; a different version means the transform moved.
     uint64_t _syncedVersion = 0;
     Vector3 _syncedScale{1, 1, 1};

@@ -289,9 +289,23 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
     return false;
 }
 
+void PlayerPrefs::SaveSoon() {
+    if (_coalesce) {
+        _deferred = true;
+        return;
+    }
+    Save();
+}
+
+bool PlayerPrefs::FlushDeferred() { return !_deferred || Save(); }
+
 bool PlayerPrefs::Save() {
     try {
-        return SaveFile();
+        const bool saved = SaveFile();
+        if (saved) {
+            _deferred = false;
+        }
+        return saved;
     } catch (const std::exception& e) {
         Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
     } catch (...) {

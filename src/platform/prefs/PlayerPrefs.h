@@ -39,6 +39,15 @@ public:
 
     // True when the values in memory are durable on disk.
     bool Save();
+    // For values that a later start would write again the same way (a first run's defaults): they
+    // need not be durable at once, so while saves are coalesced they wait for the next Save or
+    // FlushDeferred (the runtime's end of frame), and a first run writes its file once instead of
+    // once a default. Not coalescing (the default), it is Save.
+    void SaveSoon();
+    // Saves what SaveSoon left waiting; true when nothing is left waiting.
+    bool FlushDeferred();
+    void SetCoalesceSoonSaves(bool coalesce) { _coalesce = coalesce; }
+    bool HasDeferredSave() const { return _deferred; }
 
     const std::filesystem::path& FilePath() const { return _file; }
     // The path the unreadable file was moved to (at load, or by the first save that could move it),
@@ -68,6 +77,8 @@ private:
     std::map<std::string, int32_t> _values;
     // The unreadable file could not be moved aside; saves refuse until it can, so it is never lost.
     bool _unreadableInPlace = false;
+    bool _coalesce = false;
+    bool _deferred = false;
 };
 
 } // namespace Platform

@@ -40,28 +40,52 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
     _positions[static_cast<size_t>(index)] = position;
 }
 
-std::vector<Vector3> LineRenderer::WorldPositions() const {
+const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     if (_useWorldSpace) {
+        if (!_worldSpaceKnown || _worldKnown || _worldFrom != _positions) {
+            _worldFrom = _positions;
+            _worldSpaceKnown = true;
+            _worldKnown = false;
+            ++_worldStamp;
+        }
         return _positions;
     }
-    std::vector<Vector3> out;
-    out.reserve(_positions.size());
-    for (const Vector3& p : _positions) {
-        out.push_back(GetTransform().TransformPoint(p));
+    _worldSpaceKnown = false;
+    const uint64_t version = GetTransform().Version();
+    if (_worldKnown && _worldVersion == version && _worldFrom == _positions) {
+        return _world;
     }
-    return out;
+    ++_worldStamp;
+    _world.clear();
+    _world.reserve(_positions.size());
+    for (const Vector3& p : _positions) {
+        _world.push_back(GetTransform().TransformPoint(p));
+    }
+    _worldFrom = _positions;
+    _worldVersion = version;
+    _worldKnown = true;
+    return _world;
 }
 
+std::vector<Vector3> LineRenderer::WorldPositions() const { return CachedWorldPositions(); }
+
 Bounds2D LineRenderer::WorldBounds() const {
-    const std::vector<Vector3> points = WorldPositions();
+    const std::vector<Vector3>& points = CachedWorldPositions();
     if (points.empty()) {
         return Bounds::AtPoint(GetTransform().Position().XY());
+    }
+    const float half = HalfWidest();
+    if (_boundsStamp == _worldStamp && _boundsHalf == half) {
+        return _bounds;
     }
     Bounds2D b = Bounds::AtPoint(points.front().XY());
     for (const Vector3& p : points) {
         Bounds::Encapsulate(b, p.XY());
     }
-    Bounds::Expand(b, HalfWidest());
+    Bounds::Expand(b, half);
+    _bounds = b;
+    _boundsStamp = _worldStamp;
+    _boundsHalf = half;
     return b;
 }
 

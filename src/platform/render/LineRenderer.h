@@ -34,9 +34,22 @@ public:
 
 private:
     void CheckIndex(int index) const;
+    // The points in the world, worked out again only when they or the transform's version changed:
+    // the visibility check and the drawing ask every frame, and most lines hold still.
+    const std::vector<Vector3>& CachedWorldPositions() const;
 
     std::vector<Vector3> _positions;
     bool _useWorldSpace = false;
+    mutable std::vector<Vector3> _worldFrom;
+    mutable std::vector<Vector3> _world;
+    mutable uint64_t _worldVersion = 0;
+    mutable bool _worldKnown = false;
+    mutable bool _worldSpaceKnown = false;
+    // Counts the times the points were worked out; the bounds are kept for one count and one width.
+    mutable uint64_t _worldStamp = 0;
+    mutable uint64_t _boundsStamp = 0;
+    mutable float _boundsHalf = 0;
+    mutable Bounds2D _bounds{};
 };
 
 } // namespace Platform

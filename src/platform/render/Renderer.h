@@ -27,10 +27,12 @@ protected:
     // Registration with the scene's visibility; final so no renderer can skip it.
     void Awake() final;
     void OnDestroy() final;
-    // Once per frame in the camera stage, before visibility is decided, while active and enabled.
+    // Once per frame in the camera stage, before visibility is decided, while active and enabled;
+    // only for renderers that set `_preparesFrames` when made (the rest are not asked).
     virtual void PrepareFrame(double /*gameTime*/) {}
 
     int32_t _sortingOrder = 0;
+    bool _preparesFrames = false;
 
 private:
     friend class RendererVisibility;

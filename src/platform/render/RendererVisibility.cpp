@@ -19,9 +19,23 @@ RendererVisibility::RendererVisibility(Scene& scene) : _scene(scene) {
 
 RendererVisibility::~RendererVisibility() = default;
 
+void RendererVisibility::Add(Renderer& r) {
+    _renderers.Add(r);
+    if (r._preparesFrames) {
+        _preparers.Add(r);
+    }
+}
+
+void RendererVisibility::Remove(Renderer& r) {
+    _renderers.Remove(r);
+    if (r._preparesFrames) {
+        _preparers.Remove(r);
+    }
+}
+
 void RendererVisibility::Tick() {
     const double gameTime = _scene.GetClock().time;
-    _renderers.Each([gameTime](Renderer& r) {
+    _preparers.Each([gameTime](Renderer& r) {
         if (r.IsActiveAndEnabled()) {
             r.PrepareFrame(gameTime);
         }

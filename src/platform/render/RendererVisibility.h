@@ -26,12 +26,14 @@ public:
 
 private:
     friend class Renderer;
-    void Add(Renderer& r) { _renderers.Add(r); }
-    void Remove(Renderer& r) { _renderers.Remove(r); }
+    void Add(Renderer& r);
+    void Remove(Renderer& r);
 
     Scene& _scene;
     Subscription _camerasMoved;
     Roster<Renderer> _renderers;
+    // Those that take a sample before the check (trails), in the same order.
+    Roster<Renderer> _preparers;
 };
 
 } // namespace Platform

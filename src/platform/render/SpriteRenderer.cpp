@@ -17,15 +17,26 @@ void SpriteRenderer::Declare(ComponentDeclaration<SpriteRenderer>& d) {
 
 Bounds2D SpriteRenderer::WorldBounds() const {
     const Transform& t = GetTransform();
-    if (_sprite == nullptr) {
-        return Bounds::AtPoint(t.Position().XY());
+    // The version changes with every move of the transform or its parents.
+    const uint64_t version = t.Version();
+    if (_boundsKnown && _boundsVersion == version && _boundsSprite == _sprite) {
+        return _bounds;
     }
-    const Vector2 half = _sprite->WorldSize() * 0.5f;
-    // Corners through the whole chain: a turned sprite needs a wider box.
-    Bounds2D b = Bounds::AtPoint(t.TransformPoint({-half.x, -half.y}).XY());
-    Bounds::Encapsulate(b, t.TransformPoint({half.x, -half.y}).XY());
-    Bounds::Encapsulate(b, t.TransformPoint({-half.x, half.y}).XY());
-    Bounds::Encapsulate(b, t.TransformPoint({half.x, half.y}).XY());
+    Bounds2D b;
+    if (_sprite == nullptr) {
+        b = Bounds::AtPoint(t.Position().XY());
+    } else {
+        const Vector2 half = _sprite->WorldSize() * 0.5f;
+        // Corners through the whole chain: a turned sprite needs a wider box.
+        b = Bounds::AtPoint(t.TransformPoint({-half.x, -half.y}).XY());
+        Bounds::Encapsulate(b, t.TransformPoint({half.x, -half.y}).XY());
+        Bounds::Encapsulate(b, t.TransformPoint({-half.x, half.y}).XY());
+        Bounds::Encapsulate(b, t.TransformPoint({half.x, half.y}).XY());
+    }
+    _bounds = b;
+    _boundsVersion = version;
+    _boundsSprite = _sprite;
+    _boundsKnown = true;
     return b;
 }
 

@@ -30,6 +30,12 @@ private:
     Color _color = Color::White();
     bool _flipX = false;
     bool _flipY = false;
+    // The last bounds, for the transform's version and the sprite they were worked out for: the
+    // visibility check asks every frame, and most sprites never move.
+    mutable Bounds2D _bounds{};
+    mutable uint64_t _boundsVersion = 0;
+    mutable const Platform::Sprite* _boundsSprite = nullptr;
+    mutable bool _boundsKnown = false;
 };
 
 } // namespace Platform

@@ -19,6 +19,7 @@ struct TrailSample {
 class TrailRenderer final : public StrokeRenderer {
 public:
     static void Declare(ComponentDeclaration<TrailRenderer>& d);
+    TrailRenderer() { _preparesFrames = true; }
 
     // Seconds a sample lives (named so as not to hide Component::Time, the clock).
     float TrailTime() const { return _time; }

@@ -169,7 +169,7 @@ public:
     template <class T>
     void Register(std::string name, const std::function<void(ComponentDeclaration<T>&)>& declare) {
         auto info = std::make_unique<ComponentTypeInfo>(ComponentTypeInfo{
-            std::move(name), std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, {}, {}, {}, {}, nullptr});
+            std::move(name), std::type_index(typeid(T)), []() -> std::unique_ptr<Component> { return Component::Make<T>(); }, {}, {}, {}, {}, nullptr});
         ComponentDeclaration<T> d(*info);
         declare(d);
         info->prototype = info->create();

@@ -62,6 +62,9 @@ public:
 
     // Frame stage: activates a ready load whose activation is allowed.
     void Poll() override;
+    // A run on the game clock alone (headless) waits at Poll for a background read still going, so
+    // that a load takes the same frames on any machine, however fast the frames run.
+    void SetWaitForBackgroundReads(bool wait) { _waitForReads = wait; }
     void SetInFrame(bool inFrame) override { _inFrame = inFrame; }
 
 private:
@@ -74,6 +77,7 @@ private:
     int _activeIndex = -1;
     std::shared_ptr<SceneLoadOperation> _pending;
     bool _inFrame = false;
+    bool _waitForReads = false;
 };
 
 } // namespace Platform

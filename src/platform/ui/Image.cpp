@@ -13,8 +13,12 @@ void Image::Declare(ComponentDeclaration<Image>& d) {
     d.Field("_raycastTarget", &Image::_raycastTarget);
 }
 
-void Image::Awake() {
-    GetScene().Extension<UiSystem>();
+void Image::Awake() { GetScene().Extension<UiSystem>().Add(*this); }
+
+void Image::OnDestroy() {
+    if (auto* ui = GetScene().FindExtension<UiSystem>()) {
+        ui->Remove(*this);
+    }
 }
 
 } // namespace Platform

@@ -22,6 +22,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     const Platform::Sprite* _sprite = nullptr;

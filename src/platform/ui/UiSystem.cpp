@@ -7,27 +7,36 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace Platform {
 
 namespace {
-// Depth first in draw order; inactive subtrees draw nothing and catch nothing.
-void TopMostUnder(const GameObject& object, Vector2 point, Image*& hit) {
-    if (!object.ActiveInHierarchy()) {
-        return;
+// Where a component comes in the draw order, compared as a sequence: its root's place (roots draw
+// in creation order, which is id order), one past its sibling index at each level down, a 0 that
+// puts an object before all of its children, then its place among the object's components.
+void DrawOrderKey(const GameObject& object, size_t componentIndex, std::vector<uint64_t>& key) {
+    key.clear();
+    key.push_back(componentIndex);
+    key.push_back(0);
+    const Transform* t = &object.GetTransform();
+    for (; t->Parent() != nullptr; t = t->Parent()) {
+        key.push_back(static_cast<uint64_t>(t->SiblingIndex()) + 1);
     }
-    if (const auto* rect = object.GetComponent<RectTransform>()) {
-        for (Image* image : object.GetComponents<Image>()) {
-            const Bounds2D drawn = rect->DrawnRect();
-            // A rect scaled to nothing (a closed panel) catches nothing, not even at its pivot.
-            if (image->Enabled() && image->RaycastTarget() && drawn.Size().x > 0 && drawn.Size().y > 0 &&
-                drawn.Contains(point)) {
-                hit = image;
-            }
+    key.push_back(t->GetGameObject().Id());
+    std::reverse(key.begin(), key.end());
+}
+
+size_t IndexOnObject(const Component& c) {
+    const auto& all = c.GetGameObject().Components();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].get() == &c) {
+            return i;
         }
     }
-    for (const Transform* child : object.GetTransform().Children()) {
-        TopMostUnder(child->GetGameObject(), point, hit);
-    }
+    return all.size();
 }
 } // namespace
 
@@ -35,10 +44,33 @@ UiSystem::UiSystem(Scene& scene) : _scene(scene) {}
 
 UiSystem::~UiSystem() = default;
 
+void UiSystem::Remove(Image& image) { std::erase(_images, &image); }
+
 Image* UiSystem::Raycast(Vector2 screenPoint) const {
     Image* hit = nullptr;
-    for (const GameObject* root : _scene.RootObjects()) {
-        TopMostUnder(*root, screenPoint, hit);
+    std::vector<uint64_t> hitKey;
+    std::vector<uint64_t> key;
+    for (Image* image : _images) {
+        const GameObject& object = image->GetGameObject();
+        if (image->IsDestroyed() || !image->Enabled() || !image->RaycastTarget() || object.IsDestroyed() ||
+            !object.ActiveInHierarchy()) {
+            continue;
+        }
+        const auto* rect = object.GetComponent<RectTransform>();
+        if (rect == nullptr) {
+            continue;
+        }
+        const Bounds2D drawn = rect->DrawnRect();
+        // A rect scaled to nothing (a closed panel) catches nothing, not even at its pivot.
+        if (!(drawn.Size().x > 0 && drawn.Size().y > 0 && drawn.Contains(screenPoint))) {
+            continue;
+        }
+        // The last drawn is on top; of two images on one object, the later component.
+        DrawOrderKey(object, IndexOnObject(*image), key);
+        if (hit == nullptr || hitKey < key) {
+            hit = image;
+            hitKey.swap(key);
+        }
     }
     return hit;
 }

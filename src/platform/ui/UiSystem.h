@@ -3,6 +3,8 @@
 #include "platform/core/Extension.h"
 #include "platform/core/Math.h"
 
+#include <vector>
+
 namespace Platform {
 
 class Button;
@@ -36,12 +38,17 @@ public:
 
 private:
     friend class Button;
+    friend class Image;
     void Forget(Button& button);
+    // Images that woke in this scene, so that a raycast looks at them only, not at every object.
+    void Add(Image& image) { _images.push_back(&image); }
+    void Remove(Image& image);
     // The button that would take a press at `screenPoint`; null when none or when something else is on top.
     Button* PressableAt(Vector2 screenPoint) const;
 
     Scene& _scene;
     Button* _pressed = nullptr;
+    std::vector<Image*> _images;
 };
 
 } // namespace Platform

@@ -564,6 +564,75 @@ TEST_F(PhysicsTest, BodiesMovedByTheirTransformWakeAndReport) {
     EXPECT_EQ(Sorted(TakeJournal()), Sorted({"Hair enter Cutter", "Cutter enter Hair"}));
 }
 
+// Only what lies below a moved transform is looked at: a body and a static collider deep under a
+// moved ancestor follow it, a body moved while its branch is hidden is where its transform is when
+// shown again, and one that stands still is left alone.
+TEST_F(PhysicsTest, BodiesAndCollidersFollowEveryMoveAboveThemHoweverDeep) {
+    GameObject& root = Make("Root", {0, 0});
+    GameObject& middle = Make("Middle", {0, 0}, Default, &root.GetTransform());
+    GameObject& body = Make("Body", {1, 0}, Default, &middle.GetTransform());
+    Body(body, BodyType::Dynamic);
+    body.AddComponent<BoxCollider2D>();
+    GameObject& wall = Make("Wall", {0, 2}, Default, &middle.GetTransform());
+    wall.AddComponent<BoxCollider2D>();
+    GameObject& still = Make("Still", {-5, -5});
+    Body(still, BodyType::Dynamic);
+    still.AddComponent<BoxCollider2D>();
+    Frames(1);
+    const auto at = [this](Vector2 p, const GameObject& o) {
+        for (Collider2D* c : Physics().OverlapPoint(p)) {
+            if (&c->GetGameObject() == &o) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(at({1, 0}, body));
+    ASSERT_TRUE(at({0, 2}, wall));
+
+    root.GetTransform().SetPosition({10, 0});
+    Frames(1);
+    EXPECT_TRUE(at({11, 0}, body));
+    EXPECT_TRUE(at({10, 2}, wall));
+    EXPECT_FALSE(at({1, 0}, body));
+    EXPECT_TRUE(at({-5, -5}, still));
+
+    middle.SetActive(false);
+    middle.GetTransform().SetLocalPosition({0, 20});
+    Frames(1);
+    middle.SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(at({11, 20}, body));
+    EXPECT_TRUE(at({10, 22}, wall));
+}
+
+// A falling body that comes to rest writes its last pose back, the one of the step it fell asleep
+// in included, and then costs no pull while it sleeps.
+TEST_F(PhysicsTest, ABodyThatFallsAsleepLeavesItsTransformWhereItCameToRest) {
+    GameObject& floor = Make("Floor", {0, -1});
+    floor.AddComponent<BoxCollider2D>().SetSize({20, 1});
+    GameObject& box = Make("Box", {0, 1});
+    auto& rb = Body(box, BodyType::Dynamic);
+    rb.SetGravityScale(1);
+    box.AddComponent<BoxCollider2D>();
+    int frames = 0;
+    while (!rb.IsSleeping() && frames < 1000) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(rb.IsSleeping());
+    const Vector3 rested = box.GetTransform().Position();
+    EXPECT_NEAR(rested.y, 0.0f, 0.02f) << "on the floor, whose top is at -0.5";
+    // Where the world has it: a point just inside its bottom edge is in it, one below is not.
+    bool inside = false;
+    for (Collider2D* c : Physics().OverlapPoint({rested.x, rested.y - 0.49f})) {
+        inside = inside || &c->GetGameObject() == &box;
+    }
+    EXPECT_TRUE(inside);
+    Frames(30);
+    EXPECT_EQ(box.GetTransform().Position(), rested);
+}
+
 // --- Shapes -----------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, ShapesFollowTheObjectsScaleAndRotation) {

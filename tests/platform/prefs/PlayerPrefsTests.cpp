@@ -423,6 +423,43 @@ TEST(PlayerPrefs, SyncsTheNewFileThenTheFolder) {
     EXPECT_EQ(synced, (std::vector<mode_t>{S_IFREG, S_IFDIR}));
 }
 
+// SaveSoon is Save unless saves are coalesced; then it waits for the next Save or flush, and a
+// flush that fails keeps it waiting for the one after.
+TEST(PlayerPrefs, ASoonSaveWaitsForTheNextSaveOrFlushOnlyWhileCoalescing) {
+    TempDir dir;
+    const auto onDisk = [&dir](const char* key) {
+        PlayerPrefs fresh(dir.Path());
+        return fresh.HasKey(key) ? fresh.GetInt(key) : -1;
+    };
+    PlayerPrefs prefs(dir.Path());
+    prefs.SetInt("Level", 1);
+    prefs.SaveSoon();
+    EXPECT_EQ(onDisk("Level"), 1) << "not coalescing: at once";
+
+    prefs.SetCoalesceSoonSaves(true);
+    prefs.SetInt("Sounds", 1);
+    prefs.SaveSoon();
+    EXPECT_EQ(onDisk("Sounds"), -1);
+    EXPECT_TRUE(prefs.HasDeferredSave());
+    prefs.SetInt("Money", 5);
+    ASSERT_TRUE(prefs.Save()) << "a real save takes the waiting values along";
+    EXPECT_EQ(onDisk("Sounds"), 1);
+    EXPECT_FALSE(prefs.HasDeferredSave());
+    EXPECT_TRUE(prefs.FlushDeferred()) << "nothing waits: nothing to do";
+
+    prefs.SetInt("Vibrations", 1);
+    prefs.SaveSoon();
+    prefs.SetSyncFunctionForTests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_FALSE(prefs.FlushDeferred());
+    EXPECT_TRUE(prefs.HasDeferredSave()) << "still waiting after a failed flush";
+    prefs.SetSyncFunctionForTests(nullptr);
+    EXPECT_TRUE(prefs.FlushDeferred());
+    EXPECT_EQ(onDisk("Vibrations"), 1);
+}
+
 TEST(PlayerPrefs, FailedFlushIsAFailedSave) {
     struct Case {
         const char* name;

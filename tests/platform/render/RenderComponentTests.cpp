@@ -7,6 +7,7 @@
 
 #include "support/TestWorld.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -108,6 +109,53 @@ TEST(LineRendererTest, PointsAreLocalToTheObjectUnlessInWorldSpace) {
         // The wider end, 0.2, grows the box by 0.1 on every side.
         line.SetStartWidth(0.2f);
         ExpectBounds(line.WorldBounds(), row.min, row.max, row.what);
+    }
+}
+
+// Bounds and points are kept between asks (the visibility check asks every frame): whatever
+// changes after one ask shows in the next, be it a parent's move, a point, a width, the space or
+// the sprite.
+TEST(RendererBoundsTest, KeptBoundsFollowEveryChangeAfterTheyWereAsked) {
+    Testing::TestWorld w;
+    Sprite wide;
+    wide.pixelWidth = 200;
+    wide.pixelHeight = 100;
+    Sprite square;
+    square.pixelWidth = 100;
+    square.pixelHeight = 100;
+    GameObject& parent = w.Scene().CreateObject("Parent");
+    auto& sprite = w.Scene().CreateObject("Sprite", &parent.GetTransform()).AddComponent<SpriteRenderer>();
+    sprite.SetSprite(&wide);
+    auto& line = w.Scene().CreateObject("Line", &parent.GetTransform()).AddComponent<LineRenderer>();
+    line.SetPositions({{0, 0}, {2, 0}});
+    line.SetStartWidth(0.2f);
+    line.SetEndWidth(0.2f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector2 spriteMin, spriteMax, lineMin, lineMax;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, {-1, -0.5f}, {1, 0.5f}, {-0.1f, -0.1f}, {2.1f, 0.1f}},
+        {"parent moved", [&] { parent.GetTransform().SetPosition({10, 0}); }, {9, -0.5f}, {11, 0.5f}, {9.9f, -0.1f},
+         {12.1f, 0.1f}},
+        {"a point moved", [&] { line.SetPosition(1, {4, 0}); }, {9, -0.5f}, {11, 0.5f}, {9.9f, -0.1f}, {14.1f, 0.1f}},
+        {"wider", [&] { line.SetStartWidth(1.0f); }, {9, -0.5f}, {11, 0.5f}, {9.5f, -0.5f}, {14.5f, 0.5f}},
+        {"in world space", [&] { line.SetUseWorldSpace(true); }, {9, -0.5f}, {11, 0.5f}, {-0.5f, -0.5f}, {4.5f, 0.5f}},
+        {"a world point moved", [&] { line.SetPosition(0, {-2, 0}); }, {9, -0.5f}, {11, 0.5f}, {-2.5f, -0.5f},
+         {4.5f, 0.5f}},
+        {"back in local space", [&] { line.SetUseWorldSpace(false); }, {9, -0.5f}, {11, 0.5f}, {7.5f, -0.5f},
+         {14.5f, 0.5f}},
+        {"another sprite", [&] { sprite.SetSprite(&square); }, {9.5f, -0.5f}, {10.5f, 0.5f}, {7.5f, -0.5f},
+         {14.5f, 0.5f}},
+        {"parent turned", [&] { parent.GetTransform().SetRotation(90); }, {9.5f, -0.5f}, {10.5f, 0.5f}, {9.5f, -2.5f},
+         {10.5f, 4.5f}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ExpectBounds(sprite.WorldBounds(), step.spriteMin, step.spriteMax, std::string("sprite, ") + step.what);
+        ExpectBounds(line.WorldBounds(), step.lineMin, step.lineMax, std::string("line, ") + step.what);
+        ExpectBounds(line.WorldBounds(), step.lineMin, step.lineMax, std::string("line asked again, ") + step.what);
     }
 }
 

@@ -168,6 +168,28 @@ TEST_F(SceneManagerTest, ABackgroundLoadWaitsForActivationAtNinetyPercent) {
     EXPECT_EQ(Journal, (Lines{"OnDestroy first", "Awake second", "Start second", "Update second"}));
 }
 
+// On the game clock alone (headless) a load takes the frames its code says, never the wall time
+// of the read: the first frame after it started finds it read, held or not, broken or not.
+TEST_F(SceneManagerTest, WaitingForBackgroundReadsMakesALoadTakeTheSameFramesOnAnyMachine) {
+    Scenes().SetWaitForBackgroundReads(true);
+    World().LoadScene(First);
+    World().Step();
+    auto held = Scenes().LoadSceneAsync(Second);
+    held->SetAllowSceneActivation(false);
+    World().Step();
+    EXPECT_FLOAT_EQ(held->Progress(), 0.9f);
+    EXPECT_EQ(Scenes().ActiveIndex(), First);
+    held->SetAllowSceneActivation(true);
+    World().Step();
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_EQ(Scenes().ActiveIndex(), Second);
+
+    auto broken = Scenes().LoadSceneAsync(Broken);
+    World().Step();
+    EXPECT_TRUE(broken->Failed());
+    EXPECT_EQ(Scenes().ActiveIndex(), Second);
+}
+
 TEST_F(SceneManagerTest, ABackgroundLoadOfABrokenFileFailsAndTheOldSceneRunsOn) {
     World().LoadScene(First);
     World().Step();

@@ -259,6 +259,38 @@ TEST_F(UiTest, ARaycastImageInFrontBlocksTheButtonBehindAndANonRaycastOneDoesNot
     EXPECT_EQ(a, 2);
 }
 
+// The raycast looks only at the images that woke, but still answers in draw order: a later root
+// over an earlier one, a child over its parent whatever their ages, a later sibling over an earlier
+// one, the later of two images on one object; an image woken late counts, a destroyed one does not.
+TEST_F(UiTest, TheRaycastHitsWhatIsDrawnLastUnderThePointer) {
+    MakeCanvas({1080, 1920});
+    const auto full = [this](const std::string& name, Transform* parent) -> Image& {
+        RectTransform& r = Element(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        return r.GetGameObject().AddComponent<Image>();
+    };
+    Image& back = full("Back", nullptr);
+    Image& front = full("Front", nullptr);
+    EXPECT_EQ(Ui().Raycast(Left), &front) << "the later sibling";
+    Image& child = full("Child", &back.GetTransform());
+    EXPECT_EQ(Ui().Raycast(Left), &front) << "a child draws with its parent, under a later sibling of it";
+    front.GetTransform().SetParent(&child.GetTransform());
+    EXPECT_EQ(Ui().Raycast(Left), &front) << "a grandchild over its older ancestors";
+    Image& second = front.GetGameObject().AddComponent<Image>();
+    EXPECT_EQ(Ui().Raycast(Left), &second) << "the later image of one object";
+
+    GameObject& late = _world->Scene().CreateObject("Late");
+    late.SetActive(false);
+    RectTransform& lateRect = late.AddComponent<RectTransform>();
+    lateRect.SetAnchors({0, 0}, {1, 1});
+    Image& lateImage = late.AddComponent<Image>();
+    EXPECT_EQ(Ui().Raycast(Left), &second) << "an inactive root catches nothing";
+    late.SetActive(true);
+    EXPECT_EQ(Ui().Raycast(Left), &lateImage) << "woken by its activation, and the last root";
+    _world->Scene().DestroyImmediate(late);
+    _world->Scene().DestroyImmediate(front.GetGameObject());
+    EXPECT_EQ(Ui().Raycast(Left), &child);
+}
+
 TEST_F(UiTest, DisabledInactiveAndNonInteractableButtonsGetNothing) {
     MakeCanvas({1080, 1920});
     int a = 0;

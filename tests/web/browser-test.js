@@ -101,6 +101,12 @@ async function openPage(browser, viewport) {
   const page = await browser.newPage();
   await page.setViewport(viewport || phone);
   page.log = [];
+  // The phone's motor, recorded: every navigator.vibrate call the page makes.
+  await page.evaluateOnNewDocument(function () {
+    window.quillmerePulses = [];
+    Object.defineProperty(Navigator.prototype, 'vibrate', {
+      configurable: true, value: function (pattern) { window.quillmerePulses.push(pattern); return true; } });
+  });
   page.on('console', function (m) { page.log.push(m.text()); });
   page.on('pageerror', function (e) { page.log.push('pageerror: ' + e.message); });
   return page;
@@ -164,6 +170,15 @@ async function savesSettled(page) {
   return JSON.parse(await js(page, function () { return quillmere.readSaves(); }) || '{}');
 }
 
+// Replaces the saved file, in the page's folder and in IndexedDB, as if a past run had left it.
+async function writeSaves(page, text) {
+  await js(page, function (contents) {
+    Module.FS.writeFile('/saves/prefs.json', contents);
+    Module.syncSaves();
+  }, text);
+  await waitFor(page, function () { return !quillmere.syncing(); }, 10000, 'the saves to reach IndexedDB');
+}
+
 const results = [];
 async function check(name, body) {
   const started = Date.now();
@@ -219,6 +234,9 @@ async function main() {
       const saves = await savesSettled(page);
       assert.equal(saves.Level, 2);
       assert.equal(saves.Money, 180);
+      // the vibration switch starts on: each turn of the barbers pulses the phone
+      const pulses = await js(page, function () { return window.quillmerePulses; });
+      assert.ok(pulses.length > 0 && pulses.every(function (p) { return p === 40; }), JSON.stringify(pulses));
     });
 
     await check('a reload finds the coins and the level in IndexedDB', async function () {
@@ -239,6 +257,7 @@ async function main() {
       const other = await browser.newPage();
       await other.bringToFront();
       await waitFor(page, function () { return document.hidden; }, 5000, 'the page to be hidden');
+      const hiddenAt = Date.now();
       const hidden0 = await gameTime();
       await sleep(1500);
       const hidden1 = await gameTime();
@@ -247,9 +266,12 @@ async function main() {
       await other.close();
       await sleep(300);
       const resumed = await gameTime();
+      const wall = (Date.now() - hiddenAt) / 1000;
       assert.ok(hidden1 - hidden0 < 0.05, `the clock ran ${hidden1 - hidden0} s while hidden`);
-      assert.ok(resumed - hidden1 < 0.3 + 0.1, `the clock jumped ${resumed - hidden1} s on return`);
+      // in view again it runs, but the 1.5 s hidden never reach it (a frame's worth of slack)
       assert.ok(resumed > hidden1, 'the clock runs again');
+      assert.ok(resumed - hidden0 < wall - 1.5 + 0.1,
+                `the clock ran ${resumed - hidden0} s over ${wall} s of which 1.5 s hidden`);
       assert.ok(logHas(page, '[Runner] Paused (hidden)') && logHas(page, '[Runner] Resumed'), page.log.slice(-10).join('\n'));
     });
 
@@ -266,6 +288,27 @@ async function main() {
       await load(page, origin + '?seed=5');
       assert.ok(logHas(page, '[Publisher] Game started, level 2'), page.log.join('\n'));
       assert.ok((await coloursDrawn(page)) > 40);
+    });
+
+    await check('an unreadable prefs.json is kept aside, reported, and play starts fresh', async function () {
+      await writeSaves(page, '{"Level": 2, "Money": ');
+      await load(page, origin + '?seed=5');
+      assert.ok(logHas(page, '[Publisher] Game started, level 1'), page.log.join('\n'));
+      assert.ok(page.log.some(function (line) { return /\[Prefs\].*\/saves\/prefs\.json\.bad-1/.test(line); }), page.log.join('\n'));
+      // the kept file reaches IndexedDB too: another reload still has it
+      await savesSettled(page);
+      await load(page, origin + '?seed=5');
+      const kept = await js(page, function () { return Module.FS.readdir('/saves'); });
+      assert.ok(kept.includes('prefs.json.bad-1'), JSON.stringify(kept));
+    });
+
+    await check('with the vibration switch off, the same level gives no pulse', async function () {
+      await writeSaves(page, JSON.stringify({ Level: 1, Vibrations: 0 }));
+      await load(page, origin + '?seed=5&manual');
+      await playByTouch(page, events);
+      await js(page, function () { quillmere.runFrames(360); });
+      assert.ok(logHas(page, '[Goal:Hairs] Hairs list are empty, win detected'), 'the level was played');
+      assert.deepEqual(await js(page, function () { return window.quillmerePulses; }), []);
     });
 
     if (figuresDir) await figures(browser, page, origin, port);

@@ -150,8 +150,11 @@ public:
         }
         const double start = emscripten_get_now();
         Engine().Frame(*delta);
+        const double drawStart = emscripten_get_now();
         Draw();
-        Record(emscripten_get_now() - start);
+        const double end = emscripten_get_now();
+        Record(_work, end - start);
+        Record(_engineWork, drawStart - start);
     }
 
     // The fixed step of the page's frames: what the game binary runs headless.
@@ -199,17 +202,22 @@ public:
         _gate->Next(hidden, NowSeconds());
     }
 
-    // Frame work (engine frame and drawing) in ms, of the frames since the last reset.
-    double FrameWork(double quantile) const {
-        if (_work.empty()) {
+    // Frame work in ms of the frames since the last reset, at a quantile: the whole frame (engine
+    // and drawing), or the engine's frame alone.
+    double FrameWork(double quantile, bool engineOnly) const {
+        const std::vector<double>& work = engineOnly ? _engineWork : _work;
+        if (work.empty()) {
             return -1;
         }
-        std::vector<double> sorted = _work;
+        std::vector<double> sorted = work;
         std::sort(sorted.begin(), sorted.end());
         const auto at = static_cast<size_t>(quantile * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(at, sorted.size() - 1)];
     }
-    void ResetFrameWork() { _work.clear(); }
+    void ResetFrameWork() {
+        _work.clear();
+        _engineWork.clear();
+    }
 
 private:
     WebGame() = default;
@@ -230,12 +238,12 @@ private:
         }
     }
 
-    void Record(double ms) {
+    static void Record(std::vector<double>& work, double ms) {
         // A minute at 60 fps is plenty for a median and keeps a long session's memory flat.
-        if (_work.size() >= 3600) {
-            _work.erase(_work.begin(), _work.begin() + 1800);
+        if (work.size() >= 3600) {
+            work.erase(work.begin(), work.begin() + 1800);
         }
-        _work.push_back(ms);
+        work.push_back(ms);
     }
 
     // The window outlives the runtime: the engine's devices close SDL subsystems the window opened.
@@ -244,6 +252,7 @@ private:
     Platform::Sdl::SdlInputSource* _input = nullptr;
     std::unique_ptr<Platform::Sdl::PauseGate> _gate;
     std::vector<double> _work;
+    std::vector<double> _engineWork;
     bool _manual = false;
     bool _hidden = false;
     bool _drawn = false;
@@ -272,8 +281,8 @@ EMSCRIPTEN_KEEPALIVE int quillmere_run_frames_before(double time, int limit) {
     return Game != nullptr ? Game->RunFramesBefore(time, limit) : 0;
 }
 EMSCRIPTEN_KEEPALIVE double quillmere_next_frame_time() { return Game != nullptr ? Game->NextFrameTime() : -1; }
-EMSCRIPTEN_KEEPALIVE double quillmere_frame_work(double quantile) {
-    return Game != nullptr ? Game->FrameWork(quantile) : -1;
+EMSCRIPTEN_KEEPALIVE double quillmere_frame_work(double quantile, int engineOnly) {
+    return Game != nullptr ? Game->FrameWork(quantile, engineOnly != 0) : -1;
 }
 EMSCRIPTEN_KEEPALIVE void quillmere_reset_frame_work() {
     if (Game != nullptr) {

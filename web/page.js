@@ -64,6 +64,7 @@
       else if (text === '') showProgress(1, 'Starting…');
     },
     syncSaves: syncSaves,
+    onRuntimeInitialized: function () { window.quillmereCodeAndDataReady = performance.now(); },
     onFirstFrame: function () {
       window.quillmereFirstFrame = performance.now();
       loading.hidden = true;
@@ -79,7 +80,8 @@
     runFrames: function (n) { return Module._quillmere_run_frames(n); },
     runFramesBefore: function (time, limit) { return Module._quillmere_run_frames_before(time, limit); },
     nextFrameTime: function () { return Module._quillmere_next_frame_time(); },
-    frameWork: function (q) { return Module._quillmere_frame_work(q); },
+    frameWork: function (q) { return Module._quillmere_frame_work(q, 0); },
+    engineWork: function (q) { return Module._quillmere_frame_work(q, 1); },
     resetFrameWork: function () { Module._quillmere_reset_frame_work(); },
     savesSynced: function () { return syncsDone; },
     syncing: function () { return syncing || syncAgain; },

@@ -3,6 +3,8 @@
 web_cache="${QUILLMERE_WEB_CACHE:-$HOME/.cache/quillmere-web}"
 web_prefix="$web_cache/prefix"
 web_jobs="${QUILLMERE_WEB_JOBS:-4}"
+# The game's build folder; the site is its site/ folder.
+web_build="${QUILLMERE_WEB_BUILD:-build/web}"
 
 # Debian's node modules, for emcc's optimiser when the node on PATH is not Debian's own.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"

@@ -15,4 +15,4 @@ if [ ! -e "$node_dir/node_modules/puppeteer-core/package.json" ] ||
   PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix "$node_dir" --no-audit --no-fund --no-save \
     "puppeteer-core@$puppeteer_version" >/dev/null
 fi
-NODE_PATH="$node_dir/node_modules" exec node tests/web/browser-test.js build/web/site "$@"
+NODE_PATH="$node_dir/node_modules" exec node tests/web/browser-test.js "$web_build/site" "$@"

@@ -339,7 +339,9 @@ async function figures(browser, firstPage, origin, port) {
       try {
         const page = await openPage(b, Object.assign({}, phone, { deviceScaleFactor: dpr }));
         await load(page, origin + '?seed=5');
-        const firstFrame = await js(page, function () { return window.quillmereFirstFrame; });
+        const started = await js(page, function () {
+          return { ready: window.quillmereCodeAndDataReady, firstFrame: window.quillmereFirstFrame };
+        });
         // into the level: the start button, then the monster's entrance and the play
         const rect = await js(page, function () {
           const r = document.getElementById('canvas').getBoundingClientRect();
@@ -360,10 +362,12 @@ async function figures(browser, firstPage, origin, port) {
             requestAnimationFrame(tick);
           });
         });
-        const median = await js(page, function () { return quillmere.frameWork(0.5); });
-        const p90 = await js(page, function () { return quillmere.frameWork(0.9); });
-        work[dpr] = { firstFrameMs: Math.round(firstFrame), medianMs: median, p90Ms: p90,
-                      fps: frames.frames / frames.seconds };
+        const measured = await js(page, function () {
+          return { median: quillmere.frameWork(0.5), p90: quillmere.frameWork(0.9), engine: quillmere.engineWork(0.5) };
+        });
+        work[dpr] = { codeAndDataReadyMs: Math.round(started.ready), firstFrameMs: Math.round(started.firstFrame),
+                      medianMs: measured.median, p90Ms: measured.p90, engineMedianMs: measured.engine,
+                      fps: Math.round(frames.frames / frames.seconds * 10) / 10 };
         if (dpr === 3) {
           await sleep(1500);
           await page.screenshot({ path: path.join(figuresDir, 'browser-phone.png') });

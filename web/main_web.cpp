@@ -27,6 +27,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,7 +99,9 @@ public:
         ro.registerComponents = Quillmere::RegisterGameComponents;
         ro.registerAssets = Quillmere::RegisterGameAssets;
         ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
-        ro.engine.seed = options.seed.value_or(static_cast<uint64_t>(emscripten_get_now() * 1000.0));
+        // Without a seed, the browser's own random numbers (random_device reads crypto.getRandomValues).
+        std::random_device entropy;
+        ro.engine.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
         ro.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
         try {
             game->_runtime = std::make_unique<Platform::Runtime>(ro);

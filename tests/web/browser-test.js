@@ -210,9 +210,12 @@ async function main() {
       await load(page, origin + '?seed=5&manual');
       const size = await js(page, function () {
         const c = document.getElementById('canvas');
-        return { width: c.width, height: c.height, scrollable: document.scrollingElement.scrollHeight > innerHeight };
+        const viewport = document.querySelector('meta[name=viewport]').content;
+        return { width: c.width, height: c.height, scrollable: document.scrollingElement.scrollHeight > innerHeight,
+                 touchAction: getComputedStyle(c).touchAction, zoomable: !/user-scalable=no/.test(viewport) };
       });
-      assert.deepEqual(size, { width: 390 * 3, height: 844 * 3, scrollable: false });
+      // no scrolling, and neither pinch nor double tap zooms
+      assert.deepEqual(size, { width: 390 * 3, height: 844 * 3, scrollable: false, touchAction: 'none', zoomable: false });
       const colours = await coloursDrawn(page);
       assert.ok(colours > 40, `only ${colours} colours on the canvas`);
       assert.ok(logHas(page, '[Publisher] Game started, level 1'), page.log.join('\n'));

@@ -218,6 +218,8 @@ TEST(SdlDevices, InstallsTheSoundDeviceAndASourcePlaysOnIt) {
         auto& haptics = world.Engine().Extension<Haptics>();
         EXPECT_NE(dynamic_cast<RecordingHapticDevice*>(&haptics.Device()), nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
+        // SDL_mixer marks a channel paused by the tick it was paused at, so tick 0 reads as unpaused.
+        ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
 
         const AudioClip clip = Ramp(44100, 44100, 2);
         auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();

@@ -250,6 +250,15 @@ async function main() {
       assert.equal(saves.Money, 180);
     });
 
+    await check('the page can be added to a home screen', async function () {
+      if (!page.cdp) page.cdp = await page.createCDPSession();
+      const manifest = await page.cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      const data = JSON.parse(manifest.data);
+      assert.equal(data.orientation, 'portrait');
+      assert.deepEqual((await page.cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    });
+
     await check('hiding the page holds the game clock', async function () {
       const gameTime = function () { return js(page, function () { return quillmere.gameTime(); }); };
       const visible0 = await gameTime();

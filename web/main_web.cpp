@@ -7,6 +7,7 @@
 #include "platform/backend-sdl/AppLifecycle.h"
 #include "platform/backend-sdl/SdlAudioDevice.h"
 #include "platform/backend-sdl/SdlInputSource.h"
+#include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -217,6 +218,23 @@ public:
         const auto at = static_cast<size_t>(quantile * static_cast<double>(sorted.size() - 1) + 0.5);
         return sorted[std::min(at, sorted.size() - 1)];
     }
+    // The software drawing alone, in ms per frame over `count` frames: the current scene drawn into an
+    // offscreen image of the canvas's size, not shown. The rest of a frame's drawing is the upload.
+    double OffscreenDrawWork(int count) {
+        Platform::Scene* scene = Engine().ActiveScene();
+        if (scene == nullptr || count <= 0) {
+            return -1;
+        }
+        const Platform::Vector2 size = _window->DrawableSize();
+        Platform::Sdl::SceneRenderer renderer(static_cast<int>(size.x), static_cast<int>(size.y));
+        renderer.Draw(*scene); // the pictures rasterised at this size first, as the window's renderer has them
+        const double start = emscripten_get_now();
+        for (int i = 0; i < count; ++i) {
+            renderer.Draw(*scene);
+        }
+        return (emscripten_get_now() - start) / count;
+    }
+
     void ResetFrameWork() {
         _work.clear();
         _engineWork.clear();
@@ -286,6 +304,9 @@ EMSCRIPTEN_KEEPALIVE int quillmere_run_frames_before(double time, int limit) {
 EMSCRIPTEN_KEEPALIVE double quillmere_next_frame_time() { return Game != nullptr ? Game->NextFrameTime() : -1; }
 EMSCRIPTEN_KEEPALIVE double quillmere_frame_work(double quantile, int engineOnly) {
     return Game != nullptr ? Game->FrameWork(quantile, engineOnly != 0) : -1;
+}
+EMSCRIPTEN_KEEPALIVE double quillmere_offscreen_draw_work(int count) {
+    return Game != nullptr ? Game->OffscreenDrawWork(count) : -1;
 }
 EMSCRIPTEN_KEEPALIVE void quillmere_reset_frame_work() {
     if (Game != nullptr) {

@@ -82,6 +82,7 @@
     nextFrameTime: function () { return Module._quillmere_next_frame_time(); },
     frameWork: function (q) { return Module._quillmere_frame_work(q, 0); },
     engineWork: function (q) { return Module._quillmere_frame_work(q, 1); },
+    offscreenDrawWork: function (n) { return Module._quillmere_offscreen_draw_work(n); },
     resetFrameWork: function () { Module._quillmere_reset_frame_work(); },
     savesSynced: function () { return syncsDone; },
     syncing: function () { return syncing || syncAgain; },

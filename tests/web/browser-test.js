@@ -377,8 +377,10 @@ async function figures(browser, firstPage, origin, port) {
         const measured = await js(page, function () {
           return { median: quillmere.frameWork(0.5), p90: quillmere.frameWork(0.9), engine: quillmere.engineWork(0.5) };
         });
+        measured.softwareDraw = await js(page, function () { return quillmere.offscreenDrawWork(20); });
         work[dpr] = { codeAndDataReadyMs: Math.round(started.ready), firstFrameMs: Math.round(started.firstFrame),
                       medianMs: measured.median, p90Ms: measured.p90, engineMedianMs: measured.engine,
+                      softwareDrawMs: measured.softwareDraw,
                       fps: Math.round(frames.frames / frames.seconds * 10) / 10 };
         if (dpr === 3) {
           await sleep(1500);

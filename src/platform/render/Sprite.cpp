@@ -1,17 +1,16 @@
 #include "platform/render/Sprite.h"
 
+#include "platform/core/FloatChars.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,54 +38,6 @@ std::string_view Trim(std::string_view s) {
     }
     return s;
 }
-
-#if defined(__cpp_lib_to_chars)
-std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
-    return std::from_chars(first, last, value);
-}
-#else
-// A libc++ without the floating-point from_chars (emscripten's, for the browser): the same grammar
-// read by hand up to its end, then strtof on just that (strtof alone would also take hex and spaces).
-std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
-    const char* p = first;
-    const auto digits = [&] {
-        const char* start = p;
-        while (p != last && *p >= '0' && *p <= '9') {
-            ++p;
-        }
-        return p != start;
-    };
-    if (p != last && *p == '-') {
-        ++p;
-    }
-    const bool whole = digits();
-    bool fraction = false;
-    if (p != last && *p == '.') {
-        ++p;
-        fraction = digits();
-    }
-    if (!whole && !fraction) {
-        return {first, std::errc::invalid_argument};
-    }
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        const char* mark = p++;
-        if (p != last && (*p == '+' || *p == '-')) {
-            ++p;
-        }
-        if (!digits()) {
-            p = mark;
-        }
-    }
-    const std::string text(first, p);
-    errno = 0;
-    const float read = std::strtof(text.c_str(), nullptr);
-    if (errno == ERANGE) {
-        return {p, std::errc::result_out_of_range};
-    }
-    value = read;
-    return {p, std::errc{}};
-}
-#endif
 
 std::optional<float> ParseNumber(std::string_view s, std::string_view* rest = nullptr) {
     s = Trim(s);

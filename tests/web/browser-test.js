@@ -219,6 +219,10 @@ async function main() {
       const colours = await coloursDrawn(page);
       assert.ok(colours > 40, `only ${colours} colours on the canvas`);
       assert.ok(logHas(page, '[Publisher] Game started, level 1'), page.log.join('\n'));
+      // the loading bar followed the download to its end and made way for the game
+      assert.deepEqual(await js(page, function () {
+        return { bar: document.getElementById('bar').style.width, hidden: document.getElementById('loading').hidden };
+      }), { bar: '100%', hidden: true });
     });
 
     await check('sound waits for the first touch, and starts with it', async function () {

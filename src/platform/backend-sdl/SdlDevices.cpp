@@ -2,9 +2,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlAudioDevice.h"
-#include "platform/backend-sdl/SdlHapticDevice.h"
 #include "platform/core/Engine.h"
-#include "platform/haptics/Haptics.h"
 
 #include <string>
 
@@ -20,10 +18,8 @@ void InstallSdlDevices(Platform::Engine& engine, bool headless) {
     } else {
         engine.GetLog().Message("[Audio] No sound device (" + why + "): playing silently");
     }
-    // Most machines cannot vibrate; that is not worth a line.
-    if (auto haptic = SdlHapticDevice::Open()) {
-        engine.Extension<Haptics>().SetDevice(std::move(haptic));
-    }
+    // No rumble: the game wants a phone's short pulse, not a gamepad's motor; the browser build
+    // gives the pulse through the page. Pulses stay with the recording device here.
 }
 
 } // namespace Platform::Sdl

@@ -260,11 +260,16 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
         std::filesystem::path candidate = _file;
         candidate += fmt::format(".bad-{}", n);
         // RENAME_NOREPLACE so an earlier kept file is never clobbered, even by a racing process.
+#if defined(RENAME_NOREPLACE)
         if (::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             target = candidate;
             return true;
         }
         int err = errno;
+#else
+        // No renameat2 outside Linux (the browser's file system): the checked rename below.
+        int err = ENOSYS;
+#endif
         if (err == EEXIST) {
             continue;
         }
@@ -301,11 +306,14 @@ bool PlayerPrefs::FlushDeferred() { return !_deferred || Save(); }
 
 bool PlayerPrefs::Save() {
     try {
-        const bool saved = SaveFile();
-        if (saved) {
-            _deferred = false;
+        if (!SaveFile()) {
+            return false;
         }
-        return saved;
+        _deferred = false;
+        if (_afterSave) {
+            _afterSave();
+        }
+        return true;
     } catch (const std::exception& e) {
         Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
     } catch (...) {

@@ -56,6 +56,9 @@ public:
     const std::map<std::string, int32_t>& Values() const { return _values; }
 
     void SetSyncFunctionForTests(SyncFunction sync) { _sync = std::move(sync); }
+    // Runs after every save that returned true: where the folder is only a mirror of the real store
+    // (the browser's IndexedDB), this is what carries the file there.
+    void SetAfterSave(std::function<void()> afterSave) { _afterSave = std::move(afterSave); }
 
 private:
     void RemoveLeftoverTemporary() const;
@@ -74,6 +77,7 @@ private:
     std::filesystem::path _setAside;
     Log* _log;
     SyncFunction _sync;
+    std::function<void()> _afterSave;
     std::map<std::string, int32_t> _values;
     // The unreadable file could not be moved aside; saves refuse until it can, so it is never lost.
     bool _unreadableInPlace = false;

@@ -1,5 +1,7 @@
 #include "platform/render/Sprite.h"
 
+#include "platform/core/FloatChars.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -43,7 +45,7 @@ std::optional<float> ParseNumber(std::string_view s, std::string_view* rest = nu
         s.remove_prefix(1);
     }
     float value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    const auto [end, ec] = FloatFromChars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc{} || end == s.data()) {
         return std::nullopt;
     }

@@ -60,8 +60,13 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
     auto op = std::make_shared<SceneLoadOperation>();
     op->_index = index;
     AssetDatabase& assets = _engine.Assets();
-    op->_future = std::async(std::launch::async,
-                             [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // No threads in the browser: the file is read by the first Poll instead.
+    constexpr auto policy = std::launch::deferred;
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    op->_future = std::async(policy, [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
     Supersede("Replaced by a later load of scene " + std::to_string(index) + " before it was activated");
     _pending = op;
     return op;
@@ -79,8 +84,9 @@ void SceneManager::Poll() {
         _pending.reset();
         _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
     };
+    // A deferred read (no thread to run it on) runs here, in the frame that polls it.
     if (!op._description && op._future.valid() &&
-        (_waitForReads || op._future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        (_waitForReads || op._future.wait_for(std::chrono::seconds(0)) != std::future_status::timeout)) {
         try {
             op._description = op._future.get();
             op._progress = 0.9f;

@@ -3,7 +3,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlAudioDevice.h"
 #include "platform/backend-sdl/SdlDevices.h"
-#include "platform/backend-sdl/SdlHapticDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
@@ -215,13 +214,12 @@ TEST(SdlDevices, InstallsTheSoundDeviceAndASourcePlaysOnIt) {
         auto& audio = world.Engine().Extension<AudioSystem>();
         EXPECT_THROW(audio.Recording(), InvalidOperationError);
         EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 0);
-        // Nothing to rumble here means the recording device stays; a rumbler replaces it.
+        // No gamepad rumble, even where one is plugged in: pulses stay with the recording device.
         auto& haptics = world.Engine().Extension<Haptics>();
-        if (dynamic_cast<RecordingHapticDevice*>(&haptics.Device()) != nullptr) {
-            EXPECT_EQ(haptics.PulseCount(), 0);
-        } else {
-            EXPECT_THROW(haptics.PulseCount(), InvalidOperationError);
-        }
+        EXPECT_NE(dynamic_cast<RecordingHapticDevice*>(&haptics.Device()), nullptr);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
+        // SDL_mixer marks a channel paused by the tick it was paused at, so tick 0 reads as unpaused.
+        ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
 
         const AudioClip clip = Ramp(44100, 44100, 2);
         auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
@@ -285,20 +283,6 @@ TEST(SdlDevices, HeadlessInstallsNothingAndSaysNothing) {
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_HAPTIC), 0u);
     }
     unsetenv("SDL_AUDIODRIVER");
-}
-
-TEST(SdlHaptics, OpensOnlyADeviceThatRumbles) {
-    auto device = Sdl::SdlHapticDevice::Open();
-    if (device == nullptr) {
-        // Nothing to rumble: the subsystem is left as it was found.
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
-    } else {
-        EXPECT_NE(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
-        device->MediumPulse();
-        device.reset();
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
-    }
-    SDL_Quit();
 }
 
 } // namespace

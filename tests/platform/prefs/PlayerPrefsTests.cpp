@@ -460,6 +460,28 @@ TEST(PlayerPrefs, ASoonSaveWaitsForTheNextSaveOrFlushOnlyWhileCoalescing) {
     EXPECT_EQ(onDisk("Vibrations"), 1);
 }
 
+// The hook carries a save to a store the folder only mirrors: it must find the new file in place, and
+// must not run for a save that failed (the mirror would keep the old file as if it were the new).
+TEST(PlayerPrefs, AfterSaveRunsOnlyOnceTheNewFileIsInPlace) {
+    TempDir dir;
+    PlayerPrefs prefs(dir.Path());
+    std::vector<std::string> seen;
+    prefs.SetAfterSave([&] { seen.push_back(ReadFile(prefs.FilePath())); });
+
+    prefs.SetInt("Level", 3);
+    ASSERT_TRUE(prefs.Save());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "{\n  \"Level\": 3\n}\n");
+
+    prefs.SetSyncFunctionForTests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    prefs.SetInt("Level", 4);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(seen.size(), 1u) << "a failed save is not carried anywhere";
+}
+
 TEST(PlayerPrefs, FailedFlushIsAFailedSave) {
     struct Case {
         const char* name;

@@ -20,7 +20,7 @@
 #include "player/Rotation.h"
 #include "support/FaceFixture.h"
 #include "support/GameWorld.h"
-#include "support/ShavingBot.h"
+#include "autoplay/ShavingBot.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +80,11 @@ private:
     Platform::SubscriptionBag _subscriptions;
 };
 
+// The bot's frames, run by the test world.
+Quillmere::Autoplay::ShavingBot::Frame FramesOf(Testing::TestWorld& world) {
+    return [&world](float delta) { world.Step(1, delta); };
+}
+
 template <class T>
 T& Find(Platform::Scene& scene, const std::string& path) {
     auto* o = scene.Find(path);
@@ -117,8 +122,8 @@ public:
     Hairs& Goal() { return _goal; }
     Borders& Rules() { return _borders; }
     TapControl& Taps() { return *_taps; }
-    Testing::ShavingBot Bot(Testing::ShavingBot::Settings settings = {}) {
-        return Testing::ShavingBot(*_input, {_goal, _borders, _rotation, _camera}, settings);
+    Quillmere::Autoplay::ShavingBot Bot(Quillmere::Autoplay::ShavingBot::Settings settings = {}) {
+        return Quillmere::Autoplay::ShavingBot(*_input, {_goal, _borders, _rotation, _camera}, settings);
     }
 
 private:
@@ -225,8 +230,8 @@ TEST_P(ShavingBotFrameRates, ShavesTheShippedMonsterWithoutSteppingOnABorder) {
     auto loss = level.Rules().Lost().Subscribe([&] { ++lost; });
     ASSERT_GT(level.Goal().Shavables().size(), 100u) << "the shipped monster has its hairs";
 
-    Testing::ShavingBot bot = level.Bot();
-    const Testing::ShavingBot::Outcome outcome = bot.Shave(shipped.World(), c.delta);
+    Quillmere::Autoplay::ShavingBot bot = level.Bot();
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave(FramesOf(shipped.World()), c.delta);
 
     EXPECT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(lost, 0);
@@ -253,9 +258,9 @@ TEST(ShavingBot, ItsLosingTapOntoABorderPieceRaisesLostOnce) {
     Play& level = shipped.Level();
     int lost = 0;
     auto l = level.Rules().Lost().Subscribe([&] { ++lost; });
-    Testing::ShavingBot bot = level.Bot();
+    Quillmere::Autoplay::ShavingBot bot = level.Bot();
 
-    const Testing::ShavingBot::Outcome outcome = bot.Lose(shipped.World());
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Lose(FramesOf(shipped.World()));
 
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.taps, 1) << "the first tap it makes is the losing one";
@@ -279,11 +284,11 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
     Play play(f.World(), "Face", "Borders", "Shots/LevelStart");
     int lost = 0;
     auto loss = play.Rules().Lost().Subscribe([&] { ++lost; });
-    Testing::ShavingBot::Settings settings;
+    Quillmere::Autoplay::ShavingBot::Settings settings;
     settings.frameBudget = 60 * 40;
-    Testing::ShavingBot bot = play.Bot(settings);
+    Quillmere::Autoplay::ShavingBot bot = play.Bot(settings);
 
-    const Testing::ShavingBot::Outcome outcome = bot.Shave(f.World());
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave(FramesOf(f.World()));
 
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(lost, 0);

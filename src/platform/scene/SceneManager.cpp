@@ -80,7 +80,7 @@ void SceneManager::Poll() {
         _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
     };
     if (!op._description && op._future.valid() &&
-        op._future.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        (_waitForReads || op._future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
         try {
             op._description = op._future.get();
             op._progress = 0.9f;

@@ -62,6 +62,10 @@ public:
 
     // Frame stage: activates a ready load whose activation is allowed.
     void Poll() override;
+    // When set, the first Poll after a background load starts waits for its read to end, so the
+    // frame its scene is ready at does not hang on the machine's speed: a run played again from its
+    // input (a replay, an autoplay) meets every scene at the same frame.
+    void SetWaitForBackgroundReads(bool wait) { _waitForReads = wait; }
     void SetInFrame(bool inFrame) override { _inFrame = inFrame; }
 
 private:
@@ -74,6 +78,7 @@ private:
     int _activeIndex = -1;
     std::shared_ptr<SceneLoadOperation> _pending;
     bool _inFrame = false;
+    bool _waitForReads = false;
 };
 
 } // namespace Platform

@@ -71,9 +71,11 @@ ShavingBot::Settings Autoplayer::ForStrength(float strength, uint64_t seed) {
     const float weakness = 1 - std::clamp(strength, 0.0f, 1.0f);
     ShavingBot::Settings s;
     s.seed = seed;
-    s.reactionSeconds = 0.3f * weakness;
-    s.riskyTapChance = 0.5f * weakness;
-    s.aimSlack = 15 * Platform::Mathf::Deg2Rad * weakness;
+    // At 0, up to 60 ms late, one near-border hair in ten gone for, taps up to 10 degrees off their
+    // plan: enough that the hand-made first levels cost a casual player a try or two (README).
+    s.reactionSeconds = 0.06f * weakness;
+    s.riskyTapChance = 0.1f * weakness;
+    s.aimSlack = 10 * Platform::Mathf::Deg2Rad * weakness;
     return s;
 }
 

@@ -200,7 +200,14 @@ void Autoplayer::Shave(float delta) {
         _phaseStart = Now();
         return;
     }
-    // Stuck: the attempt is given up by stepping onto a border, as a player would start over.
+    // Stuck: the attempt is given up by stepping onto a border, as a player would start over; when no
+    // border comes within reach either, the level is.
+    if (Now() - _attemptStart > 2 * _settings.attemptSeconds) {
+        _bot.reset();
+        EndLevel(false);
+        _phase = Phase::Finished;
+        return;
+    }
     if (Now() - _attemptStart > _settings.attemptSeconds) {
         if (!bot.DecideToLose(delta)) {
             bot.Decide(delta);

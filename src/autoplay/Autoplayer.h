@@ -33,7 +33,7 @@ struct LevelReport {
 
 // The report's line, the one format scripts read:
 //   "[Autoplay] Level 3 monster Level03: won after 1 lost attempt(s), 41.2 s of game time, coins 180"
-//   "[Autoplay] Level 3 monster Level03: not won, 10 lost attempt(s), 950.3 s of game time, coins 180"
+//   "[Autoplay] Level 1 monster Monster1: not won, 2 lost attempt(s), 36.4 s of game time, coins 100"
 std::string FormatLevelReport(const LevelReport& report);
 
 // Plays the shipped game the way a player does, through the pointer only: the start button, the tap
@@ -46,7 +46,8 @@ std::string FormatLevelReport(const LevelReport& report);
 // now and then goes for a hair too near the border (ShavingBot::Settings), more so the lower it is.
 // Every draw is seeded from `seed`, the level and the attempt, so a run plays the same each time.
 // An attempt that neither wins nor loses in `attemptSeconds` of game time ends on purpose, by the
-// bot's losing move, and counts as lost; a level ends the run once `attempts` of it are lost.
+// bot's losing move, and counts as lost (one that finds no border to step on in as long again ends the
+// run, its level not won); a level ends the run once `attempts` of it are lost.
 //
 // `engine` and `input` must outlive it; it keeps nothing of a scene past that scene's replacement.
 class Autoplayer {

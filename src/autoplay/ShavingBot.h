@@ -45,6 +45,9 @@ namespace Quillmere::Autoplay {
 // unsafe). Any safe landing that cuts an uncut hair is taken at once. After `orbitsWithoutProgress`
 // orbits with no hair cut it takes safe taps at random (seeded), near the hairs, until one is cut.
 //
+// Its Settings can give it a casual player's mistakes (late taps, taps near a border, looser aim),
+// drawn from a generator of their own; with none it plays as described.
+//
 // The barbers are the rotation's current pivot and its one sibling with a circle collider. The bot
 // keeps references to what it is given: they must outlive it.
 class ShavingBot {

@@ -18,6 +18,7 @@
 #include "platform/scene/SceneFile.h"
 #include "player/Borders.h"
 #include "player/Rotation.h"
+#include "autoplay/Autoplayer.h"
 #include "support/FaceFixture.h"
 #include "support/GameWorld.h"
 #include "autoplay/ShavingBot.h"
@@ -300,4 +301,32 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
     EXPECT_NE(outcome.failure.find("did not complete in 2400 frames"), std::string::npos) << outcome.failure;
     EXPECT_NE(outcome.failure.find("1 hairs left: Hair 1 at (-1.000, -2.000) (no safe landing cuts it"), std::string::npos)
         << outcome.failure;
+}
+
+// The clumsiest bot on the first shipped monster: its mistakes come from its seed alone (a seed
+// plays the same twice), and they cost it attempts, which the best bot never loses there.
+TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {
+    struct Play {
+        bool succeeded;
+        int taps;
+        int riskyTaps;
+        double seconds;
+        std::string failure;
+        bool operator==(const Play&) const = default;
+    };
+    const auto play = [](uint64_t seed) {
+        ShippedMonster shipped(7);
+        Quillmere::Autoplay::ShavingBot bot =
+            shipped.Level().Bot(Quillmere::Autoplay::Autoplayer::ForStrength(0, seed));
+        const auto o = bot.Shave(FramesOf(shipped.World()));
+        return Play{o.succeeded, o.taps, o.riskyTaps, o.seconds, o.failure};
+    };
+    int lost = 0;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Play first = play(seed);
+        EXPECT_EQ(play(seed), first);
+        lost += first.failure.rfind("lost at tap", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(lost, 0) << "four clumsy attempts at the first monster, and no loss";
 }

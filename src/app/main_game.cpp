@@ -382,8 +382,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
                                 " level(s) won, " + std::to_string(lost) + " lost attempt(s), " +
                                 fmt::format("{:.1f}", seconds) + " s of game time, coins " +
                                 std::to_string(engine.Prefs().GetInt("Money")) +
-                                (gaveUp ? ": a level was lost " + std::to_string(options.attempts) + " times"
-                                 : !autoplayer->Finished() ? ": stopped before the end" : ""));
+                                (gaveUp                    ? ": level " + std::to_string(reports.back().level) + " was not won"
+                                 : !autoplayer->Finished() ? ": stopped before the end"
+                                                           : ""));
         failed = gaveUp;
     }
     if (options.recordFile) {

@@ -705,8 +705,13 @@ void StoreLevel(const fs::path& data, int level) {
 } // namespace
 
 // The bot at its best wins every shipped level within the bound, playing the game binary headless at
-// full speed, six levels a run from the stored one (four runs side by side cover all 24).
+// full speed, six levels a run from the stored one (four runs side by side cover all 24). Under the
+// address sanitizer, where six take three minutes, three levels a run in eight runs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int LevelsARun = 3;
+#else
 constexpr int LevelsARun = 6;
+#endif
 constexpr int AttemptsBound = 2;
 
 class AutoplayOverTheShippedLevels : public testing::TestWithParam<int> {};
@@ -742,7 +747,7 @@ TEST_P(AutoplayOverTheShippedLevels, WinsEachWithinTheBound) {
     EXPECT_EQ(saved.GetInt("Money"), coins);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameBinary, AutoplayOverTheShippedLevels, testing::Values(1, 7, 13, 19),
+INSTANTIATE_TEST_SUITE_P(GameBinary, AutoplayOverTheShippedLevels, testing::Range(1, 25, LevelsARun),
                          [](const testing::TestParamInfo<int>& p) {
                              return "Levels" + std::to_string(p.param) + "To" + std::to_string(p.param + LevelsARun - 1);
                          });

@@ -302,26 +302,34 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         };
         autoplayer = std::make_unique<Quillmere::Autoplay::Autoplayer>(engine, pointer, settings);
     }
-    // Autoplay's own inputs are recorded too: its run ends a script's time after the last of them.
+    // Autoplay's run ends a script's time after its last input: without --record only that is kept.
     std::optional<Platform::InputRecorder> recorder;
     if (options.recordFile || autoplayer) {
-        recorder.emplace(engine, windowSize);
+        recorder.emplace(engine, windowSize, options.recordFile.has_value());
     }
     double limit = options.seconds.value_or(-1);
     if (input != nullptr && !options.seconds) {
         limit = (input->empty() ? 0.0 : input->back().time) + AfterTheLastInput;
     }
     bool autoplayEnded = false;
+    // A scene the bot cannot play (no orbit, no start button) ends the run with the reason.
+    std::string autoplayError;
     const auto beforeFrame = [&](float delta) {
         if (!autoplayer || autoplayEnded) {
             return;
         }
-        autoplayer->BeforeFrame(delta);
+        try {
+            autoplayer->BeforeFrame(delta);
+        } catch (const std::exception& e) {
+            autoplayError = e.what();
+            autoplayEnded = true;
+            limit = 0;
+            return;
+        }
         if (autoplayer->Finished()) {
             autoplayEnded = true;
             if (!options.seconds) {
-                const auto& events = recorder->Events();
-                limit = (events.empty() ? 0.0 : events.back().time) + AfterTheLastInput;
+                limit = recorder->LastTime().value_or(0.0) + AfterTheLastInput;
             }
         }
     };
@@ -367,6 +375,10 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
                                 Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
     }
     bool failed = false;
+    if (!autoplayError.empty()) {
+        std::cerr << "quillmere: " << autoplayError << "\n";
+        failed = true;
+    }
     if (autoplayer) {
         const auto& reports = autoplayer->Reports();
         int lost = 0;
@@ -385,7 +397,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
                                 (gaveUp                    ? ": level " + std::to_string(reports.back().level) + " was not won"
                                  : !autoplayer->Finished() ? ": stopped before the end"
                                                            : ""));
-        failed = gaveUp;
+        failed = failed || gaveUp;
     }
     if (options.recordFile) {
         const std::string seed = std::to_string(ro.engine.seed);

@@ -45,6 +45,9 @@ constexpr int DragMoves = 10;
 // The drop zone is a trigger: the physics steps must see the bottle over it before the release.
 constexpr int DragHold = 5;
 
+// Beyond this, a wait for the next thing to touch means the scene is not the game the bot knows.
+constexpr double WaitLimit = 60;
+
 uint64_t Mix(uint64_t x) {
     // splitmix64: neighbouring levels and attempts get unrelated draws.
     x += 0x9e3779b97f4a7c15ull;
@@ -56,6 +59,29 @@ uint64_t Mix(uint64_t x) {
 Vector2 Whole(Vector2 p) { return {std::round(p.x), std::round(p.y)}; }
 
 } // namespace
+
+const char* Autoplayer::Awaited(Phase phase) {
+    switch (phase) {
+    case Phase::Menu:
+        return "the start button (Canvas/Start)";
+    case Phase::Prompt:
+        return "the prompt to shave (Canvas/TapToShave)";
+    case Phase::Landing:
+        return "the barbers to land and orbit";
+    case Phase::Lost:
+        return "the retry button (Canvas/Retry)";
+    case Phase::Won:
+        return "the perfumes (Perfumes)";
+    case Phase::WayOn:
+        return "the way on to the next level";
+    case Phase::Loading:
+        return "the next level's scene";
+    case Phase::Shaving:
+    case Phase::Finished:
+        break;
+    }
+    return "nothing";
+}
 
 std::string FormatLevelReport(const LevelReport& r) {
     if (r.won) {
@@ -163,6 +189,7 @@ void Autoplayer::NewScene(Platform::Scene& scene) {
     _report.level = _engine.Prefs().GetInt("Level");
     _levelStart = Now();
     _phaseStart = Now();
+    _readySince.reset();
     _attempt = 0;
     _phase = Phase::Menu;
 }
@@ -186,6 +213,7 @@ void Autoplayer::Shave(float delta) {
         _bot.reset();
         _phase = Phase::Won;
         _phaseStart = Now();
+        _readySince.reset();
         return;
     }
     if (bot.Losses() > 0) {
@@ -198,6 +226,7 @@ void Autoplayer::Shave(float delta) {
         }
         _phase = Phase::Lost;
         _phaseStart = Now();
+        _readySince.reset();
         return;
     }
     // Stuck: the attempt is given up by stepping onto a border, as a player would start over; when no
@@ -239,14 +268,29 @@ void Autoplayer::BeforeFrame(float delta) {
         step();
         return;
     }
-    const double inPhase = Now() - _phaseStart;
+    if (_phase != Phase::Shaving && Now() - _phaseStart > WaitLimit) {
+        throw std::runtime_error(fmt::format("Autoplay: level {} waited {:.0f} s of game time for {}", _report.level,
+                                             WaitLimit, Awaited(_phase)));
+    }
     const auto next = [&](Phase phase) {
         _phase = phase;
         _phaseStart = Now();
+        _readySince.reset();
+    };
+    // Whether what the phase waits for has been there for `look` seconds: a player sees it first.
+    const auto ready = [&](bool there, double look) {
+        if (!there) {
+            _readySince.reset();
+            return false;
+        }
+        if (!_readySince) {
+            _readySince = Now();
+        }
+        return Now() - *_readySince + 1e-9 >= look;
     };
     switch (_phase) {
     case Phase::Menu:
-        if (Clickable(StartButton) && inPhase >= LookTime) {
+        if (ready(Clickable(StartButton), LookTime)) {
             Click(StartButton);
             next(Phase::Prompt);
         }
@@ -255,7 +299,7 @@ void Autoplayer::BeforeFrame(float delta) {
         // The prompt listens from the moment it shows; a player taps once they can read it.
         const Platform::GameObject* prompt = Find(TapToShave);
         const auto* text = prompt != nullptr ? prompt->GetComponent<Platform::Text>() : nullptr;
-        if (text != nullptr && prompt->ActiveInHierarchy() && text->Alpha() >= 0.5f) {
+        if (ready(text != nullptr && prompt->ActiveInHierarchy() && text->Alpha() >= 0.5f, 0)) {
             // By now the level has begun: it is stored, and its monster made from its template.
             _report.level = _engine.Prefs().GetInt("Level");
             const auto starts = _scene->FindComponents<MainMenu::StartPresenter>();
@@ -302,28 +346,23 @@ void Autoplayer::BeforeFrame(float delta) {
         Shave(delta);
         break;
     case Phase::Lost:
-        if (Clickable(RetryButton) && inPhase >= LookTime) {
+        if (ready(Clickable(RetryButton), LookTime)) {
             Click(RetryButton);
             next(Phase::Landing);
         }
         break;
     case Phase::Won:
-        if (Active(Perfumes) && inPhase >= BottlesUp) {
+        if (ready(Active(Perfumes), BottlesUp)) {
             Drag(ScreenOfWorld(GoldPerfume), ScreenOfWorld(DropZone));
             next(Phase::WayOn);
         }
         break;
     case Phase::WayOn: {
         const auto win = _scene->FindComponents<MainMenu::WinPresenter>();
-        if (win.size() == 1 && win.front()->ListeningForClicks()) {
-            if (inPhase < LookTime) {
-                break;
-            }
+        if (ready(win.size() == 1 && win.front()->ListeningForClicks(), LookTime)) {
             EndLevel(true);
             TapViewport(0.5f, 0.3f);
             next(Phase::Loading);
-        } else {
-            _phaseStart = Now();
         }
         break;
     }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ std::string FormatLevelReport(const LevelReport& report);
 // Strength runs from 0 to 1: 1 is the bot at its best; below it the bot reacts late, aims worse and
 // now and then goes for a hair too near the border (ShavingBot::Settings), more so the lower it is.
 // Every draw is seeded from `seed`, the level and the attempt, so a run plays the same each time.
+// BeforeFrame throws std::runtime_error, naming what it waited for, when a minute of game time passes
+// without the next thing to touch (a scene that is not the game it knows).
 // An attempt that neither wins nor loses in `attemptSeconds` of game time ends on purpose, by the
 // bot's losing move, and counts as lost (one that finds no border to step on in as long again ends the
 // run, its level not won); a level ends the run once `attempts` of it are lost.
@@ -82,6 +85,7 @@ public:
 private:
     enum class Phase { Menu, Prompt, Landing, Shaving, Lost, Won, WayOn, Loading, Finished };
 
+    static const char* Awaited(Phase phase);
     void NewScene(Platform::Scene& scene);
     void Shave(float delta);
     void EndLevel(bool won);
@@ -107,6 +111,8 @@ private:
     LevelReport _report;
     double _levelStart = 0;
     double _phaseStart = 0;
+    // Since when what the phase waits for has been there.
+    std::optional<double> _readySince;
     double _attemptStart = 0;
     int _attempt = 0;
     std::vector<LevelReport> _reports;

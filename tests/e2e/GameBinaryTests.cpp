@@ -752,6 +752,20 @@ INSTANTIATE_TEST_SUITE_P(GameBinary, AutoplayOverTheShippedLevels, testing::Rang
                              return "Levels" + std::to_string(p.param) + "To" + std::to_string(p.param + LevelsARun - 1);
                          });
 
+// A scene that is not the game the bot knows ends autoplay within a minute of game time, naming what
+// it waited for, instead of waiting for ever.
+TEST(GameBinary, AutoplayOnASceneWithoutTheGameSaysWhatItWaitedFor) {
+    Testing::TempDir assets;
+    CopyAssets(assets.Path() / "assets");
+    assets.Write("assets/scenes/Main.json", R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})");
+    Testing::TempDir data;
+    const Result r = RunGame({"--headless", "--autoplay", "--assets", (assets.Path() / "assets").string(), "--data-dir",
+                              data.Path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "quillmere: Autoplay: level 0 waited 60 s of game time for the start button (Canvas/Start)\n");
+    EXPECT_NE(r.out.find("[Autoplay] 0 of 1 level(s) won"), std::string::npos) << r.out;
+}
+
 // A clumsy bot's two levels with a loss and its retry, recorded, and the recording played on the seed its
 // header names: the same save and the same log, line for line.
 TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {

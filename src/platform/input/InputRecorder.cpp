@@ -35,8 +35,8 @@ template <class Forward> float Exact(float guess, float target, Forward forward)
 
 } // namespace
 
-InputRecorder::InputRecorder(Engine& engine, Vector2 windowSize)
-    : _engine(engine), _window(windowSize),
+InputRecorder::InputRecorder(Engine& engine, Vector2 windowSize, bool keepEvents)
+    : _engine(engine), _window(windowSize), _keep(keepEvents),
       // After the Input stage, which the runtime hooked in first.
       _hook(engine.Hook(FrameStage::Input).Subscribe([this] { AfterInput(); })) {
     const InputState& state = engine.Extension<Input>().State();
@@ -58,7 +58,10 @@ Vector2 InputRecorder::WindowPointOf(Vector2 screen, Vector2 windowSize, Vector2
 }
 
 void InputRecorder::Add(TimedPointerEvent::Action action, Vector2 screen) {
-    _events.push_back({_engine.GetClock().time, action, WindowPointOf(screen, _window, _screen)});
+    _lastTime = _engine.GetClock().time;
+    if (_keep) {
+        _events.push_back({*_lastTime, action, WindowPointOf(screen, _window, _screen)});
+    }
 }
 
 void InputRecorder::AfterInput() {

@@ -4,6 +4,7 @@
 #include "platform/core/Math.h"
 #include "platform/input/TimedInputSource.h"
 
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -23,11 +24,15 @@ class Engine;
 // outlive the recorder; recording starts with the next frame.
 class InputRecorder {
 public:
-    InputRecorder(Engine& engine, Vector2 windowSize);
+    // Without `keepEvents` only the time of the last action is kept (a long run that only needs that
+    // stays the same size).
+    InputRecorder(Engine& engine, Vector2 windowSize, bool keepEvents = true);
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     const std::vector<TimedPointerEvent>& Events() const { return _events; }
+    // The game time of the last action seen, none before the first.
+    std::optional<double> LastTime() const { return _lastTime; }
 
     // The window point that a TimedInputSource maps onto `screen` for a screen of `screenSize`.
     static Vector2 WindowPointOf(Vector2 screen, Vector2 windowSize, Vector2 screenSize);
@@ -41,6 +46,8 @@ private:
     Vector2 _screen;
     bool _held = false;
     Vector2 _last;
+    bool _keep;
+    std::optional<double> _lastTime;
     std::vector<TimedPointerEvent> _events;
     Subscription _hook;
 };

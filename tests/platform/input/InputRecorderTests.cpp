@@ -84,6 +84,7 @@ TEST(InputRecorder, ARecordingPlaysBackToTheSameStateEveryFrame) {
             EXPECT_EQ(got.up, seen[i].up);
         }
         EXPECT_EQ(timed.Remaining(), 0u);
+        EXPECT_EQ(recorder.LastTime(), recorder.Events().back().time);
         for (const TimedPointerEvent& e : recorder.Events()) {
             EXPECT_TRUE(e.point.x >= 0 && e.point.x < Window.x && e.point.y >= 0 && e.point.y <= Window.y)
                 << "inside the window: " << e.point.x << " " << e.point.y;
@@ -110,4 +111,20 @@ TEST(InputRecorder, WholePixelsComeBackExactly) {
     EXPECT_EQ(back.x, 333.3f);
     EXPECT_NE(back.y, 777.7f);
     EXPECT_NEAR(back.y, 777.7f, 1e-4f);
+}
+
+// A recorder that keeps nothing but the time of the last action, for a long run that needs only that.
+TEST(InputRecorder, WithoutKeepingEventsItKnowsTheLastActionsTime) {
+    Testing::TestWorld world;
+    world.Scene().Extension<CameraSystem>().SetScreenSize(Window);
+    auto& queue = world.Engine().Extension<Input>().MakeSource<QueuedInputSource>();
+    InputRecorder recorder(world.Engine(), Window, false);
+    world.Step(2, 0.1f);
+    EXPECT_FALSE(recorder.LastTime().has_value());
+    queue.Push(Down(1, 1));
+    world.Step(1, 0.1f);
+    const double pressed = world.Engine().GetClock().time;
+    world.Step(3, 0.1f);
+    EXPECT_EQ(recorder.LastTime(), pressed);
+    EXPECT_TRUE(recorder.Events().empty());
 }

@@ -33,8 +33,8 @@ struct LevelReport {
 };
 
 // The report's line, the one format scripts read:
-//   "[Autoplay] Level 3 monster Level03: won after 1 lost attempt(s), 41.2 s of game time, coins 180"
-//   "[Autoplay] Level 1 monster Monster1: not won, 2 lost attempt(s), 36.4 s of game time, coins 100"
+//   "[Autoplay] Level 3 monster Level03: won after 0 lost attempt(s), 53.3 s of game time, coins 340"
+//   "[Autoplay] Level 1 monster Monster1: not won, 2 lost attempt(s), 36.9 s of game time, coins 100"
 std::string FormatLevelReport(const LevelReport& report);
 
 // Plays the shipped game the way a player does, through the pointer only: the start button, the tap

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 
 namespace Quillmere::App {
 
@@ -88,10 +89,13 @@ struct CommandLine {
         app.allow_extras();
         app.get_formatter()->column_width(26);
         app.footer("With --input and no --seconds a run ends 3 s of game time after the file's last event; with\n"
-                   "--seconds it ends then, even if events remain. Numbers are plain decimal. Ctrl+C (SIGINT) or\n"
+                   "--seconds it ends then, even if events remain. --autoplay ends the same way after its last\n"
+                   "input, once its levels are played, so its --record file played with --input and the same\n"
+                   "--seed and --size ends where it did. Numbers are plain decimal. Ctrl+C (SIGINT) or\n"
                    "SIGTERM ends a run cleanly: the frames stop, the game is torn down and its saved state kept,\n"
                    "and the exit code is 130 or 143; a second signal ends it at once. Exit codes: 0 done, 1 the\n"
-                   "game could not start or run, 2 bad options (a refused --input file among them).");
+                   "game could not start or run, or autoplay did not win every level, 2 bad options (a refused\n"
+                   "--input file among them).");
         const auto flag = [&](const std::string& name, const std::string& what) {
             flags.push_back(app.add_flag(name, what));
         };
@@ -110,6 +114,11 @@ struct CommandLine {
         option("--screenshot-every", "S", "and one every S seconds of game time, at most one a frame");
         option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
         option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
+        option("--record", "FILE", "write the run's pointer events to FILE at its end, in --input's format");
+        flag("--autoplay", "the bot plays, through the pointer, and prints a line a level");
+        option("--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)");
+        option("--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)");
+        option("--attempts", "N", "autoplay: a level lost N times ends the run (1 to 1000, default 10)");
         flag("--help,-h", "show this and exit");
     }
 };
@@ -182,6 +191,36 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
     o.inputFile = value("--input");
     if (o.inputFile && o.inputFile->empty()) {
         return "--input wants a file";
+    }
+    o.recordFile = value("--record");
+    if (o.recordFile && o.recordFile->empty()) {
+        return "--record wants a file";
+    }
+    o.autoplay = cl.app.get_option("--autoplay")->count() == 1;
+    for (const auto& [name, into, most] : {std::tuple{"--levels", &o.levels, 100000}, std::tuple{"--attempts", &o.attempts, 1000}}) {
+        if (const auto v = value(name)) {
+            const auto n = ReadWhole(*v);
+            if (!n || *n < 1 || *n > static_cast<uint64_t>(most)) {
+                return std::string(name) + " wants a whole number from 1 to " + std::to_string(most) + ", not " + Quoted(*v);
+            }
+            *into = static_cast<int>(*n);
+            if (!o.autoplay) {
+                return std::string(name) + " needs --autoplay";
+            }
+        }
+    }
+    if (const auto v = value("--strength")) {
+        const auto s = ReadPlainDecimal(*v);
+        if (!s || *s > 1) {
+            return "--strength wants a number from 0 to 1 in plain decimal, not " + Quoted(*v);
+        }
+        o.strength = static_cast<float>(*s);
+        if (!o.autoplay) {
+            return "--strength needs --autoplay";
+        }
+    }
+    if (o.autoplay && o.inputFile) {
+        return "--autoplay and --input both play the game: give one";
     }
     if (const auto v = value("--seconds")) {
         o.seconds = ReadPlainDecimal(*v);

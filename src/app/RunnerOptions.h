@@ -17,6 +17,11 @@ struct RunnerOptions {
     std::optional<std::string> screenshotDir; // PNGs of the frames go here
     std::optional<double> screenshotEvery;    // seconds of game time between them; none: only the last
     std::optional<std::string> inputFile;     // timed pointer events to play (app/InputScript.h)
+    std::optional<std::string> recordFile;    // the run's pointer actions are written here at its end
+    bool autoplay = false;                    // the bot plays (autoplay/Autoplayer.h)
+    int levels = 1;                           // autoplay: how many levels, from the stored one
+    float strength = 1;                       // autoplay: 0 (clumsy) to 1 (the bot at its best)
+    int attempts = 10;                        // autoplay: lost attempts that end a level, and the run
     int width = 540;                          // the window's size, and the screenshots'
     int height = 960;
     uint64_t seed = 0;

@@ -11,13 +11,19 @@
 #include "platform/core/Text.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/InputSource.h"
 #include "platform/input/TimedInputSource.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/SceneLoadError.h"
 #include "platform/scene/SceneManager.h"
 
 #include "app/InputScript.h"
 #include "app/RunnerOptions.h"
+#include "autoplay/Autoplayer.h"
 #include "game/GameComponents.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -175,6 +182,24 @@ private:
 // A script's last event is followed by this much game time, so what it set off plays out.
 constexpr double AfterTheLastInput = 3.0;
 
+// The --record file: a header that says how the run began and how to play it again, then its events.
+// False with the reason on stderr when it cannot be written.
+bool WriteRecording(const fs::path& file, const std::string& header,
+                    const std::vector<Platform::TimedPointerEvent>& events) {
+    std::string text = header;
+    for (const auto& e : events) {
+        text += Quillmere::App::FormatInputEvent(e) + "\n";
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::cerr << "quillmere: cannot write the recording " << file.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
 int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform::TimedPointerEvent>* input) {
     // The window first: without a display there is no point loading anything.
     std::unique_ptr<Platform::Sdl::Window> window;
@@ -242,9 +267,13 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     }
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + assets.string());
-    // Headless frames follow the game clock alone: a level load must not take fewer frames on a
-    // faster machine, or the same input would land elsewhere.
-    engine.Scenes().SetWaitForBackgroundReads(options.headless);
+    // A run that is to play again the same (headless, from a file, recorded, the bot's) meets each
+    // scene at the same frame however fast the machine reads it.
+    const bool repeatable = options.headless || input != nullptr || options.recordFile || options.autoplay;
+    engine.Scenes().SetWaitForBackgroundReads(repeatable);
+    // How the run began, for the recording's header: the saved level and coins as they were.
+    const int32_t startLevel = engine.Prefs().GetInt("Level");
+    const int32_t startCoins = engine.Prefs().GetInt("Money");
     // Headless runs keep the recording devices: they play nothing and give no pulses.
     Platform::Sdl::InstallSdlDevices(engine, options.headless);
     try {
@@ -260,10 +289,51 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
             engine, Platform::Vector2{static_cast<float>(options.width), static_cast<float>(options.height)},
             *input);
     }
+    const Platform::Vector2 windowSize{static_cast<float>(options.width), static_cast<float>(options.height)};
+    std::unique_ptr<Quillmere::Autoplay::Autoplayer> autoplayer;
+    if (options.autoplay) {
+        auto& pointer = engine.Extension<Platform::Input>().MakeSource<Platform::ScriptedInputSource>();
+        Quillmere::Autoplay::Autoplayer::Settings settings;
+        settings.levels = options.levels;
+        settings.seed = ro.engine.seed;
+        settings.strength = options.strength;
+        settings.attempts = options.attempts;
+        settings.onLevel = [&engine](const Quillmere::Autoplay::LevelReport& report) {
+            engine.GetLog().Message(Quillmere::Autoplay::FormatLevelReport(report));
+        };
+        autoplayer = std::make_unique<Quillmere::Autoplay::Autoplayer>(engine, pointer, settings);
+    }
+    // Autoplay's run ends a script's time after its last input: without --record only that is kept.
+    std::optional<Platform::InputRecorder> recorder;
+    if (options.recordFile || autoplayer) {
+        recorder.emplace(engine, windowSize, options.recordFile.has_value());
+    }
     double limit = options.seconds.value_or(-1);
     if (input != nullptr && !options.seconds) {
         limit = (input->empty() ? 0.0 : input->back().time) + AfterTheLastInput;
     }
+    bool autoplayEnded = false;
+    // A scene the bot cannot play (no orbit, no start button) ends the run with the reason.
+    std::string autoplayError;
+    const auto beforeFrame = [&](float delta) {
+        if (!autoplayer || autoplayEnded) {
+            return;
+        }
+        try {
+            autoplayer->BeforeFrame(delta);
+        } catch (const std::exception& e) {
+            autoplayError = e.what();
+            autoplayEnded = true;
+            limit = 0;
+            return;
+        }
+        if (autoplayer->Finished()) {
+            autoplayEnded = true;
+            if (!options.seconds) {
+                limit = recorder->LastTime().value_or(0.0) + AfterTheLastInput;
+            }
+        }
+    };
     bool shotsOk = true;
     const auto keepRunning = [&] {
         return StopSignal == 0 && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
@@ -277,7 +347,14 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     };
     if (window) {
         engine.GetLog().Message("[Runner] Window open, drawn with " + window->RendererName());
-        window->Run(engine, keepRunning, afterFrame);
+        Platform::Sdl::Window::Loop loop;
+        loop.keepRunning = keepRunning;
+        loop.beforeFrame = beforeFrame;
+        loop.afterFrame = afterFrame;
+        // The bot predicts its frames, and a recording plays again headless: both want a headless
+        // run's frames.
+        loop.fixedFrames = autoplayer != nullptr || options.recordFile.has_value();
+        window->Run(engine, loop);
     } else {
         const Platform::Vector2 screen{static_cast<float>(options.width), static_cast<float>(options.height)};
         while (keepRunning()) {
@@ -288,7 +365,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
             }
             const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
             // Headless frames are as long as the target frame rate says, run back to back.
-            engine.Frame(1.0f / static_cast<float>(fps));
+            const float delta = 1.0f / static_cast<float>(fps);
+            beforeFrame(delta);
+            engine.Frame(delta);
             afterFrame();
         }
     }
@@ -296,11 +375,52 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         engine.GetLog().Message(std::string("[Runner] Stopped by ") + SignalName(StopSignal) + " at " +
                                 Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
     }
+    bool failed = false;
+    if (!autoplayError.empty()) {
+        std::cerr << "quillmere: " << autoplayError << "\n";
+        failed = true;
+    }
+    if (autoplayer) {
+        const auto& reports = autoplayer->Reports();
+        int lost = 0;
+        int won = 0;
+        double seconds = 0;
+        for (const auto& r : reports) {
+            lost += r.lostAttempts;
+            won += r.won ? 1 : 0;
+            seconds += r.seconds;
+        }
+        const bool gaveUp = won < static_cast<int>(reports.size());
+        engine.GetLog().Message("[Autoplay] " + std::to_string(won) + " of " + std::to_string(options.levels) +
+                                " level(s) won, " + std::to_string(lost) + " lost attempt(s), " +
+                                fmt::format("{:.1f}", seconds) + " s of game time, coins " +
+                                std::to_string(engine.Prefs().GetInt("Money")) +
+                                (gaveUp                    ? ": level " + std::to_string(reports.back().level) + " was not won"
+                                 : !autoplayer->Finished() ? ": stopped before the end"
+                                                           : ""));
+        failed = failed || gaveUp;
+    }
+    if (options.recordFile) {
+        const std::string seed = std::to_string(ro.engine.seed);
+        const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+        const std::string header =
+            "# Recorded by quillmere" + std::string(autoplayer ? " (autoplay)" : "") + ", seed " + seed + ", size " +
+            size + ", from saved Level " + std::to_string(startLevel) + " and Money " + std::to_string(startCoins) +
+            " (0: none saved).\n"
+            "# Play it again from a data folder as it was then: quillmere --headless --input FILE --seed " +
+            seed + " --size " + size + "\n# (it ended at " +
+            Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) +
+            " s of game time; a run that stopped otherwise than 3 s after its last event wants --seconds that).\n"
+            "# seconds  verb  x  y   (window pixels from the top-left corner)\n";
+        if (!WriteRecording(*options.recordFile, header, recorder->Events())) {
+            return 1;
+        }
+    }
     // The last frame is pictured however the run ended.
     if (!shotsOk || (screenshots && !screenshots->AtEnd(engine))) {
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace

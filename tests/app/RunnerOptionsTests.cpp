@@ -65,6 +65,26 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
              o.dataDir = "-d";
              o.seedGiven = true;
          })},
+        {{"--autoplay"}, with([](RunnerOptions& o) { o.autoplay = true; })},
+        {{"--autoplay", "--levels", "24", "--strength", "0.25", "--attempts=3", "--record", "r.txt"},
+         with([](RunnerOptions& o) {
+             o.autoplay = true;
+             o.levels = 24;
+             o.strength = 0.25f;
+             o.attempts = 3;
+             o.recordFile = "r.txt";
+         })},
+        {{"--strength", "0", "--autoplay", "--levels=100000", "--attempts", "1000"}, with([](RunnerOptions& o) {
+             o.autoplay = true;
+             o.strength = 0;
+             o.levels = 100000;
+             o.attempts = 1000;
+         })},
+        // Any run may be recorded: a window's, a script's.
+        {{"--input", "in.txt", "--record", "out.txt"}, with([](RunnerOptions& o) {
+             o.inputFile = "in.txt";
+             o.recordFile = "out.txt";
+         })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(Joined(row.args));
@@ -84,6 +104,11 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
         EXPECT_EQ(got.height, want.height);
         EXPECT_EQ(got.seed, want.seed);
         EXPECT_EQ(got.seedGiven, want.seedGiven);
+        EXPECT_EQ(got.recordFile, want.recordFile);
+        EXPECT_EQ(got.autoplay, want.autoplay);
+        EXPECT_EQ(got.levels, want.levels);
+        EXPECT_EQ(got.strength, want.strength);
+        EXPECT_EQ(got.attempts, want.attempts);
     }
 }
 
@@ -144,6 +169,20 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--Seconds", "1"}, "unknown option '--Seconds'"},
         {{"--seconds", "1", "2"}, "unexpected argument '2'"},
         {{"--screenshot-every", "1"}, "--screenshot-every needs --screenshot-dir"},
+        // Autoplay's numbers, and what it cannot go with.
+        {{"--autoplay", "--levels", "0"}, "--levels wants a whole number from 1 to 100000, not '0'"},
+        {{"--autoplay", "--levels", "100001"}, "--levels wants a whole number from 1 to 100000, not '100001'"},
+        {{"--autoplay", "--levels", "2.5"}, "--levels wants a whole number from 1 to 100000, not '2.5'"},
+        {{"--autoplay", "--attempts", "0"}, "--attempts wants a whole number from 1 to 1000, not '0'"},
+        {{"--autoplay", "--strength", "1.5"}, "--strength wants a number from 0 to 1 in plain decimal, not '1.5'"},
+        {{"--autoplay", "--strength", "-0.5"}, "--strength wants a number from 0 to 1 in plain decimal, not '-0.5'"},
+        {{"--levels", "3"}, "--levels needs --autoplay"},
+        {{"--attempts", "3"}, "--attempts needs --autoplay"},
+        {{"--strength", "0.5"}, "--strength needs --autoplay"},
+        {{"--autoplay", "--input", "f"}, "--autoplay and --input both play the game: give one"},
+        {{"--autoplay=yes"}, "--autoplay takes no value, not 'yes'"},
+        {{"--record="}, "--record wants a file"},
+        {{"--record", "--autoplay"}, "--record needs a value, and '--autoplay' is an option"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ParseRunnerOptions(row.args).error, row.error) << Joined(row.args);
@@ -155,6 +194,7 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     EXPECT_EQ(usage.rfind("Usage: quillmere", 0), 0u) << usage;
     for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
                                "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--input FILE",
+                               "--record FILE", "--autoplay", "--levels N", "--strength S", "--attempts N",
                                "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }

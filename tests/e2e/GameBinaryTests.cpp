@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -228,6 +231,8 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
         {{"--seconds", "1", "--seconds", "2"}, 2, "--seconds is given more than once"},
         {{"--data-dir=", "--headless"}, 2, "--data-dir wants a folder"},
         {{"--input="}, 2, "--input wants a file"},
+        {{"--levels", "3"}, 2, "--levels needs --autoplay"},
+        {{"--autoplay", "--strength", "2"}, 2, "--strength wants a number from 0 to 1"},
     };
     for (const auto& row : rows) {
         const Result r = RunGame(row.args);
@@ -598,4 +603,222 @@ TEST(GameBinary, TheLevelRoadInputPlaysALossARetryAndAWinToTheSecondMonster) {
     EXPECT_EQ(saved.GetInt("Level"), 2);
     EXPECT_EQ(saved.GetInt("Money"), 180) << "100, three insects and the reward of 50";
     EXPECT_EQ(saved.GetInt("TooltipShown"), 1);
+}
+
+namespace {
+
+struct AutoplayLine {
+    int level = 0;
+    std::string monster;
+    bool won = false;
+    int lost = 0;
+    int coins = 0;
+};
+
+// The "[Autoplay] Level N monster NAME: won after K lost attempt(s), T s of game time, coins C" lines.
+std::vector<AutoplayLine> AutoplayLines(const std::string& out) {
+    std::vector<AutoplayLine> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[Autoplay] Level ", 0) != 0) {
+            continue;
+        }
+        AutoplayLine l;
+        char name[64] = {};
+        char result[16] = {};
+        double seconds = 0;
+        if (std::sscanf(line.c_str(), "[Autoplay] Level %d monster %63[^:]: %15s", &l.level, name, result) != 3) {
+            ADD_FAILURE() << "not an autoplay line: " << line;
+            continue;
+        }
+        l.monster = name;
+        l.won = std::string(result) == "won";
+        const char* rest = line.c_str() + line.find(':') + 2;
+        const int read = l.won ? std::sscanf(rest, "won after %d lost attempt(s), %lf s of game time, coins %d", &l.lost,
+                                             &seconds, &l.coins)
+                               : std::sscanf(rest, "not won, %d lost attempt(s), %lf s of game time, coins %d", &l.lost,
+                                             &seconds, &l.coins);
+        EXPECT_EQ(read, 3) << line;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The game's own lines: without autoplay's reports of them, and without what a window says of itself
+// and its devices.
+std::string WithoutAutoplay(const std::string& out) {
+    std::istringstream in(out);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("[Autoplay]", 0) != 0 && line.rfind("[Runner] Window open", 0) != 0 &&
+            line.rfind("[Audio] No sound device", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+// The shipped levels' monsters, in their order: the roots of the templates Main.json's factory lists.
+std::vector<std::string> ShippedMonsters() {
+    std::ifstream scene(QUILLMERE_SOURCE_DIR "/assets/scenes/Main.json");
+    const auto json = nlohmann::json::parse(scene);
+    std::vector<std::string> names;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& c : object.value("components", nlohmann::json::array())) {
+            if (c.at("type") == "MonsterFactory") {
+                for (const auto& m : c.at("_monsters")) {
+                    std::ifstream prefab(std::string(QUILLMERE_SOURCE_DIR "/assets/") + m.at("prefab").get<std::string>());
+                    names.push_back(nlohmann::json::parse(prefab).at("root").at("name"));
+                }
+            }
+        }
+        for (const auto& child : object.value("children", nlohmann::json::array())) {
+            walk(child);
+        }
+    };
+    for (const auto& object : json.at("objects")) {
+        walk(object);
+    }
+    return names;
+}
+
+// What a recording's header says to play it again with: "--seed N --size WxH".
+std::vector<std::string> ReplayArguments(const std::string& recording) {
+    const size_t at = recording.find("--input FILE ");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no replay command in the header:\n" << recording.substr(0, 400);
+        return {};
+    }
+    std::istringstream words(recording.substr(at + 13, recording.find('\n', at) - at - 13));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) {
+        args.push_back(w);
+    }
+    return args;
+}
+
+// A stored level to begin from.
+void StoreLevel(const fs::path& data, int level) {
+    Platform::PlayerPrefs prefs(data);
+    prefs.SetInt("Level", level);
+    ASSERT_TRUE(prefs.Save());
+}
+
+} // namespace
+
+// The bot at its best wins every shipped level within the bound, playing the game binary headless at
+// full speed, six levels a run from the stored one (four runs side by side cover all 24). Under the
+// address sanitizer, where six take three minutes, three levels a run in eight runs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int LevelsARun = 3;
+#else
+constexpr int LevelsARun = 6;
+#endif
+constexpr int AttemptsBound = 2;
+
+class AutoplayOverTheShippedLevels : public testing::TestWithParam<int> {};
+
+TEST_P(AutoplayOverTheShippedLevels, WinsEachWithinTheBound) {
+    const int first = GetParam();
+    const std::vector<std::string> monsters = ShippedMonsters();
+    ASSERT_EQ(monsters.size(), 24u);
+    Testing::TempDir data;
+    StoreLevel(data.Path(), first);
+    const Result r = RunGame({"--headless", "--autoplay", "--levels", std::to_string(LevelsARun), "--seed", "1",
+                              "--attempts", std::to_string(AttemptsBound), "--data-dir", data.Path().string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    const std::vector<AutoplayLine> lines = AutoplayLines(r.out);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(LevelsARun)) << WithoutAutoplay(r.out).size();
+    int coins = 100;
+    for (int i = 0; i < LevelsARun; ++i) {
+        const AutoplayLine& l = lines[static_cast<size_t>(i)];
+        SCOPED_TRACE("level " + std::to_string(l.level));
+        EXPECT_EQ(l.level, first + i);
+        EXPECT_EQ(l.monster, monsters[static_cast<size_t>(first + i - 1)]);
+        EXPECT_TRUE(l.won);
+        EXPECT_LT(l.lost, AttemptsBound);
+        EXPECT_GT(l.coins, coins) << "each win pays";
+        coins = l.coins;
+    }
+    EXPECT_NE(r.out.find("[Autoplay] " + std::to_string(LevelsARun) + " of " + std::to_string(LevelsARun) +
+                         " level(s) won"),
+              std::string::npos);
+    Platform::PlayerPrefs saved(data.Path());
+    // After the last template the factory starts again from the first.
+    EXPECT_EQ(saved.GetInt("Level"), first + LevelsARun > 24 ? 1 : first + LevelsARun);
+    EXPECT_EQ(saved.GetInt("Money"), coins);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameBinary, AutoplayOverTheShippedLevels, testing::Range(1, 25, LevelsARun),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Levels" + std::to_string(p.param) + "To" + std::to_string(p.param + LevelsARun - 1);
+                         });
+
+// A scene that is not the game the bot knows ends autoplay within a minute of game time, naming what
+// it waited for, instead of waiting for ever.
+TEST(GameBinary, AutoplayOnASceneWithoutTheGameSaysWhatItWaitedFor) {
+    Testing::TempDir assets;
+    CopyAssets(assets.Path() / "assets");
+    assets.Write("assets/scenes/Main.json", R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})");
+    Testing::TempDir data;
+    const Result r = RunGame({"--headless", "--autoplay", "--assets", (assets.Path() / "assets").string(), "--data-dir",
+                              data.Path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "quillmere: Autoplay: level 0 waited 60 s of game time for the start button (Canvas/Start)\n");
+    EXPECT_NE(r.out.find("[Autoplay] 0 of 1 level(s) won"), std::string::npos) << r.out;
+}
+
+// A clumsy bot's two levels with a loss and its retry, recorded, and the recording played on the seed its
+// header names: the same save and the same log, line for line.
+TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {
+    Testing::TempDir dir;
+    const fs::path recording = dir.Path() / "run.txt";
+    const Result played = RunGame({"--headless", "--autoplay", "--levels", "2", "--strength", "0", "--seed", "1",
+                                   "--record", recording.string(), "--data-dir", (dir.Path() / "played").string()});
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::vector<AutoplayLine> lines = AutoplayLines(played.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].won && lines[1].won);
+    ASSERT_GE(lines[0].lost + lines[1].lost, 1) << "the seed no longer loses: pick another that does";
+    EXPECT_NE(played.out.find("[Rule:Borders] Player stepped on border"), std::string::npos);
+
+    const std::string text = dir.Read("run.txt");
+    EXPECT_NE(text.find("# Recorded by quillmere (autoplay), seed 1, size 540x960"), std::string::npos) << text.substr(0, 400);
+    std::vector<std::string> replay{"--headless", "--input", recording.string(), "--data-dir",
+                                    (dir.Path() / "replayed").string()};
+    const std::vector<std::string> header = ReplayArguments(text);
+    EXPECT_EQ(header, (std::vector<std::string>{"--seed", "1", "--size", "540x960"}));
+    replay.insert(replay.end(), header.begin(), header.end());
+    const Result replayed = RunGame(replay);
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(dir.Read("replayed/prefs.json"), dir.Read("played/prefs.json"));
+    EXPECT_EQ(replayed.out, WithoutAutoplay(played.out));
+}
+
+// Autoplay in a window (SDL's offscreen driver), recorded: the window runs a headless run's frames, so
+// the recording played headless for the same game time gives the same log.
+TEST(GameBinary, AutoplayInAWindowRecordsWhatPlaysBackHeadless) {
+    Testing::TempDir dir;
+    const fs::path recording = dir.Path() / "window.txt";
+    Background window({"--autoplay", "--seconds", "8", "--seed", "3", "--record", recording.string(), "--data-dir",
+                       (dir.Path() / "window").string()},
+                      {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=none", "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(window.Started());
+    const std::optional<int> status = window.Exited(std::chrono::seconds(120));
+    ASSERT_TRUE(status.has_value()) << "the run did not end by itself";
+    ASSERT_TRUE(WIFEXITED(*status));
+    ASSERT_EQ(WEXITSTATUS(*status), 0) << window.Err();
+    const std::string out = window.Out();
+    EXPECT_NE(out.find("[Runner] Window open"), std::string::npos) << out;
+    EXPECT_NE(out.find("[Autoplay] 0 of 1 level(s) won, 0 lost attempt(s)"), std::string::npos) << out;
+    EXPECT_NE(out.find("[CameraInMenu] Camera moving to player"), std::string::npos) << "the bot got the barbers going";
+
+    std::vector<std::string> replay{"--headless", "--input", recording.string(), "--seconds", "8", "--data-dir",
+                                    (dir.Path() / "replayed").string()};
+    const std::vector<std::string> header = ReplayArguments(dir.Read("window.txt"));
+    replay.insert(replay.end(), header.begin(), header.end());
+    const Result replayed = RunGame(replay);
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, WithoutAutoplay(out));
+    EXPECT_EQ(dir.Read("replayed/prefs.json"), dir.Read("window/prefs.json"));
 }

@@ -37,7 +37,7 @@
 #include "support/GameWorld.h"
 #include "support/TempDir.h"
 #include "support/LevelRoad.h"
-#include "support/ShavingBot.h"
+#include "autoplay/ShavingBot.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,10 @@
 #include "platform/scene/SceneFile.h"
 #include "player/Borders.h"
 #include "player/Rotation.h"
+#include "autoplay/Autoplayer.h"
 #include "support/FaceFixture.h"
 #include "support/GameWorld.h"
-#include "support/ShavingBot.h"
+#include "autoplay/ShavingBot.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,11 @@ private:
     Platform::SubscriptionBag _subscriptions;
 };
 
+// The bot's frames, run by the test world.
+Quillmere::Autoplay::ShavingBot::Frame FramesOf(Testing::TestWorld& world) {
+    return [&world](float delta) { world.Step(1, delta); };
+}
+
 template <class T>
 T& Find(Platform::Scene& scene, const std::string& path) {
     auto* o = scene.Find(path);
@@ -117,8 +123,8 @@ public:
     Hairs& Goal() { return _goal; }
     Borders& Rules() { return _borders; }
     TapControl& Taps() { return *_taps; }
-    Testing::ShavingBot Bot(Testing::ShavingBot::Settings settings = {}) {
-        return Testing::ShavingBot(*_input, {_goal, _borders, _rotation, _camera}, settings);
+    Quillmere::Autoplay::ShavingBot Bot(Quillmere::Autoplay::ShavingBot::Settings settings = {}) {
+        return Quillmere::Autoplay::ShavingBot(*_input, {_goal, _borders, _rotation, _camera}, settings);
     }
 
 private:
@@ -225,8 +231,8 @@ TEST_P(ShavingBotFrameRates, ShavesTheShippedMonsterWithoutSteppingOnABorder) {
     auto loss = level.Rules().Lost().Subscribe([&] { ++lost; });
     ASSERT_GT(level.Goal().Shavables().size(), 100u) << "the shipped monster has its hairs";
 
-    Testing::ShavingBot bot = level.Bot();
-    const Testing::ShavingBot::Outcome outcome = bot.Shave(shipped.World(), c.delta);
+    Quillmere::Autoplay::ShavingBot bot = level.Bot();
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave(FramesOf(shipped.World()), c.delta);
 
     EXPECT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(lost, 0);
@@ -253,9 +259,9 @@ TEST(ShavingBot, ItsLosingTapOntoABorderPieceRaisesLostOnce) {
     Play& level = shipped.Level();
     int lost = 0;
     auto l = level.Rules().Lost().Subscribe([&] { ++lost; });
-    Testing::ShavingBot bot = level.Bot();
+    Quillmere::Autoplay::ShavingBot bot = level.Bot();
 
-    const Testing::ShavingBot::Outcome outcome = bot.Lose(shipped.World());
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Lose(FramesOf(shipped.World()));
 
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.taps, 1) << "the first tap it makes is the losing one";
@@ -279,11 +285,11 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
     Play play(f.World(), "Face", "Borders", "Shots/LevelStart");
     int lost = 0;
     auto loss = play.Rules().Lost().Subscribe([&] { ++lost; });
-    Testing::ShavingBot::Settings settings;
+    Quillmere::Autoplay::ShavingBot::Settings settings;
     settings.frameBudget = 60 * 40;
-    Testing::ShavingBot bot = play.Bot(settings);
+    Quillmere::Autoplay::ShavingBot bot = play.Bot(settings);
 
-    const Testing::ShavingBot::Outcome outcome = bot.Shave(f.World());
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave(FramesOf(f.World()));
 
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(lost, 0);
@@ -295,4 +301,32 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
     EXPECT_NE(outcome.failure.find("did not complete in 2400 frames"), std::string::npos) << outcome.failure;
     EXPECT_NE(outcome.failure.find("1 hairs left: Hair 1 at (-1.000, -2.000) (no safe landing cuts it"), std::string::npos)
         << outcome.failure;
+}
+
+// The clumsiest bot on the first shipped monster: its mistakes come from its seed alone (a seed
+// plays the same twice), and they cost it attempts, which the best bot never loses there.
+TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {
+    struct Play {
+        bool succeeded;
+        int taps;
+        int riskyTaps;
+        double seconds;
+        std::string failure;
+        bool operator==(const Play&) const = default;
+    };
+    const auto play = [](uint64_t seed) {
+        ShippedMonster shipped(7);
+        Quillmere::Autoplay::ShavingBot bot =
+            shipped.Level().Bot(Quillmere::Autoplay::Autoplayer::ForStrength(0, seed));
+        const auto o = bot.Shave(FramesOf(shipped.World()));
+        return Play{o.succeeded, o.taps, o.riskyTaps, o.seconds, o.failure};
+    };
+    int lost = 0;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Play first = play(seed);
+        EXPECT_EQ(play(seed), first);
+        lost += first.failure.rfind("lost at tap", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(lost, 0) << "four clumsy attempts at the first monster, and no loss";
 }

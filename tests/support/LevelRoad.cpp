@@ -165,10 +165,12 @@ bool LevelRoad::StartAndLand() {
     return StepUntil([&] { return Orbit().IsOrbiting(); }, 5);
 }
 
-ShavingBot LevelRoad::Bot() { return ShavingBot(*_input, {Goal(), *Monster().Borders(), Orbit(), *Camera::Main(S())}); }
+Quillmere::Autoplay::ShavingBot LevelRoad::Bot() {
+    return Quillmere::Autoplay::ShavingBot(*_input, {Goal(), *Monster().Borders(), Orbit(), *Camera::Main(S())});
+}
 
 std::string LevelRoad::ShaveEverything() {
-    ShavingBot bot = Bot();
+    Quillmere::Autoplay::ShavingBot bot = Bot();
     bool completed = false;
     bool lost = false;
     auto done = Goal().Completed().Subscribe([&] { completed = true; });
@@ -184,7 +186,7 @@ std::string LevelRoad::ShaveEverything() {
 }
 
 bool LevelRoad::LoseOnce() {
-    ShavingBot bot = Bot();
+    Quillmere::Autoplay::ShavingBot bot = Bot();
     bool lost = false;
     auto watch = Monster().Borders()->Lost().Subscribe([&] { lost = true; });
     for (int frame = 0; frame < static_cast<int>(120 / _settings.delta) && !lost; ++frame) {

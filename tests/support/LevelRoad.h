@@ -3,7 +3,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 #include "support/GameWorld.h"
-#include "support/ShavingBot.h"
+#include "autoplay/ShavingBot.h"
 
 #include <filesystem>
 #include <functional>
@@ -95,7 +95,7 @@ public:
 
     // From the start button to the barbers' landing, the quickest a player can. False if they never land.
     bool StartAndLand();
-    ShavingBot Bot();
+    Quillmere::Autoplay::ShavingBot Bot();
     // The bot steers until the goal completes; its failure, or empty.
     std::string ShaveEverything();
     // Walks the pair over the face as the shaving does, and steps onto a border once one is in reach.

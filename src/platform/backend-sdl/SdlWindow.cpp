@@ -11,6 +11,7 @@
 #include "platform/input/TimedInputSource.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -151,6 +152,25 @@ void Window::Present(Scene* scene) {
 
 void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
                  const std::function<void()>& afterFrame) {
+    Loop loop;
+    loop.keepRunning = keepRunning;
+    loop.afterFrame = afterFrame;
+    Run(engine, loop);
+}
+
+void Window::Run(Engine& engine, const Loop& loop) {
+    const auto& keepRunning = loop.keepRunning;
+    const auto frame = [&](float delta) {
+        if (loop.beforeFrame) {
+            loop.beforeFrame(delta);
+        }
+        engine.Frame(delta);
+        if (loop.afterFrame) {
+            loop.afterFrame();
+        }
+    };
+    // Real time not yet played, in fixed frames.
+    double owed = 0;
     auto& inputs = engine.Extension<Input>();
     std::unique_ptr<InputSource> script = inputs.TakeSource();
     SdlInputSource* mouse = nullptr;
@@ -213,9 +233,17 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
         }
         frameStart = seconds();
         pacer.Started(frameStart, fps);
-        engine.Frame(*gate.Next(false, frameStart));
-        if (afterFrame) {
-            afterFrame();
+        const float real = *gate.Next(false, frameStart);
+        if (loop.fixedFrames) {
+            // The very delta a headless run takes.
+            const float step = 1.0f / static_cast<float>(fps);
+            owed = std::min(owed + real, 4.0 * step);
+            while (owed + 1e-9 >= step && keepRunning()) {
+                frame(step);
+                owed -= step;
+            }
+        } else {
+            frame(real);
         }
         const double presentStart = seconds();
         Present(engine.ActiveScene());

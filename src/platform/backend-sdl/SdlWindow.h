@@ -51,11 +51,24 @@ public:
     bool HasVsync() const { return _vsync; }
     std::string RendererName() const;
 
+    struct Loop {
+        std::function<bool()> keepRunning;
+        // Before each engine frame, with the delta it is about to run with.
+        std::function<void(float delta)> beforeFrame;
+        std::function<void()> afterFrame;
+        // Frames of exactly one target-frame-rate step each, as many as real time has room for between
+        // two pictures (at most four; a slower machine plays slower): the game times are those of a
+        // headless run, so what happens in the window plays again headless to the same frames.
+        // Otherwise one frame a picture, as long as the real time between them.
+        bool fixedFrames = false;
+    };
+
     // Runs the engine in real time until the window closes or `keepRunning` says no. Installs an
     // SdlInputSource as the engine's input; a source already installed (a script) keeps playing
     // beside it, after the window's events of each frame. `afterFrame` runs after each engine frame.
     void Run(Engine& engine, const std::function<bool()>& keepRunning,
              const std::function<void()>& afterFrame = {});
+    void Run(Engine& engine, const Loop& loop);
 
 private:
     Window() = default;

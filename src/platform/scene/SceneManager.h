@@ -62,8 +62,9 @@ public:
 
     // Frame stage: activates a ready load whose activation is allowed.
     void Poll() override;
-    // A run on the game clock alone (headless) waits at Poll for a background read still going, so
-    // that a load takes the same frames on any machine, however fast the frames run.
+    // When set, the first Poll after a background load starts waits for its read to end, so the
+    // frame its scene is ready at does not hang on the machine's speed: a run played again from its
+    // input (a replay, an autoplay) meets every scene at the same frame.
     void SetWaitForBackgroundReads(bool wait) { _waitForReads = wait; }
     void SetInFrame(bool inFrame) override { _inFrame = inFrame; }
 

@@ -168,26 +168,29 @@ TEST_F(SceneManagerTest, ABackgroundLoadWaitsForActivationAtNinetyPercent) {
     EXPECT_EQ(Journal, (Lines{"OnDestroy first", "Awake second", "Start second", "Update second"}));
 }
 
-// On the game clock alone (headless) a load takes the frames its code says, never the wall time
-// of the read: the first frame after it started finds it read, held or not, broken or not.
-TEST_F(SceneManagerTest, WaitingForBackgroundReadsMakesALoadTakeTheSameFramesOnAnyMachine) {
-    Scenes().SetWaitForBackgroundReads(true);
-    World().LoadScene(First);
-    World().Step();
-    auto held = Scenes().LoadSceneAsync(Second);
-    held->SetAllowSceneActivation(false);
-    World().Step();
-    EXPECT_FLOAT_EQ(held->Progress(), 0.9f);
-    EXPECT_EQ(Scenes().ActiveIndex(), First);
-    held->SetAllowSceneActivation(true);
-    World().Step();
-    EXPECT_TRUE(held->IsDone());
-    EXPECT_EQ(Scenes().ActiveIndex(), Second);
-
-    auto broken = Scenes().LoadSceneAsync(Broken);
-    World().Step();
-    EXPECT_TRUE(broken->Failed());
-    EXPECT_EQ(Scenes().ActiveIndex(), Second);
+// A run that must play again the same waits for the read at the first poll: ready one frame after the
+// load began, held or not, and a broken file fails there too, however slow the read.
+TEST_F(SceneManagerTest, WaitingForReadsMakesABackgroundLoadReadyAtTheNextFrame) {
+    struct Row {
+        int scene;
+        bool allow;
+        bool failed;
+        int activeAfter;
+    };
+    for (const Row row : {Row{Second, true, false, Second}, Row{Second, false, false, First}, Row{Broken, true, true, First}}) {
+        SCOPED_TRACE("scene " + std::to_string(row.scene) + (row.allow ? ", activation allowed" : ", held back"));
+        World().LoadScene(First);
+        World().Step();
+        Scenes().SetWaitForBackgroundReads(true);
+        auto op = Scenes().LoadSceneAsync(row.scene);
+        op->SetAllowSceneActivation(row.allow);
+        World().Step();
+        EXPECT_EQ(op->Failed(), row.failed) << op->Error();
+        EXPECT_FLOAT_EQ(op->Progress(), row.failed ? 0.0f : row.allow ? 1.0f : 0.9f);
+        EXPECT_EQ(op->IsDone(), row.failed || row.allow);
+        EXPECT_EQ(Scenes().ActiveIndex(), row.activeAfter);
+        Scenes().SetWaitForBackgroundReads(false);
+    }
 }
 
 TEST_F(SceneManagerTest, ABackgroundLoadOfABrokenFileFailsAndTheOldSceneRunsOn) {

@@ -1,4 +1,4 @@
-#include "support/ShavingBot.h"
+#include "autoplay/ShavingBot.h"
 
 #include "goal/Hairs.h"
 #include "goal/Shavable.h"
@@ -22,7 +22,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace Testing {
+namespace Quillmere::Autoplay {
 
 using Platform::Vector2;
 using Platform::Vector3;
@@ -71,7 +71,8 @@ float ShavingBot::DistanceTo(const Platform::Collider2D& collider, Vector2 point
 ShavingBot::ShavingBot(Platform::ScriptedInputSource& input, Level level) : ShavingBot(input, level, Settings{}) {}
 
 ShavingBot::ShavingBot(Platform::ScriptedInputSource& input, Level level, Settings settings)
-    : _input(input), _level(level), _settings(settings), _random(settings.seed) {
+    : _input(input), _level(level), _settings(settings), _random(settings.seed),
+      _mistakes(settings.seed ^ 0x9e3779b97f4a7c15ull) {
     _subscriptions += _level.borders.Lost().Subscribe([this] { ++_losses; });
     _subscriptions += _level.hairs.Completed().Subscribe([this] { _completed = true; });
     _uncutAtProgress = RemainingHairs().size();
@@ -307,8 +308,9 @@ bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::ve
             }
         }
     }
-    return std::any_of(angles.begin(), angles.end(),
-                       [&](float a) { return std::abs(Wrap(landing.angle - a)) <= landing.window; });
+    return std::any_of(angles.begin(), angles.end(), [&](float a) {
+        return std::abs(Wrap(landing.angle - a)) <= landing.window + _settings.aimSlack;
+    });
 }
 
 bool ShavingBot::Fallback(const Landing& landing) {
@@ -352,13 +354,34 @@ bool ShavingBot::Decide(float delta) {
     std::erase_if(uncut, [&](const Shavable* h) { return Cuts(pose->centre, *h); });
     const std::optional<Landing> landing = NextLanding(*pose, delta);
     if (uncut.empty() || !landing) {
+        _pendingTap.reset();
         return false;
     }
+    // A tap decided earlier, late by the player's reaction: it lands wherever the orbit now is.
+    if (_pendingTap) {
+        if (--*_pendingTap > 0) {
+            return false;
+        }
+        _pendingTap.reset();
+        Tap(landing->point);
+        return true;
+    }
+    const bool cuts =
+        std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); });
     if (!std::all_of(landing->possible.begin(), landing->possible.end(), [&](Vector2 p) { return Safe(p); })) {
+        // A casual player goes for a hair near the edge now and then.
+        const bool chance = cuts && !_riskSeen && _settings.riskyTapChance > 0;
+        _riskSeen = cuts;
+        if (chance && std::uniform_real_distribution<float>(0, 1)(_mistakes) < _settings.riskyTapChance) {
+            ++_riskyTaps;
+            Tap(landing->point);
+            return true;
+        }
         return false;
     }
+    _riskSeen = false;
     int* kind = nullptr;
-    if (std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); })) {
+    if (cuts) {
         kind = &_cuttingTaps;
     } else if (Planned(*pose, *landing, uncut)) {
         kind = &_plannedTaps;
@@ -368,6 +391,14 @@ bool ShavingBot::Decide(float delta) {
         return false;
     }
     ++*kind;
+    if (_settings.reactionSeconds > 0) {
+        const float late = std::uniform_real_distribution<float>(0, _settings.reactionSeconds)(_mistakes);
+        const int frames = static_cast<int>(std::lround(late / delta));
+        if (frames > 0) {
+            _pendingTap = frames;
+            return false;
+        }
+    }
     Tap(landing->point);
     return true;
 }
@@ -387,7 +418,7 @@ bool ShavingBot::DecideToLose(float delta) {
     return true;
 }
 
-ShavingBot::Outcome ShavingBot::Shave(TestWorld& world, float delta) {
+ShavingBot::Outcome ShavingBot::Shave(const Frame& frame, float delta) {
     const Platform::Clock& clock = _level.rotation.Time();
     const double start = clock.time;
     const int tapsBefore = _taps;
@@ -395,16 +426,18 @@ ShavingBot::Outcome ShavingBot::Shave(TestWorld& world, float delta) {
     const int cuttingBefore = _cuttingTaps;
     const int plannedBefore = _plannedTaps;
     const int fallbackBefore = _fallbackTaps;
+    const int riskyBefore = _riskyTaps;
     Outcome outcome;
     while (outcome.frames < _settings.frameBudget && !_completed && _losses == lossesBefore) {
         Decide(delta);
-        world.Step(1, delta);
+        frame(delta);
         ++outcome.frames;
     }
     outcome.taps = _taps - tapsBefore;
     outcome.cuttingTaps = _cuttingTaps - cuttingBefore;
     outcome.plannedTaps = _plannedTaps - plannedBefore;
     outcome.fallbackTaps = _fallbackTaps - fallbackBefore;
+    outcome.riskyTaps = _riskyTaps - riskyBefore;
     outcome.closestToBorder = _closestToBorder;
     outcome.seconds = clock.time - start;
     if (_losses != lossesBefore) {
@@ -417,7 +450,7 @@ ShavingBot::Outcome ShavingBot::Shave(TestWorld& world, float delta) {
     return outcome;
 }
 
-ShavingBot::Outcome ShavingBot::Lose(TestWorld& world, float delta) {
+ShavingBot::Outcome ShavingBot::Lose(const Frame& frame, float delta) {
     const Platform::Clock& clock = _level.rotation.Time();
     const double start = clock.time;
     const int tapsBefore = _taps;
@@ -425,7 +458,7 @@ ShavingBot::Outcome ShavingBot::Lose(TestWorld& world, float delta) {
     Outcome outcome;
     while (outcome.frames < _settings.frameBudget && _losses == lossesBefore) {
         const bool tapped = DecideToLose(delta);
-        world.Step(1, delta);
+        frame(delta);
         ++outcome.frames;
         if (tapped && _losses == lossesBefore) {
             outcome.failure = fmt::format("tapped onto a border piece at {:.2f} s and no loss came", clock.time - start);
@@ -441,4 +474,4 @@ ShavingBot::Outcome ShavingBot::Lose(TestWorld& world, float delta) {
     return outcome;
 }
 
-} // namespace Testing
+} // namespace Quillmere::Autoplay

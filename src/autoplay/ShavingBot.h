@@ -2,9 +2,9 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
-#include "support/TestWorld.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -29,7 +29,7 @@ class Borders;
 } // namespace Quillmere
 class Shavable;
 
-namespace Testing {
+namespace Quillmere::Autoplay {
 
 // Plays a Hairs goal the way a player would: it only looks at the scene and taps. Each frame it
 // reads the pivot, the orbiting barber, the uncut hairs and the border pieces' colliders, works out
@@ -44,6 +44,9 @@ namespace Testing {
 // just left), otherwise it strides straight toward it (or up to 60 degrees off, where straight is
 // unsafe). Any safe landing that cuts an uncut hair is taken at once. After `orbitsWithoutProgress`
 // orbits with no hair cut it takes safe taps at random (seeded), near the hairs, until one is cut.
+//
+// Its Settings can give it a casual player's mistakes (late taps, taps near a border, looser aim),
+// drawn from a generator of their own; with none it plays as described.
 //
 // The barbers are the rotation's current pivot and its one sibling with a circle collider. The bot
 // keeps references to what it is given: they must outlive it.
@@ -65,6 +68,17 @@ public:
         int frameBudget = 60 * 300;
         uint64_t seed = 1;
         Platform::Vector2 tapViewport{0.5f, 0.2f};
+
+        // A casual player's mistakes; all zero, the bot plays its best. They draw from a generator of
+        // their own (seeded from `seed`), so the best play stays the same whatever they are set to.
+        // Game seconds between deciding to tap and the tap, drawn evenly from 0 to this for each tap:
+        // the orbit goes on meanwhile, and the tap lands wherever the barber then is.
+        float reactionSeconds = 0;
+        // The chance to tap anyway when a landing would cut a hair but comes too near a border piece,
+        // once for each stretch of frames where that holds.
+        float riskyTapChance = 0;
+        // Radians a tap may come off the angle its plan aims at, on either side.
+        float aimSlack = 0;
     };
     struct Outcome {
         bool succeeded = false;
@@ -73,6 +87,8 @@ public:
         int cuttingTaps = 0;
         int plannedTaps = 0;
         int fallbackTaps = 0;
+        // Of the taps: the mistakes' risky ones, onto landings near a border piece.
+        int riskyTaps = 0;
         // The nearest any landing the bot has tapped came to a border piece, from the barber's centre.
         float closestToBorder = 0;
         int frames = 0;
@@ -93,15 +109,19 @@ public:
     // The losing move: taps only when the coming frame's landing puts the barber well onto a piece.
     bool DecideToLose(float delta);
 
-    // Decides and steps frames until the goal completes; fails on a loss or when the budget is spent.
-    Outcome Shave(TestWorld& world, float delta = TestWorld::DefaultDelta);
-    // Decides to lose and steps frames until Lost is raised; fails when the budget is spent.
-    Outcome Lose(TestWorld& world, float delta = TestWorld::DefaultDelta);
+    // Runs one frame of `delta` seconds of the game the bot plays (a test world's step, the runner's frame).
+    using Frame = std::function<void(float delta)>;
+    static constexpr float DefaultDelta = 1.0f / 60.0f;
+    // Decides and runs frames until the goal completes; fails on a loss or when the budget is spent.
+    Outcome Shave(const Frame& frame, float delta = DefaultDelta);
+    // Decides to lose and runs frames until Lost is raised; fails when the budget is spent.
+    Outcome Lose(const Frame& frame, float delta = DefaultDelta);
 
     int Taps() const { return _taps; }
     int CuttingTaps() const { return _cuttingTaps; }
     int PlannedTaps() const { return _plannedTaps; }
     int FallbackTaps() const { return _fallbackTaps; }
+    int RiskyTaps() const { return _riskyTaps; }
     float ClosestToBorder() const { return _closestToBorder; }
     // The barber's collider radius, as last seen.
     float BarberRadius() const { return _radius; }
@@ -149,6 +169,11 @@ private:
     Level _level;
     Settings _settings;
     std::mt19937_64 _random;
+    std::mt19937_64 _mistakes;
+    // Frames left before a decided tap is made (reaction); none while no tap waits.
+    std::optional<int> _pendingTap;
+    // Whether the last frame's landing was already a risky one the bot had its chance at.
+    bool _riskSeen = false;
     float _radius = 0;
 
     std::optional<Pose> _last;
@@ -167,10 +192,11 @@ private:
     int _cuttingTaps = 0;
     int _plannedTaps = 0;
     int _fallbackTaps = 0;
+    int _riskyTaps = 0;
     float _closestToBorder = std::numeric_limits<float>::max();
     int _losses = 0;
     bool _completed = false;
     Platform::SubscriptionBag _subscriptions;
 };
 
-} // namespace Testing
+} // namespace Quillmere::Autoplay

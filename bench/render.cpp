@@ -1,12 +1,26 @@
-// The cost of drawing one busy frame offscreen: 400 sprites from a few SVGs, 20 lines, 4 trails and
-// 12 captions at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and
-// strips drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each
-// and their ratio, best of the repeats.
+// Two cases.
+//
+// Busy frame: one frame offscreen with 400 sprites from a few SVGs, 20 lines, 4 trails and 12 captions
+// at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and strips
+// drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each and
+// their ratio, best of the repeats.
+//
+// Shipped level: the first level played through assets/input/level-road.txt (seed 5) at the runner's
+// frame rate, every frame drawn at 540 x 960 (or --size) on the software renderer. Prints the steady
+// frame (median of the frames outside camera blends), the dearest frame inside and outside blends, how
+// many frames cost more than 2 ms over the steady one, the most rasterisations in a frame and the peak
+// picture memory.
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
-//   ./build/release/bench/bench_render [--frames N] [--repeats R]
+//   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
 
+#include "app/InputScript.h"
+#include "game/GameComponents.h"
 #include "platform/Runtime.h"
+#include "platform/cameras/CameraBrain.h"
+#include "platform/cameras/CameraSystem.h"
+#include "platform/input/Input.h"
+#include "platform/input/TimedInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
@@ -142,17 +156,135 @@ template <class F> double MillisPerFrame(int frames, F&& frame) {
     return Bench::TimePerCall<std::milli>(frames, [&frame](int) { frame(); });
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The shipped level as the runner plays it headless, drawn every frame.
+int LevelCase(const fs::path& root, int width, int height, double seconds) {
+    const fs::path assets = QUILLMERE_SOURCE_ASSETS;
+    const auto script =
+        Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", width, height);
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "%s\n", script.error.c_str());
+        return 1;
+    }
+    Runtime::Options options;
+    options.assetsRoot = assets;
+    options.dataDirectory = root / "level-data";
+    options.registerComponents = Quillmere::RegisterGameComponents;
+    options.registerAssets = Quillmere::RegisterGameAssets;
+    options.engine.errorPolicy = ErrorPolicy::Log;
+    options.engine.seed = 5;
+    Runtime runtime(options);
+    Engine& engine = runtime.GetEngine();
+    engine.Scenes().LoadScene(0);
+    const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
+    const double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
+
+    Sdl::SceneRenderer renderer(width, height);
+    struct Frame {
+        double ms;
+        int loads;
+        bool blending;
+    };
+    std::vector<Frame> frames;
+    int64_t peakBytes = 0;
+    while (engine.GetClock().time < end) {
+        Scene* scene = engine.ActiveScene();
+        if (scene == nullptr) {
+            break;
+        }
+        scene->Extension<CameraSystem>().SetScreenSize(screen);
+        const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
+        engine.Frame(1.0f / static_cast<float>(fps));
+        scene = engine.ActiveScene();
+        const Camera* camera = Camera::Main(*scene);
+        const auto* brain = camera != nullptr ? camera->GetGameObject().GetComponent<CameraBrain>() : nullptr;
+        const int loadsBefore = renderer.Textures().Loads();
+        const auto start = std::chrono::steady_clock::now();
+        renderer.Draw(*scene);
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
+                          brain != nullptr && brain->IsBlending()});
+        peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
+    }
+    if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
+        if (FILE* out = std::fopen(csv, "w")) {
+            std::fprintf(out, "frame,ms,rasterisations,blending\n");
+            for (size_t i = 0; i < frames.size(); ++i) {
+                std::fprintf(out, "%zu,%.3f,%d,%d\n", i, frames[i].ms, frames[i].loads, frames[i].blending ? 1 : 0);
+            }
+            std::fclose(out);
+        }
+    }
+    std::vector<double> steady;
+    double worstBlend = 0;
+    double worstOther = 0;
+    int blendFrames = 0;
+    int mostLoads = 0;
+    // The first frame rasterises everything the level shows: it is the cold start's, told apart.
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        mostLoads = std::max(mostLoads, f.loads);
+        if (f.blending) {
+            ++blendFrames;
+            worstBlend = std::max(worstBlend, f.ms);
+        } else {
+            steady.push_back(f.ms);
+            worstOther = std::max(worstOther, f.ms);
+        }
+    }
+    const double median = Median(steady);
+    int over = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        over += frames[i].ms > median + 2.0 ? 1 : 0;
+    }
+    std::printf("level %dx%d: %zu frames drawn, %d in camera blends\n", width, height, frames.size(), blendFrames);
+    std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
+                frames.front().loads);
+    std::printf("  steady frame (median)       %8.3f ms\n", median);
+    std::printf("  dearest frame in a blend    %8.3f ms\n", worstBlend);
+    std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
+    std::printf("  frames over steady + 2 ms   %8d\n", over);
+    std::printf("  most rasterisations a frame %8d\n", mostLoads);
+    std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int frames = 300;
     int repeats = 3;
+    int levelWidth = Width;
+    int levelHeight = Height;
+    std::string only;
+    double levelSeconds = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--frames") {
             frames = std::max(1, std::atoi(argv[i + 1]));
         } else if (key == "--repeats") {
             repeats = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--size") {
+            if (std::sscanf(argv[i + 1], "%dx%d", &levelWidth, &levelHeight) != 2 || levelWidth <= 0 ||
+                levelHeight <= 0) {
+                std::fprintf(stderr, "--size wants WxH, got %s\n", argv[i + 1]);
+                return 2;
+            }
+        } else if (key == "--seconds") {
+            levelSeconds = std::atof(argv[i + 1]);
+        } else if (key == "--only") {
+            only = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", key.c_str());
+            return 2;
         }
     }
     char pattern[] = "/tmp/quillmere-bench-XXXXXX";
@@ -174,7 +306,7 @@ int main(int argc, char** argv) {
 
     double bestOurs = 1e30;
     double bestPlain = 1e30;
-    {
+    if (only != "level") {
         Runtime::Options options;
         options.assetsRoot = root / "assets";
         options.dataDirectory = root / "data";
@@ -386,7 +518,11 @@ int main(int argc, char** argv) {
         SDL_DestroyRenderer(plain);
         SDL_FreeSurface(surface);
     }
+    int code = 0;
+    if (only != "busy") {
+        code = LevelCase(root, levelWidth, levelHeight, levelSeconds);
+    }
     std::error_code ec;
     fs::remove_all(root, ec);
-    return 0;
+    return code;
 }

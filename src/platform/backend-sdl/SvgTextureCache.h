@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -14,11 +15,24 @@ namespace Platform::Sdl {
 
 // Textures of image files for one SDL renderer. An SVG is rasterised at the pixel size it is drawn
 // at, so it stays sharp at any zoom; a bitmap is loaded once at its own size and scaled when drawn.
-// Textures not asked for during `keepFrames` frames are released, so sizes that changed once (a
-// zoom, a pulse) do not pile up.
+//
+// A camera blend or a pulse changes a picture's size every frame, and rasterising every picture every
+// frame stutters. So a size not held yet is rasterised at once only when the picture has no texture at
+// all (or when there is no budget); otherwise the nearest size held is drawn scaled, and the size waits:
+// at the end of the frame the waiting sizes are rasterised, the most stretched first, up to a budget of
+// pixels a frame. Memory is capped in bytes: past the cap, the textures used longest ago go first,
+// never one drawn in the current frame.
 class SvgTextureCache {
 public:
-    explicit SvgTextureCache(SDL_Renderer& renderer, int keepFrames = 120);
+    struct Options {
+        // Bytes (four a pixel) of textures kept beyond those drawn in the current frame.
+        int64_t maxBytes = int64_t{32} << 20;
+        // Pixels rasterised a frame for sizes that can wait; 0: every size is rasterised when asked for.
+        int64_t rasterPixelsPerFrame = 0;
+    };
+
+    SvgTextureCache(SDL_Renderer& renderer, Options options);
+    explicit SvgTextureCache(SDL_Renderer& renderer) : SvgTextureCache(renderer, Options{}) {}
     ~SvgTextureCache();
     SvgTextureCache(const SvgTextureCache&) = delete;
     SvgTextureCache& operator=(const SvgTextureCache&) = delete;
@@ -29,17 +43,23 @@ public:
     // would leave the range of an int.
     static constexpr float MaxDrawnSide = 1 << 20;
 
-    // The texture of `file` for drawing at `width` x `height` pixels (any floats). Null when the file
-    // cannot be decoded or the size is beyond MaxDrawnSide (or not a number); `error` then says why,
-    // once per file: a file that failed is not tried again at any size.
+    // A texture of `file` for drawing at `width` x `height` pixels (any floats): that size, or while it
+    // waits, the nearest one held. Null when the file cannot be decoded or the size is beyond
+    // MaxDrawnSide (or not a number); `error` then says why, once per file: a file that failed is not
+    // tried again at any size. Valid until the next EndFrame.
     SDL_Texture* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
 
-    // Ends a frame: releases what has gone unused for too long.
+    // Ends a frame: rasterises waiting sizes within the budget, then releases what is over the cap.
     void EndFrame();
 
     int Size() const { return static_cast<int>(_entries.size()); }
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
+    // Pixel memory of the textures held, at four bytes a pixel.
+    int64_t Bytes() const { return _bytes; }
+    // Sizes asked for in the last frame that were drawn from another size.
+    int Waiting() const { return static_cast<int>(_waiting.size()); }
+    const Options& GetOptions() const { return _options; }
 
     static bool IsSvg(const std::filesystem::path& file);
 
@@ -47,19 +67,31 @@ private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
+        int64_t bytes = 0;
     };
     using Key = std::tuple<std::string, int, int>;
+    struct Wait {
+        Key key;
+        float stretch; // how far the size drawn is from the one wanted, as a ratio >= 1
+    };
 
+    // Null with `error` set when the file cannot be decoded.
+    Entry* Make(const Key& key, std::string& error);
     SDL_Texture* Load(const std::filesystem::path& file, int width, int height, std::string& error);
+    // The held size of the picture nearest (by ratio) to `key`'s; null when none is held.
+    std::pair<Entry*, float> Nearest(const Key& key);
+    void Evict();
     // Reports `problem` through `error` the first time `file` has it.
     void TellOnce(std::set<std::string>& told, const std::string& file, const std::string& problem,
                   std::string* error);
 
     SDL_Renderer& _renderer;
-    int _keepFrames;
+    Options _options;
     uint64_t _frame = 0;
     int _loads = 0;
+    int64_t _bytes = 0;
     std::map<Key, Entry> _entries;
+    std::vector<Wait> _waiting;
     std::set<std::string> _broken;   // files that could not be decoded
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
 };

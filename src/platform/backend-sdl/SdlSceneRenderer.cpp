@@ -49,6 +49,13 @@ SceneRenderer::SceneRenderer(int width, int height, Options options) : _width(wi
     Start(options);
 }
 
+SceneRenderer::Options SceneRenderer::Live(int width, int height) {
+    Options o;
+    o.textures.immediate = false;
+    o.textures.maxBytes = std::max<int64_t>(int64_t{32} << 20, int64_t{4} * width * height * 4);
+    return o;
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer& target, Options options) : _renderer(&target) {
     Start(options);
 }

@@ -38,6 +38,9 @@ public:
     struct Options {
         SvgTextureCache::Options textures;
     };
+    // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
+    // kept up to a few screenfuls of `width` x `height`.
+    static Options Live(int width, int height);
 
     // Offscreen. Throws std::runtime_error when SDL cannot make the image or the renderer.
     SceneRenderer(int width, int height, Options options);

@@ -61,10 +61,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
 }
 
 Window::~Window() {
+    // Its textures belong to the renderer and go first.
     _scene.reset();
-    if (_texture != nullptr) {
-        SDL_DestroyTexture(_texture);
-    }
     if (_renderer != nullptr) {
         SDL_DestroyRenderer(_renderer);
     }
@@ -124,26 +122,16 @@ void Window::Present(Scene* scene) {
     if (w <= 0 || h <= 0) {
         return;
     }
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
     if (scene != nullptr) {
-        // A new size needs a new image and texture; the scene's cameras follow the image's size.
-        if (!_scene || _scene->Width() != w || _scene->Height() != h) {
-            _scene.reset();
-            if (_texture != nullptr) {
-                SDL_DestroyTexture(_texture);
-                _texture = nullptr;
-            }
-            _scene = std::make_unique<SceneRenderer>(w, h);
-            _texture =
-                SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        // Drawn at the renderer's output size, whatever it is this frame; the cache's cap is sized by
+        // the first screen, which is close enough to any later one.
+        if (!_scene) {
+            _scene = std::make_unique<SceneRenderer>(*_renderer, SceneRenderer::Live(w, h));
         }
         _scene->Draw(*scene);
-        const SDL_Surface* image = _scene->Image();
-        if (_texture != nullptr && image != nullptr) {
-            SDL_UpdateTexture(_texture, nullptr, image->pixels, image->pitch);
-            SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
-        }
+    } else {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
     }
     SDL_RenderPresent(_renderer);
 }

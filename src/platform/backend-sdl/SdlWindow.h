@@ -9,7 +9,6 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace Platform {
 class Engine;
@@ -22,7 +21,8 @@ class SceneRenderer;
 class SdlInputSource;
 
 // The game's window: portrait, resizable, drawn at the screen's full pixel density with vsync. The
-// scene is drawn offscreen by SceneRenderer at the drawable size and shown through a texture.
+// scene is drawn by SceneRenderer straight on the window's renderer (accelerated where the system has
+// one, its textures kept on the GPU), at the drawable size.
 class Window {
 public:
     struct Options {
@@ -62,7 +62,6 @@ private:
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    SDL_Texture* _texture = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
     AppLifecycle _lifecycle;
     bool _vsync = false;

@@ -29,6 +29,20 @@ SvgTextureCache::SvgTextureCache(SDL_Renderer& renderer, Options options)
     : _renderer(renderer), _options(options) {}
 
 SvgTextureCache::~SvgTextureCache() {
+    if (_worker.joinable()) {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+            _jobs.clear();
+        }
+        _wake.notify_all();
+        _worker.join();
+    }
+    for (const Done& d : _done) {
+        if (d.surface != nullptr) {
+            SDL_FreeSurface(d.surface);
+        }
+    }
     for (auto& [key, entry] : _entries) {
         if (entry.texture != nullptr) {
             SDL_DestroyTexture(entry.texture);
@@ -69,22 +83,32 @@ SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width
     if (auto it = _entries.find(key); it != _entries.end()) {
         entry = &it->second;
     } else {
-        auto [near, stretch] = _options.rasterPixelsPerFrame > 0 ? Nearest(key) : std::pair<Entry*, float>{};
-        if (near != nullptr) {
-            const auto same = std::find_if(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; });
-            if (same == _waiting.end()) {
-                _waiting.push_back({key, stretch});
+        auto [near, stretch] = !_options.immediate && svg ? Nearest(key) : std::pair<Entry*, float>{};
+        if (near == nullptr) {
+            // The first of this picture: small enough not to stall the frame, unless immediate.
+            Key first = key;
+            const int64_t pixels = int64_t{std::get<1>(key)} * std::get<2>(key);
+            if (!_options.immediate && svg && pixels > _options.firstPixels) {
+                const double s = std::sqrt(static_cast<double>(_options.firstPixels) / static_cast<double>(pixels));
+                first = Key{name, std::max(1, static_cast<int>(std::get<1>(key) * s)),
+                            std::max(1, static_cast<int>(std::get<2>(key) * s))};
             }
-            entry = near;
-        } else {
             std::string why;
-            entry = Make(key, why);
-            if (entry == nullptr) {
+            near = Make(first, why);
+            if (near == nullptr) {
                 // Whatever failed (a missing or broken file) fails at every size: one report for the file.
                 TellOnce(_broken, name, why, error);
                 return nullptr;
             }
+            stretch = Stretch(std::get<1>(key), std::get<2>(key), std::get<1>(first), std::get<2>(first));
         }
+        if (stretch > 1) {
+            const auto same = std::find_if(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; });
+            if (same == _waiting.end()) {
+                _waiting.push_back({key, stretch});
+            }
+        }
+        entry = near;
     }
     entry->lastUsed = _frame;
     return entry->texture;
@@ -107,9 +131,10 @@ std::pair<SvgTextureCache::Entry*, float> SvgTextureCache::Nearest(const Key& ke
 
 SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error) {
     SDL_Texture* texture = Load(std::get<0>(key), std::get<1>(key), std::get<2>(key), error);
-    if (texture == nullptr) {
-        return nullptr;
-    }
+    return texture != nullptr ? Insert(key, texture) : nullptr;
+}
+
+SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, SDL_Texture* texture) {
     int w = 0;
     int h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
@@ -135,39 +160,119 @@ SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width,
         error = "cannot decode " + file.string() + ": " + SDL_GetError();
         return nullptr;
     }
+    return ToTexture(surface, file.string(), error);
+}
+
+SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, std::string& error) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
-        error = "cannot make a texture of " + file.string() + ": " + SDL_GetError();
+        error = "cannot make a texture of " + file + ": " + SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
 }
 
-void SvgTextureCache::EndFrame() {
-    // The most stretched first: they look worst, and a size that keeps changing (a blend) catches up
-    // where it shows most.
-    std::stable_sort(_waiting.begin(), _waiting.end(), [](const Wait& a, const Wait& b) { return a.stretch > b.stretch; });
-    int64_t budget = _options.rasterPixelsPerFrame;
-    for (const Wait& w : _waiting) {
-        const int64_t pixels = int64_t{std::get<1>(w.key)} * std::get<2>(w.key);
-        if (pixels > budget) {
-            continue;
+namespace {
+SDL_Surface* Rasterise(const std::string& file, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+} // namespace
+
+void SvgTextureCache::Work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+        if (_stop) {
+            return;
         }
-        std::string ignored; // the file decoded at another size; a failure now just leaves it waiting
-        if (Entry* made = Make(w.key, ignored)) {
-            // Counts as drawn this frame: it is what the next frame will ask for.
-            made->lastUsed = _frame;
-            budget -= pixels;
+        const Key key = _jobs.front();
+        _jobs.pop_front();
+        _working = true;
+        lock.unlock();
+        // Only the file and SDL_image's own rasteriser: nothing of the renderer is touched here.
+        SDL_Surface* surface = Rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        lock.lock();
+        _done.push_back({key, surface});
+        _working = false;
+        if (_jobs.empty()) {
+            _idle.notify_all();
         }
     }
-    // A size bigger than a whole budget would never be made: it goes alone once nothing else waits.
-    if (budget == _options.rasterPixelsPerFrame && !_waiting.empty()) {
-        std::string ignored;
-        if (Entry* made = Make(_waiting.front().key, ignored)) {
-            made->lastUsed = _frame;
+}
+
+void SvgTextureCache::WaitForBackground() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _jobs.empty() && !_working; });
+}
+
+void SvgTextureCache::Collect() {
+    std::vector<Done> done;
+    {
+        std::lock_guard lock(_mutex);
+        // Oldest first, up to the frame's upload; the rest stay for the next frame.
+        int64_t bytes = 0;
+        size_t n = 0;
+        for (; n < _done.size() && bytes < _options.uploadBytesPerFrame; ++n) {
+            bytes += int64_t{std::get<1>(_done[n].key)} * std::get<2>(_done[n].key) * 4;
+            _busy.erase(_done[n].key);
         }
+        done.assign(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
+        _done.erase(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
+    }
+    for (const Done& d : done) {
+        ++_backgroundLoads;
+        if (d.surface == nullptr || _entries.count(d.key) != 0) {
+            // It decoded before, at another size: a failure now leaves the stand-in in place.
+            if (d.surface != nullptr) {
+                SDL_FreeSurface(d.surface);
+            }
+            continue;
+        }
+        std::string ignored;
+        if (SDL_Texture* texture = ToTexture(d.surface, std::get<0>(d.key), ignored)) {
+            // Counts as drawn this frame: it is what the next frame will ask for.
+            Insert(d.key, texture);
+        }
+    }
+}
+
+void SvgTextureCache::Hand(std::vector<Wait> wanted) {
+    // The most stretched first: they look worst, and a size that keeps changing (a blend) catches up
+    // where it shows most.
+    std::stable_sort(wanted.begin(), wanted.end(), [](const Wait& a, const Wait& b) { return a.stretch > b.stretch; });
+    {
+        std::lock_guard lock(_mutex);
+        for (const Key& k : _jobs) {
+            _busy.erase(k);
+        }
+        _jobs.clear();
+        for (const Wait& w : wanted) {
+            if (_busy.insert(w.key).second) {
+                _jobs.push_back(w.key);
+            }
+        }
+        if (_jobs.empty()) {
+            return;
+        }
+    }
+    if (!_worker.joinable()) {
+        _worker = std::thread([this] { Work(); });
+    }
+    _wake.notify_one();
+}
+
+void SvgTextureCache::EndFrame() {
+    if (!_options.immediate) {
+        Collect();
+        Hand(std::move(_waiting));
     }
     _waiting.clear();
     Evict();

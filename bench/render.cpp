@@ -13,6 +13,15 @@
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
 //   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
+//       [--pictures background|immediate]
+//
+// Our layer's own cost in the busy frame: the render stage's list (walking the registered renderers,
+// sorting, culling, everything in pixels) timed apart from rasterising it. Under callgrind, where timing
+// is noisy, count each apart:
+//
+//   valgrind --tool=callgrind --toggle-collect='Platform::RenderStage::Build*'
+//       ./build/release/bench/bench_render --only busy --frames 20 --repeats 1
+//   valgrind --tool=callgrind --toggle-collect='Platform::Sdl::SceneRenderer::Rasterise*' ...
 
 #include "app/InputScript.h"
 #include "game/GameComponents.h"
@@ -27,7 +36,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/RenderStage.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -165,7 +176,7 @@ double Median(std::vector<double> v) {
 }
 
 // The shipped level as the runner plays it headless, drawn every frame.
-int LevelCase(const fs::path& root, int width, int height, double seconds) {
+int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate) {
     const fs::path assets = QUILLMERE_SOURCE_ASSETS;
     const auto script =
         Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", width, height);
@@ -187,7 +198,10 @@ int LevelCase(const fs::path& root, int width, int height, double seconds) {
     engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
     const double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
 
-    Sdl::SceneRenderer renderer(width, height);
+    // As the window draws (pictures at a new size made in the background), on the software renderer.
+    Sdl::SceneRenderer::Options drawing = Sdl::SceneRenderer::Live(width, height);
+    drawing.textures.immediate = immediate;
+    Sdl::SceneRenderer renderer(width, height, drawing);
     struct Frame {
         double ms;
         int loads;
@@ -242,16 +256,29 @@ int LevelCase(const fs::path& root, int width, int height, double seconds) {
     }
     const double median = Median(steady);
     int over = 0;
+    // Against the frames about it (a second either way): a zoomed shot costs more throughout, a stutter
+    // stands out of its own shot.
+    int overLocal = 0;
+    double worstOverLocal = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         over += frames[i].ms > median + 2.0 ? 1 : 0;
+        std::vector<double> around;
+        for (size_t k = i > 120 ? i - 120 : 1; k < std::min(frames.size(), i + 121); ++k) {
+            around.push_back(frames[k].ms);
+        }
+        const double local = Median(around);
+        overLocal += frames[i].ms > local + 2.0 ? 1 : 0;
+        worstOverLocal = std::max(worstOverLocal, frames[i].ms - local);
     }
-    std::printf("level %dx%d: %zu frames drawn, %d in camera blends\n", width, height, frames.size(), blendFrames);
+    std::printf("level %dx%d (%s pictures): %zu frames drawn, %d in camera blends\n", width, height,
+                immediate ? "immediate" : "background", frames.size(), blendFrames);
     std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
                 frames.front().loads);
     std::printf("  steady frame (median)       %8.3f ms\n", median);
     std::printf("  dearest frame in a blend    %8.3f ms\n", worstBlend);
     std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
     std::printf("  frames over steady + 2 ms   %8d\n", over);
+    std::printf("  frames over the 2 s about them + 2 ms %d, the worst by %.3f ms\n", overLocal, worstOverLocal);
     std::printf("  most rasterisations a frame %8d\n", mostLoads);
     std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
     return 0;
@@ -266,6 +293,7 @@ int main(int argc, char** argv) {
     int levelHeight = Height;
     std::string only;
     double levelSeconds = 0;
+    bool immediate = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--frames") {
@@ -280,6 +308,8 @@ int main(int argc, char** argv) {
             }
         } else if (key == "--seconds") {
             levelSeconds = std::atof(argv[i + 1]);
+        } else if (key == "--pictures") {
+            immediate = std::string(argv[i + 1]) == "immediate";
         } else if (key == "--only") {
             only = argv[i + 1];
         } else {
@@ -495,9 +525,15 @@ int main(int argc, char** argv) {
         };
         drawPlain();
 
+        DrawList list;
+        RenderStage& stage = scene.Extension<RenderStage>();
+        double bestBuild = 1e30;
+        double bestRaster = 1e30;
         for (int r = 0; r < repeats; ++r) {
             bestOurs = std::min(bestOurs, MillisPerFrame(frames, [&] { ours.Draw(scene); }));
             bestPlain = std::min(bestPlain, MillisPerFrame(frames, drawPlain));
+            bestBuild = std::min(bestBuild, MillisPerFrame(frames, [&] { stage.Build(list, Width, Height); }));
+            bestRaster = std::min(bestRaster, MillisPerFrame(frames, [&] { ours.Rasterise(list, &scene); }));
         }
         std::printf("render %dx%d: %d sprites (%d textures), %d lines, %d trails, %d captions; %d frames, "
                     "best of %d\n",
@@ -506,6 +542,9 @@ int main(int argc, char** argv) {
         std::printf("  ours  (SceneRenderer::Draw) %8.3f ms/frame\n", bestOurs);
         std::printf("  plain (SDL loop)            %8.3f ms/frame\n", bestPlain);
         std::printf("  ratio                       %8.3f x\n", bestOurs / bestPlain);
+        std::printf("  our layer: the list         %8.3f ms/frame (%zu commands, %d culled; %.2f %% of the frame)\n",
+                    bestBuild, list.commands.size(), list.culled, 100.0 * bestBuild / bestOurs);
+        std::printf("  rasterising the list        %8.3f ms/frame\n", bestRaster);
         if (const char* out = std::getenv("BENCH_RENDER_PNG")) {
             ours.SavePng(std::string(out) + "-ours.png");
             IMG_SavePNG(surface, (std::string(out) + "-plain.png").c_str());
@@ -520,7 +559,7 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (only != "busy") {
-        code = LevelCase(root, levelWidth, levelHeight, levelSeconds);
+        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -63,7 +63,6 @@ SceneRenderer::SceneRenderer(SDL_Renderer& target, Options options) : _renderer(
 void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
-    _software = _driver == "software";
     _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
 }
@@ -167,45 +166,16 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, Scene* scene) {
     }
     const SDL_Color tint = ToSdl(c.tint);
     const SDL_FRect target = ToSdl(c.rect);
-    const bool turned = std::fmod(c.degrees, 360.0f) != 0;
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
     const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-    int tw = 0;
-    int th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const bool stretched = tw != static_cast<int>(std::ceil(c.rect.w)) || th != static_cast<int>(std::ceil(c.rect.h));
-    if (!_software || (!turned && flip == 0 && !stretched)) {
-        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(texture, tint.a);
-        if (!turned && flip == 0) {
-            SDL_RenderCopyF(_renderer, texture, nullptr, &target);
-        } else {
-            SDL_RenderCopyExF(_renderer, texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
-        }
-        return;
+    // A texture of another size (a stand-in while its own is made) is stretched over the rect.
+    if (std::fmod(c.degrees, 360.0f) == 0 && flip == 0) {
+        SDL_RenderCopyF(_renderer, texture, nullptr, &target);
+    } else {
+        SDL_RenderCopyExF(_renderer, texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     }
-    // Two triangles over the turned rect, the texture's corners swapped by the flips.
-    const float radians = c.degrees * 3.14159265f / 180.0f;
-    const float cs = std::cos(radians);
-    const float sn = std::sin(radians);
-    const float cx = c.rect.x + c.rect.w / 2;
-    const float cy = c.rect.y + c.rect.h / 2;
-    const float hw = c.rect.w / 2;
-    const float hh = c.rect.h / 2;
-    const float u0 = c.flipX ? 1.0f : 0.0f;
-    const float u1 = 1.0f - u0;
-    const float v0 = c.flipY ? 1.0f : 0.0f;
-    const float v1 = 1.0f - v0;
-    const auto corner = [&](float dx, float dy, float u, float v) {
-        // Clockwise on a y-down target.
-        return SDL_Vertex{{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs}, tint, {u, v}};
-    };
-    const SDL_Vertex quad[4] = {corner(-hw, -hh, u0, v0), corner(hw, -hh, u1, v0), corner(hw, hh, u1, v1),
-                                corner(-hw, hh, u0, v1)};
-    static constexpr int Indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderGeometry(_renderer, texture, quad, 4, Indices, 6);
 }
 
 void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene) {

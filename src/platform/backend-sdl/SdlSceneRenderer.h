@@ -91,9 +91,6 @@ private:
     SDL_Surface* _capture = nullptr; // on a given renderer, the last capture
     SDL_Renderer* _renderer = nullptr;
     bool _ownsRenderer = false;
-    // SDL's software renderer turns a picture by making a turned copy of it for every draw; drawn as
-    // two textured triangles it is sampled in place instead.
-    bool _software = false;
     std::string _driver;
     std::unique_ptr<SvgTextureCache> _textures;
     std::unique_ptr<TextRasterizer> _captions;

@@ -12,9 +12,6 @@
 namespace Platform {
 
 namespace {
-bool DrawsBefore(const Renderer* a, const Renderer* b, uint64_t seqA, uint64_t seqB) {
-    return a->SortingOrder() != b->SortingOrder() ? a->SortingOrder() < b->SortingOrder() : seqA < seqB;
-}
 
 // Root's creation id, then 1 + the sibling index of each object down to this one, then 0 and the
 // component's index on it: compared as sequences, an object's own components come before its children
@@ -41,15 +38,26 @@ RenderStage::RenderStage(Scene& scene) : _scene(scene) {}
 RenderStage::~RenderStage() = default;
 
 void RenderStage::Add(Renderer& r) {
-    r._drawSeq = _nextSeq++;
+    const GameObject& object = r.GetGameObject();
+    const auto& components = object.Components();
+    const auto at = std::find_if(components.begin(), components.end(),
+                                 [&r](const auto& owned) { return owned.get() == &r; });
+    r._drawObject = object.Id();
+    r._drawIndex = static_cast<uint64_t>(at - components.begin());
     _renderers.Add(r);
 }
 
 void RenderStage::SortRenderers() {
     auto& items = _renderers.items;
-    const auto before = [](const Renderer* a, const Renderer* b) { return DrawsBefore(a, b, a->_drawSeq, b->_drawSeq); };
+    const auto before = [](const Renderer* a, const Renderer* b) {
+        if (a->SortingOrder() != b->SortingOrder()) {
+            return a->SortingOrder() < b->SortingOrder();
+        }
+        return a->_drawObject != b->_drawObject ? a->_drawObject < b->_drawObject : a->_drawIndex < b->_drawIndex;
+    };
     if (!std::is_sorted(items.begin(), items.end(), before)) {
-        std::sort(items.begin(), items.end(), before);
+        // Stable: two renderers can tie on everything only after a component before them went.
+        std::stable_sort(items.begin(), items.end(), before);
         ++_sorts;
     }
 }

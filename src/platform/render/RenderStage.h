@@ -15,7 +15,8 @@ class ScreenElement;
 
 // Turns one scene into a DrawList. World renderers and screen elements register while awake; nothing
 // is found by walking the scene. Order of the list:
-//   1. world renderers by sorting order, ties in the order they registered (woke);
+//   1. world renderers by sorting order, ties in creation order: objects as created, then components
+//      in their order on an object (objects may wake in another order: a copied template's do);
 //   2. screen elements in hierarchy order: root objects by creation, each followed by its children
 //      depth first in sibling order, components in their order on an object.
 // Commands wholly outside their clip (the target) are left out. Sorting happens only on a frame whose
@@ -48,7 +49,6 @@ private:
     Scene& _scene;
     Roster<Renderer> _renderers;
     Roster<ScreenElement> _elements;
-    uint64_t _nextSeq = 0;
     int _sorts = 0;
     // Each element's place in the hierarchy, parallel to _elements.items, made again every frame (an
     // object may change parent at any time) into kept buffers.

@@ -44,7 +44,9 @@ private:
     friend class RenderStage;
     enum class Seen : uint8_t { Unknown, Visible, Hidden };
     Seen _seen = Seen::Unknown;
-    uint64_t _drawSeq = 0; // the stage's tie-break: when it registered
+    // The stage's tie-break, set when it registers: creation order (its object's, then its place on it).
+    uint64_t _drawObject = 0;
+    uint64_t _drawIndex = 0;
 };
 
 } // namespace Platform

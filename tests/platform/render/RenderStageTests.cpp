@@ -107,7 +107,7 @@ TEST_F(RenderStageTest, ASpriteIsPlacedInPixelsWithItsTintTurnAndMirror) {
     EXPECT_EQ(Build().background, (Color{0.1f, 0.2f, 0.3f, 1}));
 }
 
-TEST_F(RenderStageTest, OrderIsSortingOrderThenRegistrationAndSortsOnlyWhenItChanges) {
+TEST_F(RenderStageTest, OrderIsSortingOrderThenCreationAndSortsOnlyWhenItChanges) {
     SpriteRenderer& a = Add("A", {0, 0});
     SpriteRenderer& b = Add("B", {0, 0});
     SpriteRenderer& c = Add("C", {0, 0});
@@ -122,7 +122,7 @@ TEST_F(RenderStageTest, OrderIsSortingOrderThenRegistrationAndSortsOnlyWhenItCha
     };
     a.GetTransform().SetLocalScale({1.5f, 1.5f, 1}); // 72 px
     b.GetTransform().SetLocalScale({0.5f, 0.5f, 1}); // 24 px
-    EXPECT_EQ(order(), "bca") << "ties in registration order, a higher sorting order later";
+    EXPECT_EQ(order(), "bca") << "ties in creation order, a higher sorting order later";
     const int sorts = Stage().Sorts();
     Build();
     Build();

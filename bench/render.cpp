@@ -184,6 +184,8 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         std::fprintf(stderr, "%s\n", script.error.c_str());
         return 1;
     }
+    const char* dump = std::getenv("BENCH_RENDER_DUMP_FRAME");
+    const int dumpFrame = dump != nullptr ? std::atoi(dump) : -1;
     Runtime::Options options;
     options.assetsRoot = assets;
     options.dataDirectory = root / "level-data";
@@ -227,6 +229,26 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
                           brain != nullptr && brain->IsBlending()});
         peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
+        // What one frame drew, to see where a dear frame goes.
+        if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
+            const DrawList whole = renderer.LastList();
+            for (const DrawCommand& c : whole.commands) {
+                // Each command alone, over the background, against the background alone.
+                DrawList one = whole;
+                one.commands = {c};
+                DrawList none = whole;
+                none.commands.clear();
+                const double alone = MillisPerFrame(20, [&] { renderer.Rasterise(one, scene); }) -
+                                     MillisPerFrame(20, [&] { renderer.Rasterise(none, scene); });
+                std::printf("  %d %s %.0f,%.0f %.0fx%.0f %.0f deg alpha %.2f, %u vertices: %.3f ms\n",
+                            static_cast<int>(c.kind), c.sprite != nullptr ? c.sprite->path.filename().c_str() : "-",
+                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.a, c.count, alone);
+                if (c.kind == DrawKind::Text) {
+                    std::printf("    \"%s\" at %d px, wrapped at %d\n", renderer.LastList().texts[c.text].c_str(),
+                                c.fontPixels, c.wrapWidth);
+                }
+            }
+        }
     }
     if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
         if (FILE* out = std::fopen(csv, "w")) {

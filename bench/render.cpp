@@ -13,7 +13,10 @@
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
 //   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
-//       [--pictures background|immediate]
+//       [--pictures background|immediate] [--target image|window]
+//
+// --target window draws the level on a hidden window's accelerated renderer (SDL's offscreen video
+// driver, Mesa through EGL) instead of the software image, each frame timed until its pixels are drawn.
 //
 // Our layer's own cost in the busy frame: the render stage's list (walking the registered renderers,
 // sorting, culling, everything in pixels) timed apart from rasterising it. Under callgrind, where timing
@@ -176,7 +179,33 @@ double Median(std::vector<double> v) {
 }
 
 // The shipped level as the runner plays it headless, drawn every frame.
-int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate) {
+// A hidden window of SDL's offscreen video driver with its accelerated renderer (Mesa's, through EGL),
+// as the game's window draws; null with the reason on stderr when there is none.
+struct HiddenWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    HiddenWindow(int width, int height) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+            (window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN)) == nullptr ||
+            (renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) == nullptr) {
+            std::fprintf(stderr, "no accelerated renderer: %s\n", SDL_GetError());
+        }
+    }
+    ~HiddenWindow() {
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+};
+
+int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate, bool onWindow) {
     const fs::path assets = QUILLMERE_SOURCE_ASSETS;
     const auto script =
         Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", width, height);
@@ -203,7 +232,18 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     // As the window draws (pictures at a new size made in the background), on the software renderer.
     Sdl::SceneRenderer::Options drawing = Sdl::SceneRenderer::Live(width, height);
     drawing.textures.immediate = immediate;
-    Sdl::SceneRenderer renderer(width, height, drawing);
+    std::unique_ptr<HiddenWindow> hidden;
+    std::unique_ptr<Sdl::SceneRenderer> made;
+    if (onWindow) {
+        hidden = std::make_unique<HiddenWindow>(width, height);
+        if (hidden->renderer == nullptr) {
+            return 1;
+        }
+        made = std::make_unique<Sdl::SceneRenderer>(*hidden->renderer, drawing);
+    } else {
+        made = std::make_unique<Sdl::SceneRenderer>(width, height, drawing);
+    }
+    Sdl::SceneRenderer& renderer = *made;
     struct Frame {
         double ms;
         int loads;
@@ -225,6 +265,13 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         const int loadsBefore = renderer.Textures().Loads();
         const auto start = std::chrono::steady_clock::now();
         renderer.Draw(*scene);
+        if (onWindow) {
+            // Waits for the driver to have drawn it: reading a pixel back cannot run ahead of the frame.
+            Uint32 pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(hidden->renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            SDL_RenderPresent(hidden->renderer);
+        }
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
                           brain != nullptr && brain->IsBlending()});
@@ -292,8 +339,8 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         overLocal += frames[i].ms > local + 2.0 ? 1 : 0;
         worstOverLocal = std::max(worstOverLocal, frames[i].ms - local);
     }
-    std::printf("level %dx%d (%s pictures): %zu frames drawn, %d in camera blends\n", width, height,
-                immediate ? "immediate" : "background", frames.size(), blendFrames);
+    std::printf("level %dx%d on %s (%s pictures): %zu frames drawn, %d in camera blends\n", width, height,
+                renderer.DriverName().c_str(), immediate ? "immediate" : "background", frames.size(), blendFrames);
     std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
                 frames.front().loads);
     std::printf("  steady frame (median)       %8.3f ms\n", median);
@@ -316,6 +363,7 @@ int main(int argc, char** argv) {
     std::string only;
     double levelSeconds = 0;
     bool immediate = false;
+    bool onWindow = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--frames") {
@@ -330,6 +378,8 @@ int main(int argc, char** argv) {
             }
         } else if (key == "--seconds") {
             levelSeconds = std::atof(argv[i + 1]);
+        } else if (key == "--target") {
+            onWindow = std::string(argv[i + 1]) == "window";
         } else if (key == "--pictures") {
             immediate = std::string(argv[i + 1]) == "immediate";
         } else if (key == "--only") {
@@ -581,7 +631,7 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (only != "busy") {
-        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate);
+        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate, onWindow);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

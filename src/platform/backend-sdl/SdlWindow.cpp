@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
         return std::unique_ptr<Window>();
     };
     std::unique_ptr<Window> w(new Window());
+    w->_openedAt = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail("cannot start SDL's video");
     }
@@ -156,6 +158,7 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
     PauseGate gate(engine, seconds());
     double frameStart = seconds();
     bool wasPaused = false;
+    bool shown = false;
     while (keepRunning()) {
         if (!PollEvents(&input)) {
             break;
@@ -186,6 +189,12 @@ void Window::Run(Engine& engine, const std::function<bool()>& keepRunning,
             afterFrame();
         }
         Present(engine.ActiveScene());
+        if (!shown) {
+            shown = true;
+            engine.GetLog().Message("[Runner] First frame on screen " +
+                                    std::to_string(static_cast<int>(std::lround((seconds() - _openedAt) * 1000))) +
+                                    " ms after the window began to open");
+        }
     }
     engine.Extension<Input>().SetSource(nullptr);
 }

@@ -66,6 +66,8 @@ private:
     AppLifecycle _lifecycle;
     bool _vsync = false;
     bool _videoInitialised = false;
+    // When Open began, for the start-up time told once the first frame is on screen.
+    double _openedAt = 0;
 };
 
 } // namespace Platform::Sdl

@@ -38,7 +38,7 @@ public:
         // (screenshots, tests).
         bool immediate = true;
         // Bytes (four a pixel) of textures kept beyond those drawn in the current frame.
-        int64_t maxBytes = int64_t{32} << 20;
+        int64_t maxBytes = int64_t{16} << 20;
         // Not immediate: the largest first rasterisation of a picture, in pixels.
         int64_t firstPixels = 128 * 128;
         // Not immediate: bytes of finished rasterisations made into textures a frame.

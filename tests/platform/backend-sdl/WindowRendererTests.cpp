@@ -17,6 +17,10 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -138,6 +142,10 @@ TEST(WindowRenderer, DrawsTheSamePictureAsTheSoftwareImage) {
     SceneRenderer software(Width, Height);
     software.Draw(w.Scene());
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver keeps allocations of its own until the process ends; they are not ours to find.
+    __lsan::ScopedDisabler driverAllocations;
+#endif
     HiddenWindow hidden;
     ASSERT_EQ(hidden.problem, "");
     SceneRenderer onWindow(*hidden.renderer, SceneRenderer::Options{});

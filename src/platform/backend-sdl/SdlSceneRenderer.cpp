@@ -169,8 +169,14 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, Scene* scene) {
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+    const bool turned = std::fmod(c.degrees, 360.0f) != 0;
+    // An opaque picture, unfaded and upright, covers what is under it: copied, not blended (the
+    // software renderer's blend is most of a full-screen backdrop's cost). Turned, its corners must
+    // stay clear, so it blends.
+    SDL_SetTextureBlendMode(texture, !turned && tint.a == 255 && _textures->Opaque(texture) ? SDL_BLENDMODE_NONE
+                                                                                           : SDL_BLENDMODE_BLEND);
     // A texture of another size (a stand-in while its own is made) is stretched over the rect.
-    if (std::fmod(c.degrees, 360.0f) == 0 && flip == 0) {
+    if (!turned && flip == 0) {
         SDL_RenderCopyF(_renderer, texture, nullptr, &target);
     } else {
         SDL_RenderCopyExF(_renderer, texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,

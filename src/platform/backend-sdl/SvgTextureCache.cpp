@@ -16,6 +16,23 @@ int TextureSide(float pixels) {
     return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
 }
 
+// Whether every pixel's alpha is full; only RGBA32 surfaces (what SDL_image rasterises to) are looked at.
+bool AllOpaque(const SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || s->format->BytesPerPixel != 4) {
+        return false;
+    }
+    // RGBA32 is R, G, B, A in memory on every machine.
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            if (row[4 * x + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // How far apart two sizes are, as a ratio >= 1 of the side that differs most.
 float Stretch(int w0, int h0, int w1, int h1) {
     const auto ratio = [](int a, int b) {
@@ -160,10 +177,11 @@ SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width,
         error = "cannot decode " + file.string() + ": " + SDL_GetError();
         return nullptr;
     }
-    return ToTexture(surface, file.string(), error);
+    return ToTexture(surface, file.string(), AllOpaque(surface), error);
 }
 
-SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, std::string& error) {
+SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, bool opaque,
+                                        std::string& error) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
@@ -171,7 +189,15 @@ SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string&
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (opaque) {
+        _opaque.insert(texture);
+    }
     return texture;
+}
+
+void SvgTextureCache::Destroy(SDL_Texture* texture) {
+    _opaque.erase(texture);
+    SDL_DestroyTexture(texture);
 }
 
 namespace {
@@ -199,8 +225,9 @@ void SvgTextureCache::Work() {
         lock.unlock();
         // Only the file and SDL_image's own rasteriser: nothing of the renderer is touched here.
         SDL_Surface* surface = Rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        const bool opaque = surface != nullptr && AllOpaque(surface);
         lock.lock();
-        _done.push_back({key, surface});
+        _done.push_back({key, surface, opaque});
         _working = false;
         if (_jobs.empty()) {
             _idle.notify_all();
@@ -237,7 +264,7 @@ void SvgTextureCache::Collect() {
             continue;
         }
         std::string ignored;
-        if (SDL_Texture* texture = ToTexture(d.surface, std::get<0>(d.key), ignored)) {
+        if (SDL_Texture* texture = ToTexture(d.surface, std::get<0>(d.key), d.opaque, ignored)) {
             // Counts as drawn this frame: it is what the next frame will ask for.
             Insert(d.key, texture);
         }
@@ -298,7 +325,7 @@ void SvgTextureCache::Evict() {
         if (_bytes <= _options.maxBytes + current) {
             break;
         }
-        SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         _bytes -= it->second.bytes;
         _entries.erase(it);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 struct SDL_Renderer;
@@ -81,6 +82,8 @@ public:
     const Options& GetOptions() const { return _options; }
 
     static bool IsSvg(const std::filesystem::path& file);
+    // Every pixel of it fully covers what is under it: drawn untinted and unfaded it needs no blending.
+    bool Opaque(SDL_Texture* texture) const { return _opaque.count(texture) != 0; }
 
 private:
     struct Entry {
@@ -97,13 +100,15 @@ private:
     struct Done {
         Key key;
         SDL_Surface* surface; // null when it could not be decoded
+        bool opaque;
     };
 
     // Null with `error` set when the file cannot be decoded.
     Entry* Make(const Key& key, std::string& error);
     Entry* Insert(const Key& key, SDL_Texture* texture);
     SDL_Texture* Load(const std::filesystem::path& file, int width, int height, std::string& error);
-    SDL_Texture* ToTexture(SDL_Surface* surface, const std::string& file, std::string& error);
+    SDL_Texture* ToTexture(SDL_Surface* surface, const std::string& file, bool opaque, std::string& error);
+    void Destroy(SDL_Texture* texture);
     void Work();
     void Hand(std::vector<Wait> wanted);
     void Collect();
@@ -124,6 +129,7 @@ private:
     std::set<std::string> _broken;   // files that could not be decoded
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
     int _backgroundLoads = 0;
+    std::unordered_set<SDL_Texture*> _opaque;
 
     // Shared with the worker, under _mutex.
     std::mutex _mutex;

@@ -1,19 +1,47 @@
-// The cost of drawing one busy frame offscreen: 400 sprites from a few SVGs, 20 lines, 4 trails and
-// 12 captions at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and
-// strips drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each
-// and their ratio, best of the repeats.
+// Two cases.
+//
+// Busy frame: one frame offscreen with 400 sprites from a few SVGs, 20 lines, 4 trails and 12 captions
+// at 540 x 960, drawn through our scene renderer and, in the same run, the same textures and strips
+// drawn by a plain SDL loop with the same software renderer. Prints milliseconds per frame for each and
+// their ratio, best of the repeats.
+//
+// Shipped level: the first level played through assets/input/level-road.txt (seed 5) at the runner's
+// frame rate, every frame drawn at 540 x 960 (or --size) on the software renderer. Prints the steady
+// frame (median of the frames outside camera blends), the dearest frame inside and outside blends, how
+// many frames cost more than 2 ms over the steady one, the most rasterisations in a frame and the peak
+// picture memory.
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
-//   ./build/release/bench/bench_render [--frames N] [--repeats R]
+//   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
+//       [--pictures background|immediate] [--target image|window]
+//
+// --target window draws the level on a hidden window's accelerated renderer (SDL's offscreen video
+// driver, Mesa through EGL) instead of the software image, each frame timed until its pixels are drawn.
+//
+// Our layer's own cost in the busy frame: the render stage's list (walking the registered renderers,
+// sorting, culling, everything in pixels) timed apart from rasterising it. Under callgrind, where timing
+// is noisy, count each apart:
+//
+//   valgrind --tool=callgrind --toggle-collect='Platform::RenderStage::Build*'
+//       ./build/release/bench/bench_render --only busy --frames 20 --repeats 1
+//   valgrind --tool=callgrind --toggle-collect='Platform::Sdl::SceneRenderer::Rasterise*' ...
 
+#include "app/InputScript.h"
+#include "game/GameComponents.h"
 #include "platform/Runtime.h"
+#include "platform/cameras/CameraBrain.h"
+#include "platform/cameras/CameraSystem.h"
+#include "platform/input/Input.h"
+#include "platform/input/TimedInputSource.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/RenderStage.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -142,17 +170,223 @@ template <class F> double MillisPerFrame(int frames, F&& frame) {
     return Bench::TimePerCall<std::milli>(frames, [&frame](int) { frame(); });
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The shipped level as the runner plays it headless, drawn every frame.
+// A hidden window of SDL's offscreen video driver with its accelerated renderer (Mesa's, through EGL),
+// as the game's window draws; null with the reason on stderr when there is none.
+struct HiddenWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    HiddenWindow(int width, int height) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
+            (window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN)) == nullptr ||
+            (renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) == nullptr) {
+            std::fprintf(stderr, "no accelerated renderer: %s\n", SDL_GetError());
+        }
+    }
+    ~HiddenWindow() {
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+};
+
+int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate, bool onWindow) {
+    const fs::path assets = QUILLMERE_SOURCE_ASSETS;
+    const auto script =
+        Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", width, height);
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "%s\n", script.error.c_str());
+        return 1;
+    }
+    const char* dump = std::getenv("BENCH_RENDER_DUMP_FRAME");
+    const int dumpFrame = dump != nullptr ? std::atoi(dump) : -1;
+    Runtime::Options options;
+    options.assetsRoot = assets;
+    options.dataDirectory = root / "level-data";
+    options.registerComponents = Quillmere::RegisterGameComponents;
+    options.registerAssets = Quillmere::RegisterGameAssets;
+    options.engine.errorPolicy = ErrorPolicy::Log;
+    options.engine.seed = 5;
+    Runtime runtime(options);
+    Engine& engine = runtime.GetEngine();
+    engine.Scenes().LoadScene(0);
+    const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
+    const double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
+
+    // As the window draws (pictures at a new size made in the background), on the software renderer.
+    Sdl::SceneRenderer::Options drawing = Sdl::SceneRenderer::Live(width, height);
+    drawing.textures.immediate = immediate;
+    std::unique_ptr<HiddenWindow> hidden;
+    std::unique_ptr<Sdl::SceneRenderer> made;
+    if (onWindow) {
+        hidden = std::make_unique<HiddenWindow>(width, height);
+        if (hidden->renderer == nullptr) {
+            return 1;
+        }
+        made = std::make_unique<Sdl::SceneRenderer>(*hidden->renderer, drawing);
+    } else {
+        made = std::make_unique<Sdl::SceneRenderer>(width, height, drawing);
+    }
+    Sdl::SceneRenderer& renderer = *made;
+    struct Frame {
+        double ms;
+        int loads;
+        bool blending;
+    };
+    std::vector<Frame> frames;
+    int64_t peakBytes = 0;
+    while (engine.GetClock().time < end) {
+        Scene* scene = engine.ActiveScene();
+        if (scene == nullptr) {
+            break;
+        }
+        scene->Extension<CameraSystem>().SetScreenSize(screen);
+        const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
+        engine.Frame(1.0f / static_cast<float>(fps));
+        scene = engine.ActiveScene();
+        const Camera* camera = Camera::Main(*scene);
+        const auto* brain = camera != nullptr ? camera->GetGameObject().GetComponent<CameraBrain>() : nullptr;
+        const int loadsBefore = renderer.Textures().Loads();
+        const auto start = std::chrono::steady_clock::now();
+        renderer.Draw(*scene);
+        if (onWindow) {
+            // Waits for the driver to have drawn it: reading a pixel back cannot run ahead of the frame.
+            Uint32 pixel = 0;
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(hidden->renderer, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+            SDL_RenderPresent(hidden->renderer);
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
+                          brain != nullptr && brain->IsBlending()});
+        peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
+        // What one frame drew, to see where a dear frame goes.
+        if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
+            const DrawList whole = renderer.LastList();
+            for (const DrawCommand& c : whole.commands) {
+                // Each command alone, over the background, against the background alone.
+                DrawList one = whole;
+                one.commands = {c};
+                DrawList none = whole;
+                none.commands.clear();
+                const double alone = MillisPerFrame(20, [&] { renderer.Rasterise(one, scene); }) -
+                                     MillisPerFrame(20, [&] { renderer.Rasterise(none, scene); });
+                std::printf("  %d %s %.0f,%.0f %.0fx%.0f %.0f deg alpha %.2f, %u vertices: %.3f ms\n",
+                            static_cast<int>(c.kind), c.sprite != nullptr ? c.sprite->path.filename().c_str() : "-",
+                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.a, c.count, alone);
+                if (c.kind == DrawKind::Text) {
+                    std::printf("    \"%s\" at %d px, wrapped at %d\n", renderer.LastList().texts[c.text].c_str(),
+                                c.fontPixels, c.wrapWidth);
+                }
+            }
+        }
+    }
+    if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
+        if (FILE* out = std::fopen(csv, "w")) {
+            std::fprintf(out, "frame,ms,rasterisations,blending\n");
+            for (size_t i = 0; i < frames.size(); ++i) {
+                std::fprintf(out, "%zu,%.3f,%d,%d\n", i, frames[i].ms, frames[i].loads, frames[i].blending ? 1 : 0);
+            }
+            std::fclose(out);
+        }
+    }
+    std::vector<double> steady;
+    double worstBlend = 0;
+    double worstOther = 0;
+    int blendFrames = 0;
+    int mostLoads = 0;
+    // The first frame rasterises everything the level shows: it is the cold start's, told apart.
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        mostLoads = std::max(mostLoads, f.loads);
+        if (f.blending) {
+            ++blendFrames;
+            worstBlend = std::max(worstBlend, f.ms);
+        } else {
+            steady.push_back(f.ms);
+            worstOther = std::max(worstOther, f.ms);
+        }
+    }
+    const double median = Median(steady);
+    int over = 0;
+    // Against the frames about it (a second either way): a zoomed shot costs more throughout, a stutter
+    // stands out of its own shot.
+    int overLocal = 0;
+    double worstOverLocal = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        over += frames[i].ms > median + 2.0 ? 1 : 0;
+        std::vector<double> around;
+        for (size_t k = i > 120 ? i - 120 : 1; k < std::min(frames.size(), i + 121); ++k) {
+            around.push_back(frames[k].ms);
+        }
+        const double local = Median(around);
+        overLocal += frames[i].ms > local + 2.0 ? 1 : 0;
+        worstOverLocal = std::max(worstOverLocal, frames[i].ms - local);
+    }
+    std::printf("level %dx%d on %s (%s pictures): %zu frames drawn, %d in camera blends\n", width, height,
+                renderer.DriverName().c_str(), immediate ? "immediate" : "background", frames.size(), blendFrames);
+    std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
+                frames.front().loads);
+    std::printf("  steady frame (median)       %8.3f ms\n", median);
+    std::printf("  dearest frame in a blend    %8.3f ms\n", worstBlend);
+    std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
+    std::printf("  frames over steady + 2 ms   %8d\n", over);
+    std::printf("  frames over the 2 s about them + 2 ms %d, the worst by %.3f ms\n", overLocal, worstOverLocal);
+    std::printf("  most rasterisations a frame %8d\n", mostLoads);
+    std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int frames = 300;
     int repeats = 3;
+    int levelWidth = Width;
+    int levelHeight = Height;
+    std::string only;
+    double levelSeconds = 0;
+    bool immediate = false;
+    bool onWindow = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--frames") {
             frames = std::max(1, std::atoi(argv[i + 1]));
         } else if (key == "--repeats") {
             repeats = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--size") {
+            if (std::sscanf(argv[i + 1], "%dx%d", &levelWidth, &levelHeight) != 2 || levelWidth <= 0 ||
+                levelHeight <= 0) {
+                std::fprintf(stderr, "--size wants WxH, got %s\n", argv[i + 1]);
+                return 2;
+            }
+        } else if (key == "--seconds") {
+            levelSeconds = std::atof(argv[i + 1]);
+        } else if (key == "--target") {
+            onWindow = std::string(argv[i + 1]) == "window";
+        } else if (key == "--pictures") {
+            immediate = std::string(argv[i + 1]) == "immediate";
+        } else if (key == "--only") {
+            only = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", key.c_str());
+            return 2;
         }
     }
     char pattern[] = "/tmp/quillmere-bench-XXXXXX";
@@ -174,7 +408,7 @@ int main(int argc, char** argv) {
 
     double bestOurs = 1e30;
     double bestPlain = 1e30;
-    {
+    if (only != "level") {
         Runtime::Options options;
         options.assetsRoot = root / "assets";
         options.dataDirectory = root / "data";
@@ -363,9 +597,15 @@ int main(int argc, char** argv) {
         };
         drawPlain();
 
+        DrawList list;
+        RenderStage& stage = scene.Extension<RenderStage>();
+        double bestBuild = 1e30;
+        double bestRaster = 1e30;
         for (int r = 0; r < repeats; ++r) {
             bestOurs = std::min(bestOurs, MillisPerFrame(frames, [&] { ours.Draw(scene); }));
             bestPlain = std::min(bestPlain, MillisPerFrame(frames, drawPlain));
+            bestBuild = std::min(bestBuild, MillisPerFrame(frames, [&] { stage.Build(list, Width, Height); }));
+            bestRaster = std::min(bestRaster, MillisPerFrame(frames, [&] { ours.Rasterise(list, &scene); }));
         }
         std::printf("render %dx%d: %d sprites (%d textures), %d lines, %d trails, %d captions; %d frames, "
                     "best of %d\n",
@@ -374,6 +614,9 @@ int main(int argc, char** argv) {
         std::printf("  ours  (SceneRenderer::Draw) %8.3f ms/frame\n", bestOurs);
         std::printf("  plain (SDL loop)            %8.3f ms/frame\n", bestPlain);
         std::printf("  ratio                       %8.3f x\n", bestOurs / bestPlain);
+        std::printf("  our layer: the list         %8.3f ms/frame (%zu commands, %d culled; %.2f %% of the frame)\n",
+                    bestBuild, list.commands.size(), list.culled, 100.0 * bestBuild / bestOurs);
+        std::printf("  rasterising the list        %8.3f ms/frame\n", bestRaster);
         if (const char* out = std::getenv("BENCH_RENDER_PNG")) {
             ours.SavePng(std::string(out) + "-ours.png");
             IMG_SavePNG(surface, (std::string(out) + "-plain.png").c_str());
@@ -386,7 +629,11 @@ int main(int argc, char** argv) {
         SDL_DestroyRenderer(plain);
         SDL_FreeSurface(surface);
     }
+    int code = 0;
+    if (only != "busy") {
+        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate, onWindow);
+    }
     std::error_code ec;
     fs::remove_all(root, ec);
-    return 0;
+    return code;
 }

@@ -650,8 +650,9 @@ std::string WithoutAutoplay(const std::string& out) {
     std::istringstream in(out);
     std::string kept;
     for (std::string line; std::getline(in, line);) {
+        // The window's own lines, one of them on the wall clock, are not the game's.
         if (line.rfind("[Autoplay]", 0) != 0 && line.rfind("[Runner] Window open", 0) != 0 &&
-            line.rfind("[Audio] No sound device", 0) != 0) {
+            line.rfind("[Runner] First frame on screen", 0) != 0 && line.rfind("[Audio] No sound device", 0) != 0) {
             kept += line + "\n";
         }
     }

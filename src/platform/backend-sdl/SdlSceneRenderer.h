@@ -3,6 +3,7 @@
 #include "platform/backend-sdl/SvgTextureCache.h"
 #include "platform/backend-sdl/TextRasterizer.h"
 #include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,17 +12,10 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_FRect;
+struct SDL_Vertex;
 
 namespace Platform {
-class Camera;
-class GameObject;
-class Image;
-class LineRenderer;
 class Scene;
-class SpriteRenderer;
-class Text;
-class TrailRenderer;
 } // namespace Platform
 
 namespace Platform::Sdl {
@@ -34,52 +28,74 @@ struct Rgba {
     friend constexpr bool operator==(Rgba, Rgba) = default;
 };
 
-// Draws a scene through its main camera into an offscreen RGBA image with SDL's software renderer;
-// needs no display and no SDL_Init. Sprites, lines and trails are drawn together by sorting order,
-// ties in creation order. The UI is drawn over the world in the order it catches taps: root objects
-// in creation order, each followed by its children depth first.
+// Draws a scene through its main camera: the scene's RenderStage makes the frame's DrawList, and this
+// only rasterises it. Either offscreen, into an RGBA image with SDL's software renderer (needs no
+// display and no SDL_Init: screenshots, tests), or on a renderer it is given (the window's, on the GPU
+// where there is one), at that renderer's output size. Pictures and captions are textures of the
+// renderer drawn on, kept from frame to frame.
 class SceneRenderer {
 public:
-    // Throws std::runtime_error when SDL cannot make the image or the renderer.
-    SceneRenderer(int width, int height);
+    struct Options {
+        SvgTextureCache::Options textures;
+    };
+    // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
+    // kept up to a few screenfuls of `width` x `height`.
+    static Options Live(int width, int height);
+
+    // Offscreen. Throws std::runtime_error when SDL cannot make the image or the renderer.
+    SceneRenderer(int width, int height, Options options);
+    SceneRenderer(int width, int height) : SceneRenderer(width, height, Options{}) {}
+    // On `target`, which must outlive this.
+    SceneRenderer(SDL_Renderer& target, Options options);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
+    // The size of the last frame drawn (offscreen: the image's, from the start).
     int Width() const { return _width; }
     int Height() const { return _height; }
 
-    // Gives the scene's cameras this image's size, then draws one frame. Without a main camera the
-    // image is cleared to black.
+    // Gives the scene's cameras the target's size, then draws one frame. Without a main camera the
+    // world is black.
     void Draw(Scene& scene);
+    // Rasterises a list made elsewhere; `scene` (may be null) hears of pictures that cannot be drawn.
+    void Rasterise(const DrawList& list, Scene* scene);
 
-    // False with the reason in `error` when the file cannot be written.
+    // Offscreen, the image itself; on a given renderer, a copy of its pixels taken now (call it after
+    // Draw and before the renderer presents). False with the reason in `error` when it cannot be had.
+    bool Capture(std::string* error = nullptr);
+    // False with the reason in `error` when the file cannot be written (on a given renderer, of the
+    // last Capture).
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
     // The pixel at column x, row y counted from the top, as in the saved image.
     Rgba PixelAt(int x, int y) const;
 
     const SvgTextureCache& Textures() const { return *_textures; }
     const TextRasterizer& Captions() const { return *_captions; }
-    // The drawn image, for showing it on a window.
-    const SDL_Surface* Image() const { return _surface; }
+    // The frame's commands, as last drawn.
+    const DrawList& LastList() const { return _list; }
+    // The drawn image (offscreen) or the last capture.
+    const SDL_Surface* Image() const { return _surface != nullptr ? _surface : _capture; }
+    // The SDL render driver drawn with ("software", "opengl", ...).
+    const std::string& DriverName() const { return _driver; }
 
 private:
-    void DrawSprite(const Camera& camera, SpriteRenderer& sprite, Scene& scene);
-    void DrawStrip(const Camera& camera, const std::vector<Vector3>& points, float startWidth, float endWidth,
-                   Color startColor, Color endColor);
-    Vector2 ToPixels(const Camera& camera, Vector3 world) const;
-    void DrawUi(const GameObject& object, Scene& scene, float canvasScale);
-    void DrawImage(const Platform::Image& image, Bounds2D rect, Scene& scene);
-    void DrawText(const Text& text, Bounds2D layoutRect, Bounds2D drawnRect, float canvasScale, Scene& scene);
-    // Screen pixels (y up) to the image's pixels (y down).
-    SDL_FRect ToPixelRect(Bounds2D rect) const;
+    void Start(const Options& options);
+    void DrawPicture(const DrawCommand& c, Scene* scene);
+    void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
+    void Warn(Scene* scene, const std::string& message) const;
 
-    int _width;
-    int _height;
-    SDL_Surface* _surface = nullptr;
+    int _width = 0;
+    int _height = 0;
+    SDL_Surface* _surface = nullptr; // offscreen only
+    SDL_Surface* _capture = nullptr; // on a given renderer, the last capture
     SDL_Renderer* _renderer = nullptr;
+    bool _ownsRenderer = false;
+    std::string _driver;
     std::unique_ptr<SvgTextureCache> _textures;
     std::unique_ptr<TextRasterizer> _captions;
+    DrawList _list;
+    std::vector<SDL_Vertex> _vertices;
     bool _fontProblemTold = false;
 };
 

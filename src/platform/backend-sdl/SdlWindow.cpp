@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
         return std::unique_ptr<Window>();
     };
     std::unique_ptr<Window> w(new Window());
+    w->_openedAt = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail("cannot start SDL's video");
     }
@@ -63,10 +65,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
 }
 
 Window::~Window() {
+    // Its textures belong to the renderer and go first.
     _scene.reset();
-    if (_texture != nullptr) {
-        SDL_DestroyTexture(_texture);
-    }
     if (_renderer != nullptr) {
         SDL_DestroyRenderer(_renderer);
     }
@@ -126,26 +126,16 @@ void Window::Present(Scene* scene) {
     if (w <= 0 || h <= 0) {
         return;
     }
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
     if (scene != nullptr) {
-        // A new size needs a new image and texture; the scene's cameras follow the image's size.
-        if (!_scene || _scene->Width() != w || _scene->Height() != h) {
-            _scene.reset();
-            if (_texture != nullptr) {
-                SDL_DestroyTexture(_texture);
-                _texture = nullptr;
-            }
-            _scene = std::make_unique<SceneRenderer>(w, h);
-            _texture =
-                SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        // Drawn at the renderer's output size, whatever it is this frame; the cache's cap is sized by
+        // the first screen, which is close enough to any later one.
+        if (!_scene) {
+            _scene = std::make_unique<SceneRenderer>(*_renderer, SceneRenderer::Live(w, h));
         }
         _scene->Draw(*scene);
-        const SDL_Surface* image = _scene->Image();
-        if (_texture != nullptr && image != nullptr) {
-            SDL_UpdateTexture(_texture, nullptr, image->pixels, image->pitch);
-            SDL_RenderCopy(_renderer, _texture, nullptr, nullptr);
-        }
+    } else {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
     }
     SDL_RenderPresent(_renderer);
 }
@@ -197,6 +187,7 @@ void Window::Run(Engine& engine, const Loop& loop) {
     int measuredFrames = 0;
     double measureStart = 0;
     double blockedInPresent = 0;
+    bool shown = false;
     while (keepRunning()) {
         if (!PollEvents(&input)) {
             break;
@@ -263,6 +254,12 @@ void Window::Run(Engine& engine, const Loop& loop) {
                 }
                 measuredFrames = 0;
             }
+        }
+        if (!shown) {
+            shown = true;
+            engine.GetLog().Message("[Runner] First frame on screen " +
+                                    std::to_string(static_cast<int>(std::lround((seconds() - _openedAt) * 1000))) +
+                                    " ms after the window began to open");
         }
     }
     engine.Extension<Input>().SetSource(nullptr);

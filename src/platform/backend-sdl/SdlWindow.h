@@ -9,7 +9,6 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace Platform {
 class Engine;
@@ -22,7 +21,8 @@ class SceneRenderer;
 class SdlInputSource;
 
 // The game's window: portrait, resizable, drawn at the screen's full pixel density with vsync. The
-// scene is drawn offscreen by SceneRenderer at the drawable size and shown through a texture.
+// scene is drawn by SceneRenderer straight on the window's renderer (accelerated where the system has
+// one, its textures kept on the GPU), at the drawable size.
 class Window {
 public:
     struct Options {
@@ -75,11 +75,12 @@ private:
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    SDL_Texture* _texture = nullptr;
     std::unique_ptr<SceneRenderer> _scene;
     AppLifecycle _lifecycle;
     bool _vsync = false;
     bool _videoInitialised = false;
+    // When Open began, for the start-up time told once the first frame is on screen.
+    double _openedAt = 0;
 };
 
 } // namespace Platform::Sdl

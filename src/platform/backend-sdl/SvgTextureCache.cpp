@@ -15,11 +15,51 @@ namespace {
 int TextureSide(float pixels) {
     return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
 }
+
+// Whether every pixel's alpha is full; only RGBA32 surfaces (what SDL_image rasterises to) are looked at.
+bool AllOpaque(const SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || s->format->BytesPerPixel != 4) {
+        return false;
+    }
+    // RGBA32 is R, G, B, A in memory on every machine.
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            if (row[4 * x + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// How far apart two sizes are, as a ratio >= 1 of the side that differs most.
+float Stretch(int w0, int h0, int w1, int h1) {
+    const auto ratio = [](int a, int b) {
+        return a > b ? static_cast<float>(a) / static_cast<float>(b) : static_cast<float>(b) / static_cast<float>(a);
+    };
+    return std::max(ratio(w0, w1), ratio(h0, h1));
+}
 } // namespace
 
-SvgTextureCache::SvgTextureCache(SDL_Renderer& renderer, int keepFrames) : _renderer(renderer), _keepFrames(keepFrames) {}
+SvgTextureCache::SvgTextureCache(SDL_Renderer& renderer, Options options)
+    : _renderer(renderer), _options(options) {}
 
 SvgTextureCache::~SvgTextureCache() {
+    if (_worker.joinable()) {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+            _jobs.clear();
+        }
+        _wake.notify_all();
+        _worker.join();
+    }
+    for (const Done& d : _done) {
+        if (d.surface != nullptr) {
+            SDL_FreeSurface(d.surface);
+        }
+    }
     for (auto& [key, entry] : _entries) {
         if (entry.texture != nullptr) {
             SDL_DestroyTexture(entry.texture);
@@ -56,19 +96,68 @@ SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width
     const bool svg = IsSvg(file);
     // Bitmaps have a single entry, whatever size they are drawn at.
     const Key key{name, svg ? TextureSide(std::abs(width)) : 0, svg ? TextureSide(std::abs(height)) : 0};
-    auto it = _entries.find(key);
-    if (it == _entries.end()) {
-        std::string why;
-        SDL_Texture* texture = Load(file, std::get<1>(key), std::get<2>(key), why);
-        if (texture == nullptr) {
-            // Whatever failed (a missing or broken file) fails at every size: one report for the file.
-            TellOnce(_broken, name, why, error);
-            return nullptr;
+    Entry* entry = nullptr;
+    if (auto it = _entries.find(key); it != _entries.end()) {
+        entry = &it->second;
+    } else {
+        auto [near, stretch] = !_options.immediate && svg ? Nearest(key) : std::pair<Entry*, float>{};
+        if (near == nullptr) {
+            // The first of this picture: small enough not to stall the frame, unless immediate.
+            Key first = key;
+            const int64_t pixels = int64_t{std::get<1>(key)} * std::get<2>(key);
+            if (!_options.immediate && svg && pixels > _options.firstPixels) {
+                const double s = std::sqrt(static_cast<double>(_options.firstPixels) / static_cast<double>(pixels));
+                first = Key{name, std::max(1, static_cast<int>(std::get<1>(key) * s)),
+                            std::max(1, static_cast<int>(std::get<2>(key) * s))};
+            }
+            std::string why;
+            near = Make(first, why);
+            if (near == nullptr) {
+                // Whatever failed (a missing or broken file) fails at every size: one report for the file.
+                TellOnce(_broken, name, why, error);
+                return nullptr;
+            }
+            stretch = Stretch(std::get<1>(key), std::get<2>(key), std::get<1>(first), std::get<2>(first));
         }
-        it = _entries.emplace(key, Entry{texture, _frame}).first;
+        if (stretch > 1) {
+            const auto same = std::find_if(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; });
+            if (same == _waiting.end()) {
+                _waiting.push_back({key, stretch});
+            }
+        }
+        entry = near;
     }
-    it->second.lastUsed = _frame;
-    return it->second.texture;
+    entry->lastUsed = _frame;
+    return entry->texture;
+}
+
+std::pair<SvgTextureCache::Entry*, float> SvgTextureCache::Nearest(const Key& key) {
+    const auto& [name, w, h] = key;
+    Entry* best = nullptr;
+    float bestStretch = 0;
+    for (auto it = _entries.lower_bound(Key{name, 0, 0}); it != _entries.end() && std::get<0>(it->first) == name;
+         ++it) {
+        const float s = Stretch(w, h, std::get<1>(it->first), std::get<2>(it->first));
+        if (best == nullptr || s < bestStretch) {
+            best = &it->second;
+            bestStretch = s;
+        }
+    }
+    return {best, bestStretch};
+}
+
+SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error) {
+    SDL_Texture* texture = Load(std::get<0>(key), std::get<1>(key), std::get<2>(key), error);
+    return texture != nullptr ? Insert(key, texture) : nullptr;
+}
+
+SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, SDL_Texture* texture) {
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const int64_t bytes = int64_t{w} * h * 4;
+    _bytes += bytes;
+    return &_entries.insert_or_assign(key, Entry{texture, _frame, bytes}).first->second;
 }
 
 SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width, int height, std::string& error) {
@@ -88,26 +177,158 @@ SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width,
         error = "cannot decode " + file.string() + ": " + SDL_GetError();
         return nullptr;
     }
+    return ToTexture(surface, file.string(), AllOpaque(surface), error);
+}
+
+SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, bool opaque,
+                                        std::string& error) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
-        error = "cannot make a texture of " + file.string() + ": " + SDL_GetError();
+        error = "cannot make a texture of " + file + ": " + SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (opaque) {
+        _opaque.insert(texture);
+    }
     return texture;
 }
 
-void SvgTextureCache::EndFrame() {
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (_frame - it->second.lastUsed >= static_cast<uint64_t>(_keepFrames)) {
-            SDL_DestroyTexture(it->second.texture);
-            it = _entries.erase(it);
-        } else {
-            ++it;
+void SvgTextureCache::Destroy(SDL_Texture* texture) {
+    _opaque.erase(texture);
+    SDL_DestroyTexture(texture);
+}
+
+namespace {
+SDL_Surface* Rasterise(const std::string& file, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+} // namespace
+
+void SvgTextureCache::Work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+        if (_stop) {
+            return;
+        }
+        const Key key = _jobs.front();
+        _jobs.pop_front();
+        _working = true;
+        lock.unlock();
+        // Only the file and SDL_image's own rasteriser: nothing of the renderer is touched here.
+        SDL_Surface* surface = Rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        const bool opaque = surface != nullptr && AllOpaque(surface);
+        lock.lock();
+        _done.push_back({key, surface, opaque});
+        _working = false;
+        if (_jobs.empty()) {
+            _idle.notify_all();
         }
     }
+}
+
+void SvgTextureCache::WaitForBackground() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _jobs.empty() && !_working; });
+}
+
+void SvgTextureCache::Collect() {
+    std::vector<Done> done;
+    {
+        std::lock_guard lock(_mutex);
+        // Oldest first, up to the frame's upload; the rest stay for the next frame.
+        int64_t bytes = 0;
+        size_t n = 0;
+        for (; n < _done.size() && bytes < _options.uploadBytesPerFrame; ++n) {
+            bytes += int64_t{std::get<1>(_done[n].key)} * std::get<2>(_done[n].key) * 4;
+            _busy.erase(_done[n].key);
+        }
+        done.assign(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
+        _done.erase(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
+    }
+    for (const Done& d : done) {
+        ++_backgroundLoads;
+        if (d.surface == nullptr || _entries.count(d.key) != 0) {
+            // It decoded before, at another size: a failure now leaves the stand-in in place.
+            if (d.surface != nullptr) {
+                SDL_FreeSurface(d.surface);
+            }
+            continue;
+        }
+        std::string ignored;
+        if (SDL_Texture* texture = ToTexture(d.surface, std::get<0>(d.key), d.opaque, ignored)) {
+            // Counts as drawn this frame: it is what the next frame will ask for.
+            Insert(d.key, texture);
+        }
+    }
+}
+
+void SvgTextureCache::Hand(std::vector<Wait> wanted) {
+    // The most stretched first: they look worst, and a size that keeps changing (a blend) catches up
+    // where it shows most.
+    std::stable_sort(wanted.begin(), wanted.end(), [](const Wait& a, const Wait& b) { return a.stretch > b.stretch; });
+    {
+        std::lock_guard lock(_mutex);
+        for (const Key& k : _jobs) {
+            _busy.erase(k);
+        }
+        _jobs.clear();
+        for (const Wait& w : wanted) {
+            if (_busy.insert(w.key).second) {
+                _jobs.push_back(w.key);
+            }
+        }
+        if (_jobs.empty()) {
+            return;
+        }
+    }
+    if (!_worker.joinable()) {
+        _worker = std::thread([this] { Work(); });
+    }
+    _wake.notify_one();
+}
+
+void SvgTextureCache::EndFrame() {
+    if (!_options.immediate) {
+        Collect();
+        Hand(std::move(_waiting));
+    }
+    _waiting.clear();
+    Evict();
     ++_frame;
+}
+
+void SvgTextureCache::Evict() {
+    if (_bytes <= _options.maxBytes) {
+        return;
+    }
+    std::vector<std::map<Key, Entry>::iterator> old;
+    int64_t current = 0;
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if (it->second.lastUsed == _frame) {
+            current += it->second.bytes;
+        } else {
+            old.push_back(it);
+        }
+    }
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+    // What this frame drew stays whatever it weighs; the cap is on what is kept besides.
+    for (auto& it : old) {
+        if (_bytes <= _options.maxBytes + current) {
+            break;
+        }
+        Destroy(it->second.texture);
+        _bytes -= it->second.bytes;
+        _entries.erase(it);
+    }
 }
 
 } // namespace Platform::Sdl

@@ -1,24 +1,53 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <unordered_set>
+#include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace Platform::Sdl {
 
 // Textures of image files for one SDL renderer. An SVG is rasterised at the pixel size it is drawn
 // at, so it stays sharp at any zoom; a bitmap is loaded once at its own size and scaled when drawn.
-// Textures not asked for during `keepFrames` frames are released, so sizes that changed once (a
-// zoom, a pulse) do not pile up.
+//
+// A camera blend or a pulse changes a picture's size every frame, and rasterising every picture every
+// frame stutters. So, unless `immediate`, a size not held yet is drawn from the nearest size held,
+// scaled, while a worker thread rasterises it: at the end of each frame the sizes still wanted are
+// handed to the worker, the most stretched first (what the worker had not begun and is no longer
+// wanted is dropped), and what it finished becomes textures, up to `uploadBytesPerFrame`. A picture
+// with no size held at all is rasterised at once, at most `firstPixels` big, and then at its size in
+// the background.
+//
+// Memory is capped in bytes: past the cap the textures used longest ago go first, never one drawn in
+// the current frame.
 class SvgTextureCache {
 public:
-    explicit SvgTextureCache(SDL_Renderer& renderer, int keepFrames = 120);
+    struct Options {
+        // Every size rasterised when asked for, on the calling thread: the same pixels every run
+        // (screenshots, tests).
+        bool immediate = true;
+        // Bytes (four a pixel) of textures kept beyond those drawn in the current frame.
+        int64_t maxBytes = int64_t{16} << 20;
+        // Not immediate: the largest first rasterisation of a picture, in pixels.
+        int64_t firstPixels = 128 * 128;
+        // Not immediate: bytes of finished rasterisations made into textures a frame.
+        int64_t uploadBytesPerFrame = int64_t{8} << 20;
+    };
+
+    SvgTextureCache(SDL_Renderer& renderer, Options options);
+    explicit SvgTextureCache(SDL_Renderer& renderer) : SvgTextureCache(renderer, Options{}) {}
     ~SvgTextureCache();
     SvgTextureCache(const SvgTextureCache&) = delete;
     SvgTextureCache& operator=(const SvgTextureCache&) = delete;
@@ -29,39 +58,89 @@ public:
     // would leave the range of an int.
     static constexpr float MaxDrawnSide = 1 << 20;
 
-    // The texture of `file` for drawing at `width` x `height` pixels (any floats). Null when the file
-    // cannot be decoded or the size is beyond MaxDrawnSide (or not a number); `error` then says why,
-    // once per file: a file that failed is not tried again at any size.
+    // A texture of `file` for drawing at `width` x `height` pixels (any floats): that size, or while it
+    // waits, the nearest one held. Null when the file cannot be decoded or the size is beyond
+    // MaxDrawnSide (or not a number); `error` then says why, once per file: a file that failed is not
+    // tried again at any size. Valid until the next EndFrame.
     SDL_Texture* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
 
-    // Ends a frame: releases what has gone unused for too long.
+    // Ends a frame: takes the worker's finished sizes, hands it those still waiting, then releases
+    // what is over the cap.
     void EndFrame();
+    // Blocks until the worker has nothing left to do (its results are taken at the next EndFrame).
+    void WaitForBackground();
 
     int Size() const { return static_cast<int>(_entries.size()); }
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
+    // Pixel memory of the textures held, at four bytes a pixel.
+    int64_t Bytes() const { return _bytes; }
+    // Sizes asked for in this frame that were drawn from another size.
+    int Waiting() const { return static_cast<int>(_waiting.size()); }
+    // Rasterisations done by the worker so far (not counted in Loads).
+    int BackgroundLoads() const { return _backgroundLoads; }
+    const Options& GetOptions() const { return _options; }
 
     static bool IsSvg(const std::filesystem::path& file);
+    // Every pixel of it fully covers what is under it: drawn untinted and unfaded it needs no blending.
+    bool Opaque(SDL_Texture* texture) const { return _opaque.count(texture) != 0; }
 
 private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
+        int64_t bytes = 0;
     };
     using Key = std::tuple<std::string, int, int>;
+    struct Wait {
+        Key key;
+        float stretch; // how far the size drawn is from the one wanted, as a ratio >= 1
+    };
 
+    struct Done {
+        Key key;
+        SDL_Surface* surface; // null when it could not be decoded
+        bool opaque;
+    };
+
+    // Null with `error` set when the file cannot be decoded.
+    Entry* Make(const Key& key, std::string& error);
+    Entry* Insert(const Key& key, SDL_Texture* texture);
     SDL_Texture* Load(const std::filesystem::path& file, int width, int height, std::string& error);
+    SDL_Texture* ToTexture(SDL_Surface* surface, const std::string& file, bool opaque, std::string& error);
+    void Destroy(SDL_Texture* texture);
+    void Work();
+    void Hand(std::vector<Wait> wanted);
+    void Collect();
+    // The held size of the picture nearest (by ratio) to `key`'s; null when none is held.
+    std::pair<Entry*, float> Nearest(const Key& key);
+    void Evict();
     // Reports `problem` through `error` the first time `file` has it.
     void TellOnce(std::set<std::string>& told, const std::string& file, const std::string& problem,
                   std::string* error);
 
     SDL_Renderer& _renderer;
-    int _keepFrames;
+    Options _options;
     uint64_t _frame = 0;
     int _loads = 0;
+    int64_t _bytes = 0;
     std::map<Key, Entry> _entries;
+    std::vector<Wait> _waiting;
     std::set<std::string> _broken;   // files that could not be decoded
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
+    int _backgroundLoads = 0;
+    std::unordered_set<SDL_Texture*> _opaque;
+
+    // Shared with the worker, under _mutex.
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _idle;
+    std::deque<Key> _jobs;
+    std::vector<Done> _done;
+    std::set<Key> _busy; // queued, being rasterised or finished but not yet taken
+    bool _working = false;
+    bool _stop = false;
+    std::thread _worker; // started with the first job, joined by the destructor
 };
 
 } // namespace Platform::Sdl

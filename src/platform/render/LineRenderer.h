@@ -31,6 +31,7 @@ public:
 
     // The points' box grown by half the wider end; the object's position when there are none.
     Bounds2D WorldBounds() const override;
+    void Emit(const WorldView& view, DrawList& out) const override { EmitStrip(WorldPositions(), view, out); }
 
 private:
     void CheckIndex(int index) const;

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/core/Scene.h"
+#include "platform/render/RenderStage.h"
 #include "platform/render/RendererVisibility.h"
 
 namespace Platform {
@@ -11,11 +12,15 @@ bool Renderer::IsVisible() const {
 
 void Renderer::Awake() {
     GetScene().Extension<RendererVisibility>().Add(*this);
+    GetScene().Extension<RenderStage>().Add(*this);
 }
 
 void Renderer::OnDestroy() {
     if (auto* visibility = GetScene().FindExtension<RendererVisibility>()) {
         visibility->Remove(*this);
+    }
+    if (auto* stage = GetScene().FindExtension<RenderStage>()) {
+        stage->Remove(*this);
     }
 }
 

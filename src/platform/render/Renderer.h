@@ -8,6 +8,9 @@
 namespace Platform {
 
 class RendererVisibility;
+class RenderStage;
+struct DrawList;
+struct WorldView;
 
 // Base of everything that draws in the world. Holds data only: a drawing backend reads it. The
 // scene's RendererVisibility decides, once per frame in the camera stage after the cameras moved,
@@ -23,8 +26,12 @@ public:
     int32_t SortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int32_t order) { _sortingOrder = order; }
 
+    // Appends what it draws this frame in target pixels, clipped to `out.Target()`; the stage calls it
+    // only while active and enabled, in draw order.
+    virtual void Emit(const WorldView& view, DrawList& out) const = 0;
+
 protected:
-    // Registration with the scene's visibility; final so no renderer can skip it.
+    // Registration with the scene's visibility and render stage; final so no renderer can skip it.
     void Awake() final;
     void OnDestroy() final;
     // Once per frame in the camera stage, before visibility is decided, while active and enabled;
@@ -36,8 +43,12 @@ protected:
 
 private:
     friend class RendererVisibility;
+    friend class RenderStage;
     enum class Seen : uint8_t { Unknown, Visible, Hidden };
     Seen _seen = Seen::Unknown;
+    // The stage's tie-break, set when it registers: creation order (its object's, then its place on it).
+    uint64_t _drawObject = 0;
+    uint64_t _drawIndex = 0;
 };
 
 } // namespace Platform

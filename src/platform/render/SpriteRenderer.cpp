@@ -2,7 +2,10 @@
 
 #include "platform/core/Bounds.h"
 #include "platform/core/Transform.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/ComponentRegistry.h"
+
+#include <cmath>
 
 namespace Platform {
 
@@ -38,6 +41,40 @@ Bounds2D SpriteRenderer::WorldBounds() const {
     _boundsSprite = _sprite;
     _boundsKnown = true;
     return b;
+}
+
+void SpriteRenderer::Emit(const WorldView& view, DrawList& out) const {
+    // Fully faded: a tint whose alpha rounds to no byte draws nothing.
+    if (_sprite == nullptr || _color.a < 0.5f / 255.0f) {
+        return;
+    }
+    const Transform& t = GetTransform();
+    const Vector3 scale = t.LossyScale();
+    const Vector2 size = _sprite->WorldSize();
+    const float width = size.x * scale.x * view.pixelsPerUnit;
+    const float height = size.y * scale.y * view.pixelsPerUnit;
+    if (!(std::abs(width) >= 0.5f && std::abs(height) >= 0.5f)) {
+        return;
+    }
+    DrawCommand c;
+    c.kind = DrawKind::Sprite;
+    c.sprite = _sprite;
+    c.tint = _color;
+    c.flipX = _flipX != (width < 0);
+    c.flipY = _flipY != (height < 0);
+    const Vector2 centre = view.ToPixels(t.Position());
+    const float w = std::abs(width);
+    const float h = std::abs(height);
+    c.rect = {centre.x - w / 2, centre.y - h / 2, w, h};
+    // World degrees turn counter-clockwise; the target's y runs down, so on it they turn clockwise.
+    c.degrees = -t.Rotation();
+    c.clip = out.Target();
+    const float radians = c.degrees * 3.14159265f / 180.0f;
+    const float cs = std::abs(std::cos(radians));
+    const float sn = std::abs(std::sin(radians));
+    const float ex = (w * cs + h * sn) / 2;
+    const float ey = (w * sn + h * cs) / 2;
+    out.Add(c, {centre.x - ex, centre.y - ey, 2 * ex, 2 * ey});
 }
 
 } // namespace Platform

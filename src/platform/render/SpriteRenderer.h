@@ -24,6 +24,8 @@ public:
     // The sprite's world size through the transform; flipping mirrors the image in place, so the
     // bounds stay the same. Without a sprite, the object's position.
     Bounds2D WorldBounds() const override;
+    // One sprite command: centred on the object, turned with it, mirrored by a flip or a negative scale.
+    void Emit(const WorldView& view, DrawList& out) const override;
 
 private:
     const Platform::Sprite* _sprite = nullptr;

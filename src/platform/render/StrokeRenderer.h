@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Platform {
 
@@ -25,6 +26,9 @@ protected:
     // The settings of the strip, declared for the concrete type T (render/StrokeRendererDeclaration.h).
     template <class T>
     static void DeclareStroke(ComponentDeclaration<T>& d);
+    // One strip command through `points` (world), its width and colour going from start to end by
+    // length along it.
+    void EmitStrip(const std::vector<Vector3>& points, const WorldView& view, DrawList& out) const;
     // How far the strip reaches beyond its centre line.
     float HalfWidest() const { return std::max(std::abs(_startWidth), std::abs(_endWidth)) * 0.5f; }
 

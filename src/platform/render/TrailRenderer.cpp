@@ -37,4 +37,16 @@ Bounds2D TrailRenderer::WorldBounds() const {
     return b;
 }
 
+void TrailRenderer::Emit(const WorldView& view, DrawList& out) const {
+    std::vector<Vector3> points;
+    points.reserve(_samples.size() + 1);
+    points.push_back(GetTransform().Position());
+    for (auto it = _samples.rbegin(); it != _samples.rend(); ++it) {
+        if (Vector3::Distance(it->point, points.back()) > 1e-5f) {
+            points.push_back(it->point);
+        }
+    }
+    EmitStrip(points, view, out);
+}
+
 } // namespace Platform

@@ -35,6 +35,8 @@ public:
 
     // The samples and the object's position, grown by half the wider end.
     Bounds2D WorldBounds() const override;
+    // From the object back through its samples, newest first.
+    void Emit(const WorldView& view, DrawList& out) const override;
 
 protected:
     void PrepareFrame(double gameTime) override;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/ScreenElement.h"
 #include "platform/render/Sprite.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 
@@ -9,7 +10,7 @@ namespace Platform {
 
 // A picture (or a plain colour when it has no sprite) filling its object's RectTransform. A raycast
 // target catches taps: nothing drawn behind it gets them.
-class Image final : public Component {
+class Image final : public Component, public ScreenElement {
 public:
     static void Declare(ComponentDeclaration<Image>& d);
 
@@ -19,6 +20,10 @@ public:
     void SetColor(Platform::Color color) { _color = color; }
     bool RaycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool value) { _raycastTarget = value; }
+
+    const Component& ElementComponent() const override { return *this; }
+    // Its picture stretched over the drawn rect, or the rect filled with its colour.
+    void EmitScreen(DrawList& out) const override;
 
 protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/render/ScreenElement.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/scene/EnumNames.h"
 
@@ -22,7 +23,7 @@ template <> struct EnumNames<TextAlignment> {
 // A caption inside its object's RectTransform: UTF-8, broken into lines at "\n" and wherever a line
 // would run past the rect's width, stacked about the rect's middle. The font size is in design
 // pixels, so it scales with the canvas; the object's scale grows or shrinks it about the rect's pivot.
-class Text final : public Component {
+class Text final : public Component, public ScreenElement {
 public:
     static void Declare(ComponentDeclaration<Text>& d);
 
@@ -37,6 +38,15 @@ public:
     void SetFontSize(float size) { _fontSize = size; }
     TextAlignment Alignment() const { return _alignment; }
     void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+
+    const Component& ElementComponent() const override { return *this; }
+    // One text run: rasterised at the laid-out size and stretched by the object's scale (a pop), so
+    // a caption that pulses every frame is not rasterised every frame.
+    void EmitScreen(DrawList& out) const override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     std::string _text;

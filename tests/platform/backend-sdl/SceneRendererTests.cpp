@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -301,6 +302,44 @@ TEST_F(SceneRendererTest, AMissingArtFileIsToldOnceWhateverDrawsIt) {
     EXPECT_EQ(w.Log().Lines().size(), 1u);
     // Tried once, then known broken.
     EXPECT_EQ(image.Textures().Loads(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The rasteriser on its own, from a list made by hand: each command only inside its clip, in order.
+TEST(SceneRendererList, CommandsDrawInOrderOnlyInsideTheirClipWithTheirTint) {
+    SceneRenderer image{40, 20};
+    DrawList list;
+    list.Clear(40, 20, {0, 0, 1, 1});
+    DrawCommand red;
+    red.kind = DrawKind::FilledRect;
+    red.rect = {0, 0, 40, 20};
+    red.tint = {1, 0, 0, 1};
+    red.clip = {10, 5, 10, 10}; // only x 10..19, y 5..14
+    list.commands.push_back(red);
+    DrawCommand halfGreen = red;
+    halfGreen.tint = {0, 1, 0, 0.5f};
+    halfGreen.clip = {15, 0, 25, 20}; // x 15..39, over the red where they meet
+    list.commands.push_back(halfGreen);
+    image.Rasterise(list, nullptr);
+
+    struct Row {
+        int x, y;
+        Rgba want;
+        const char* what;
+    };
+    const Row rows[] = {
+        {2, 2, {0, 0, 255, 255}, "outside both clips: the background"},
+        {12, 10, {255, 0, 0, 255}, "inside the red's clip only"},
+        {12, 2, {0, 0, 255, 255}, "above the red's clip"},
+        {17, 10, {128, 128, 0, 255}, "half green over red"},
+        {30, 10, {0, 128, 128, 255}, "half green over the background"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_TRUE(Near(image.PixelAt(row.x, row.y), row.want)) << row.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#include "platform/backend-sdl/SvgTextureCache.h"
+
+#include "support/TempDir.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
+using Platform::Sdl::SvgTextureCache;
+
+namespace {
+
+// A software renderer on a small image: textures need a renderer, not a screen.
+class SvgTextureCacheTest : public ::testing::Test {
+protected:
+    SvgTextureCacheTest() {
+        _surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+        _renderer = _surface != nullptr ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+        if (_renderer == nullptr) {
+            throw std::runtime_error(SDL_GetError());
+        }
+        square = dir.Write("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                         R"(<rect width="10" height="10" fill="#f00"/></svg>)");
+    }
+    ~SvgTextureCacheTest() override {
+        SDL_DestroyRenderer(_renderer);
+        SDL_FreeSurface(_surface);
+    }
+
+    static std::pair<int, int> SizeOf(SDL_Texture* t) {
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        return {w, h};
+    }
+
+    Testing::TempDir dir{"quillmere-texture-cache"};
+    std::filesystem::path square;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+};
+
+TEST_F(SvgTextureCacheTest, MemoryIsCappedInBytesTheLeastRecentlyUsedGoingFirst) {
+    SvgTextureCache::Options options;
+    options.maxBytes = 2 * 102 * 102 * 4; // two of these textures besides the frame's own
+    SvgTextureCache cache(*_renderer, options);
+    for (int side : {100, 101, 102}) {
+        ASSERT_NE(cache.Get(square, static_cast<float>(side), static_cast<float>(side)), nullptr);
+        cache.EndFrame();
+    }
+    // 100 was used longest ago; the three would be over the cap.
+    cache.Get(square, 103, 103);
+    cache.EndFrame();
+    EXPECT_EQ(cache.Size(), 3) << "103 drawn this frame, and the two used last besides it";
+    EXPECT_LE(cache.Bytes(), options.maxBytes + 103 * 103 * 4);
+    const int loads = cache.Loads();
+    cache.Get(square, 102, 102);
+    EXPECT_EQ(cache.Loads(), loads) << "kept";
+    cache.Get(square, 100, 100);
+    EXPECT_EQ(cache.Loads(), loads + 1) << "released, so rasterised again";
+
+    // What one frame draws stays, whatever it weighs.
+    for (int side = 200; side < 210; ++side) {
+        cache.Get(square, static_cast<float>(side), static_cast<float>(side));
+    }
+    cache.EndFrame();
+    EXPECT_GE(cache.Size(), 10);
+}
+
+TEST_F(SvgTextureCacheTest, InTheBackgroundAHeldSizeStandsInUntilTheWantedOneIsRasterised) {
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    options.firstPixels = 40 * 40;
+    SvgTextureCache cache(*_renderer, options);
+
+    // A missing file fails at once and is told once, as when every size is made when asked for.
+    const auto gone = dir.Path() / "gone.svg";
+    std::string error;
+    EXPECT_EQ(cache.Get(gone, 50, 50, &error), nullptr);
+    EXPECT_NE(error.find("gone.svg"), std::string::npos);
+    error.clear();
+    EXPECT_EQ(cache.Get(gone, 60, 60, &error), nullptr);
+    EXPECT_EQ(error, "");
+
+    // The first of a picture is made at once but small, then at its size in the background.
+    SDL_Texture* first = cache.Get(square, 80, 80);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SizeOf(first), (std::pair{40, 40}));
+    EXPECT_EQ(cache.Waiting(), 1);
+    cache.EndFrame();
+    cache.WaitForBackground();
+    cache.EndFrame();
+    SDL_Texture* exact = cache.Get(square, 80, 80);
+    EXPECT_EQ(SizeOf(exact), (std::pair{80, 80}));
+    EXPECT_EQ(cache.Waiting(), 0);
+    EXPECT_EQ(cache.Loads(), 2) << "the missing file's try and the first small one";
+    EXPECT_EQ(cache.BackgroundLoads(), 1);
+
+    // A new size draws the nearest held one meanwhile.
+    EXPECT_EQ(cache.Get(square, 90, 90), exact);
+    EXPECT_EQ(cache.Waiting(), 1);
+    cache.EndFrame();
+    cache.WaitForBackground();
+    cache.EndFrame();
+    EXPECT_EQ(SizeOf(cache.Get(square, 90, 90)), (std::pair{90, 90}));
+    EXPECT_EQ(cache.Loads(), 2) << "nothing more on the drawing thread";
+}
+
+TEST_F(SvgTextureCacheTest, SizesNoLongerWantedAreDroppedBeforeTheWorkerReachesThem) {
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    SvgTextureCache cache(*_renderer, options);
+    cache.Get(square, 20, 20);
+    cache.EndFrame();
+    // A blend: a new size every frame, each handed over and replaced by the next before the end.
+    for (int side = 30; side < 90; ++side) {
+        cache.Get(square, static_cast<float>(side), static_cast<float>(side));
+        cache.EndFrame();
+    }
+    cache.WaitForBackground();
+    cache.EndFrame();
+    EXPECT_LT(cache.BackgroundLoads(), 60);
+    // The last size wanted is always reached.
+    cache.Get(square, 89, 89);
+    EXPECT_EQ(cache.Waiting(), 0);
+}
+
+} // namespace

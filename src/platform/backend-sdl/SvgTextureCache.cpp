@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <system_error>
 
 namespace Platform::Sdl {
 
@@ -291,7 +292,17 @@ void SvgTextureCache::Hand(std::vector<Wait> wanted) {
         }
     }
     if (!_worker.joinable()) {
-        _worker = std::thread([this] { Work(); });
+        try {
+            _worker = std::thread([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No threads to be had (a browser build has none): every size is rasterised in the
+            // frame that wants it from now on, as a screenshot's are.
+            std::lock_guard lock(_mutex);
+            _jobs.clear();
+            _busy.clear();
+            _options.immediate = true;
+            return;
+        }
     }
     _wake.notify_one();
 }

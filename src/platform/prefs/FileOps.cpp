@@ -1,0 +1,33 @@
+#include "platform/prefs/FileOps.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+class Posix final : public FileOps {
+public:
+    int Open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+    ssize_t Read(int fd, void* buffer, std::size_t size) override { return ::read(fd, buffer, size); }
+    ssize_t Write(int fd, const void* data, std::size_t size) override { return ::write(fd, data, size); }
+    int Close(int fd) override { return ::close(fd); }
+    int Sync(int fd) override { return ::fsync(fd); }
+    int SyncFolder(int fd) override { return ::fsync(fd); }
+    int Rename(const char* from, const char* to) override { return ::rename(from, to); }
+    int Exchange(const char* a, const char* b) override {
+        return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+    }
+    int Remove(const char* path) override { return ::unlink(path); }
+};
+
+} // namespace
+
+FileOps& PosixFileOps() {
+    static Posix files;
+    return files;
+}
+
+} // namespace Platform

@@ -4,7 +4,8 @@
 // library (tests/tools/SaveSnapshots.cpp), preloaded, copies prefs.json after every rename or swap
 // that lands on it.
 //
-// QUILLMERE_GAME_KILLS sets the kills per input (default 4, over 25 inputs), QUILLMERE_GAME_KILL_SEED
+// QUILLMERE_GAME_KILLS sets the kills per input (default 4, over 25 inputs; runs that end before their
+// kill moment are tried again and not counted), QUILLMERE_GAME_KILL_SEED
 // the seed; the ctest label "kill" runs 40 per input, 1,000 in all.
 
 #include "platform/core/Log.h"
@@ -62,6 +63,9 @@ struct RecordedRun {
     std::optional<int> level;
 };
 
+// gtest prints a test's parameter in its listing.
+void PrintTo(const RecordedRun& run, std::ostream* out) { *out << run.name; }
+
 std::vector<RecordedRun> Runs() {
     const fs::path inputs = fs::path(QUILLMERE_SOURCE_DIR) / "assets" / "input";
     std::vector<RecordedRun> runs{{"road", inputs / "level-road.txt", std::nullopt}};
@@ -98,6 +102,35 @@ std::string ReadAll(const fs::path& path) {
     }
     ::close(fd);
     return bytes;
+}
+
+// The game's own next start on `data`, briefly: what it prints.
+std::string StartBriefly(const fs::path& data, const fs::path& out) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    }
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = ::open("/dev/null", O_RDWR);
+        const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(file, STDOUT_FILENO);
+        ::dup2(file, STDERR_FILENO);
+        ::putenv(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
+        const std::string dataDir = data.string();
+        const char* argv[] = {QUILLMERE_GAME_BINARY, "--headless", "--seconds", "0.1", "--data-dir", dataDir.c_str(),
+                              nullptr};
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the next start failed, status " + std::to_string(status) + ":\n" + ReadAll(out));
+    }
+    return ReadAll(out);
 }
 
 // Starts the game on `data` with `env` added, output to /dev/null.
@@ -207,12 +240,15 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
         return nearASave(rng) ? std::max(0LL, saveMicros[whichSave(rng)] + nearSave(rng)) : anywhere(rng);
     };
     long leftovers = 0;
+    long restarts = 0;
     long killed = 0;
     long finished = 0;
     std::set<std::size_t> statesSeen;
-    for (long k = 0; k < kills; ++k) {
+    // A run that ends before its kill (the last save is near the end) counts as no kill: try again.
+    for (long k = 0; killed < kills; ++k) {
+        ASSERT_LT(k, 4 * kills) << "the game ran to the end before nearly every kill";
         const long long at = moment();
-        SCOPED_TRACE(fmt::format("{}: kill {} of {}, {} us in (seed {})", run.name, k + 1, kills, at, seed));
+        SCOPED_TRACE(fmt::format("{}: attempt {}, {} killed of {}, {} us in (seed {})", run.name, k + 1, killed, kills, at, seed));
         const fs::path data = dir.Path() / fmt::format("kill-{}", k);
         PrepareData(data, run);
         const pid_t game = StartGame(run, data, {"ASAN_OPTIONS=detect_leaks=0"});
@@ -228,6 +264,24 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
 
         const bool leftover = fs::exists(data / "prefs.json.tmp");
         leftovers += leftover ? 1 : 0;
+        if (k % 10 == 0) {
+            // Every tenth, the game's own next start too, on a copy: it says nothing of the save but
+            // the leftover it removed, and starts on the saved level.
+            const fs::path twin = dir.Path() / "twin";
+            fs::remove_all(twin);
+            fs::copy(data, twin, fs::copy_options::recursive);
+            const std::string said = StartBriefly(twin, dir.Path() / "next-start.log");
+            const std::string removed =
+                "warning: [Prefs] Removed " + (twin / "prefs.json.tmp").string() + ", left by a save that was cut short";
+            EXPECT_EQ(said.find("warning:"), leftover ? said.find(removed) : std::string::npos) << said;
+            EXPECT_EQ(said.find("warning:", said.find("warning:") + 1), std::string::npos) << said;
+            PlayerPrefs saved(twin);
+            const int32_t level = saved.GetInt("Level");
+            EXPECT_NE(said.find(fmt::format("Game started, level {}\n", level >= 1 && level <= 24 ? level : 1)),
+                      std::string::npos)
+                << said;
+            ++restarts;
+        }
         Log log;
         LogCapture capture(log);
         PlayerPrefs next(data, &log);
@@ -246,10 +300,10 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
         fs::remove_all(data);
     }
     std::cout << fmt::format("{}: {} saves in the reference run ({} ms), {} killed, {} ran to the end, {} "
-                             "different saves found, {} temporary files removed\n",
+                             "different saves found, {} temporary files removed, {} checked by the game's own next start\n",
                              run.name, snapshots.size(),
                              std::chrono::duration_cast<std::chrono::milliseconds>(wall).count(), killed, finished,
-                             statesSeen.size(), leftovers);
+                             statesSeen.size(), leftovers, restarts);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedWins, GameKill, ::testing::ValuesIn(Runs()),

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -260,6 +261,7 @@ TEST(PlayerPrefsFaults, EveryCallOfASaveFailedInTurn) {
             }
         }
     }
+    std::cout << tried << " failed calls tried\n";
     // open, write, fsync, close, rename or swap, open, folder fsync and close, remove: at least one each.
     EXPECT_GE(tried, 2u * 2u * 3u * 8u);
 }

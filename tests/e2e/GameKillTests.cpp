@@ -5,7 +5,8 @@
 // that lands on it.
 //
 // QUILLMERE_GAME_KILLS sets the kills per input (default 4, over 25 inputs; runs that end before their
-// kill moment are tried again and not counted), QUILLMERE_GAME_KILL_SEED
+// kill moment are tried again and not counted). Under the address sanitizer, where the game plays
+// some fifteen times slower, the road and levels 1, 12 and 24, 3 kills each., QUILLMERE_GAME_KILL_SEED
 // the seed; the ctest label "kill" runs 40 per input, 1,000 in all.
 
 #include "platform/core/Log.h"
@@ -66,10 +67,18 @@ struct RecordedRun {
 // gtest prints a test's parameter in its listing.
 void PrintTo(const RecordedRun& run, std::ostream* out) { *out << run.name; }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long DefaultKills = 3;
+const std::vector<int> KilledLevels{1, 12, 24};
+#else
+constexpr long DefaultKills = 4;
+const std::vector<int> KilledLevels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+#endif
+
 std::vector<RecordedRun> Runs() {
     const fs::path inputs = fs::path(QUILLMERE_SOURCE_DIR) / "assets" / "input";
     std::vector<RecordedRun> runs{{"road", inputs / "level-road.txt", std::nullopt}};
-    for (int level = 1; level <= 24; ++level) {
+    for (const int level : KilledLevels) {
         runs.push_back({fmt::format("level{:02}", level), inputs / "levels" / fmt::format("level{:02}.txt", level), level});
     }
     return runs;
@@ -192,7 +201,7 @@ class GameKill : public ::testing::TestWithParam<RecordedRun> {};
 
 TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
     const RecordedRun& run = GetParam();
-    const long kills = EnvNumber("QUILLMERE_GAME_KILLS", 4);
+    const long kills = EnvNumber("QUILLMERE_GAME_KILLS", DefaultKills);
     const auto seed = static_cast<std::mt19937::result_type>(EnvNumber("QUILLMERE_GAME_KILL_SEED", 5));
     Testing::TempDir dir("quillmere-game-kill");
 

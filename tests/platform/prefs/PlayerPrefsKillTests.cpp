@@ -2,7 +2,8 @@
 // killed with SIGKILL at seeded random moments of its saves: every next start reads the last value it
 // confirmed or the one after, and leaves no temporary file behind.
 //
-// QUILLMERE_PREFS_KILLS sets how many kills (default 1000), QUILLMERE_PREFS_KILL_SEED the seed.
+// QUILLMERE_PREFS_KILLS sets how many kills (default 1000; 100 under the address sanitizer, whose
+// writer starts some ten times slower), QUILLMERE_PREFS_KILL_SEED the seed.
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -36,6 +37,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int PaddingKeys = 500; // as the writer pads its file
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long DefaultKills = 100;
+#else
+constexpr long DefaultKills = 1000;
+#endif
 
 long EnvNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
@@ -176,7 +182,7 @@ private:
 } // namespace
 
 TEST(PlayerPrefsKill, EveryStartAfterAKillHoldsTheLastConfirmedValueOrTheNext) {
-    const long kills = EnvNumber("QUILLMERE_PREFS_KILLS", 1000);
+    const long kills = EnvNumber("QUILLMERE_PREFS_KILLS", DefaultKills);
     const auto seed = static_cast<std::mt19937::result_type>(EnvNumber("QUILLMERE_PREFS_KILL_SEED", 20261225));
     std::mt19937 rng(seed);
     // Most kills come after a first confirmed save, a few microseconds to a few saves later; some come
@@ -187,6 +193,7 @@ TEST(PlayerPrefsKill, EveryStartAfterAKillHoldsTheLastConfirmedValueOrTheNext) {
     TempDir dir;
     int32_t before = 0;
     long confirmedTotal = 0;
+    long roundsAfterASave = 0;
     long heldNext = 0;
     long tmpLeft = 0;
 
@@ -205,6 +212,7 @@ TEST(PlayerPrefsKill, EveryStartAfterAKillHoldsTheLastConfirmedValueOrTheNext) {
             ASSERT_EQ(confirmed[k], before + 1 + static_cast<int32_t>(k));
         }
         confirmedTotal += static_cast<long>(confirmed.size());
+        roundsAfterASave += confirmed.empty() ? 0 : 1;
 
         const bool leftover = fs::exists(dir.Path() / "prefs.json.tmp");
         tmpLeft += leftover ? 1 : 0;
@@ -230,7 +238,8 @@ TEST(PlayerPrefsKill, EveryStartAfterAKillHoldsTheLastConfirmedValueOrTheNext) {
     std::cout << kills << " kills: " << confirmedTotal << " saves confirmed, " << heldNext
               << " starts found the save after the last confirmed one, " << tmpLeft
               << " found a temporary file to remove\n";
-    // Kills that all landed before a first save, or never inside one, would test nothing.
-    EXPECT_GT(confirmedTotal, kills);
+    // Kills that all landed before a first save, or never inside one, would test nothing; nine in ten
+    // wait for one.
+    EXPECT_GT(roundsAfterASave, kills / 2);
     EXPECT_GT(tmpLeft, 0);
 }

@@ -20,6 +20,9 @@ public:
     int Exchange(const char* a, const char* b) override {
         return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
     }
+    int RenameNoReplace(const char* from, const char* to) override {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    }
     int Remove(const char* path) override { return ::unlink(path); }
 };
 

@@ -22,6 +22,9 @@ public:
     virtual int Rename(const char* from, const char* to) = 0;
     // Swaps two existing names atomically (renameat2 RENAME_EXCHANGE); EINVAL where unsupported.
     virtual int Exchange(const char* a, const char* b) = 0;
+    // Renames only if `to` does not exist (renameat2 RENAME_NOREPLACE): EEXIST if it does, EINVAL
+    // where unsupported.
+    virtual int RenameNoReplace(const char* from, const char* to) = 0;
     virtual int Remove(const char* path) = 0;
 };
 

@@ -263,7 +263,7 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
         std::filesystem::path candidate = _file;
         candidate += fmt::format(".bad-{}", n);
         // RENAME_NOREPLACE so an earlier kept file is never clobbered, even by a racing process.
-        if (::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        if (_files->RenameNoReplace(_file.c_str(), candidate.c_str()) == 0) {
             target = candidate;
             return true;
         }
@@ -278,7 +278,7 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
                 continue;
             }
             if (errno == ENOENT) {
-                if (::rename(_file.c_str(), candidate.c_str()) == 0) {
+                if (_files->Rename(_file.c_str(), candidate.c_str()) == 0) {
                     target = candidate;
                     return true;
                 }

@@ -93,6 +93,10 @@ int FaultyFiles::Exchange(const char* a, const char* b) {
     return Failing(FileStep::Rename) ? -1 : Platform::PosixFileOps().Exchange(a, b);
 }
 
+int FaultyFiles::RenameNoReplace(const char* from, const char* to) {
+    return Failing(FileStep::Rename) ? -1 : Platform::PosixFileOps().RenameNoReplace(from, to);
+}
+
 int FaultyFiles::Remove(const char* path) {
     return Failing(FileStep::Remove) ? -1 : Platform::PosixFileOps().Remove(path);
 }

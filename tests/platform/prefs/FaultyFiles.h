@@ -11,7 +11,8 @@
 
 namespace Testing {
 
-// The steps of a save as the fault layer counts them. A swap counts as a rename.
+// The steps of a save as the fault layer counts them. A swap, and a rename that may not replace,
+// count as renames.
 enum class FileStep { Open, Write, Close, Sync, SyncFolder, Rename, Remove };
 inline constexpr std::array AllFileSteps{FileStep::Open,       FileStep::Write,  FileStep::Close, FileStep::Sync,
                                          FileStep::SyncFolder, FileStep::Rename, FileStep::Remove};
@@ -42,6 +43,7 @@ public:
     int SyncFolder(int fd) override;
     int Rename(const char* from, const char* to) override;
     int Exchange(const char* a, const char* b) override;
+    int RenameNoReplace(const char* from, const char* to) override;
     int Remove(const char* path) override;
 
 private:

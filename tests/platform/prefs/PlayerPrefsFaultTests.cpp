@@ -345,3 +345,55 @@ TEST(PlayerPrefsFaults, AFailedCleanupLeavesNothingPastTheNextStart) {
         EXPECT_EQ(nextCapture.Warnings(), c.tmpLeft ? std::vector<std::string>{removed} : std::vector<std::string>{});
     }
 }
+
+// A file that does not read is renamed aside before anything may replace it. When that rename fails,
+// at the start or again at a save, saves refuse and the file stays in place byte for byte; the first
+// save whose rename goes through keeps it as prefs.json.bad-1 and writes the game's values.
+TEST(PlayerPrefsFaults, AFailedSetAsideIsRetriedAndTheUnreadableFileNeverLost) {
+    struct Case {
+        const char* name;
+        int failedRenames; // the first this many renames fail: 1 at the start, then 1 per save
+    };
+    const std::vector<Case> cases{{"at the start", 1}, {"at the start and at the first save", 2},
+                                  {"at the start and at two saves", 3}};
+    const std::string unreadable = "{\"Level\": 9, \"Coins\": ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.json";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << unreadable;
+        }
+        FaultyFiles faults;
+        for (int n = 1; n <= c.failedRenames; ++n) {
+            faults.FailNth(FileStep::Rename, n, EIO);
+        }
+        Log log;
+        LogCapture capture(log);
+        PlayerPrefs prefs(dir.Path(), &log, faults);
+        ASSERT_EQ(capture.Warnings().size(), 1u);
+        EXPECT_NE(capture.Warnings()[0].find("could not move it aside (rename to " + file.string() + ".bad-1: " +
+                                             std::strerror(EIO) + ")"),
+                  std::string::npos)
+            << capture.Warnings()[0];
+        prefs.SetInt("Level", 2);
+
+        for (int refused = 1; refused < c.failedRenames; ++refused) {
+            capture.Clear();
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"[Prefs] Could not save " + file.string() +
+                                                                   ": move the unreadable file aside: rename to " +
+                                                                   file.string() + ".bad-1: " + std::strerror(EIO)});
+            EXPECT_EQ(ReadIfThere(file), unreadable);
+            EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"prefs.json"});
+        }
+        capture.Clear();
+        EXPECT_TRUE(prefs.Save());
+        EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"[Prefs] Kept the unreadable " + file.string() +
+                                                               " as " + file.string() + ".bad-1"});
+        EXPECT_EQ(ReadIfThere(dir.Path() / "prefs.json.bad-1"), unreadable);
+        EXPECT_EQ(PlayerPrefs(dir.Path()).Values(), (Values{{"Level", 2}}));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"prefs.json", "prefs.json.bad-1"}));
+    }
+}

@@ -28,10 +28,10 @@ std::string ErrorText(int err) {
 // Closes on every exit path, including exceptions thrown by the sync seam.
 class FileHandle {
 public:
-    explicit FileHandle(int fd) : _fd(fd) {}
+    FileHandle(FileOps& files, int fd) : _files(files), _fd(fd) {}
     ~FileHandle() {
         if (_fd >= 0) {
-            ::close(_fd);
+            _files.Close(_fd);
         }
     }
     FileHandle(const FileHandle&) = delete;
@@ -41,6 +41,7 @@ public:
     int Release() { return std::exchange(_fd, -1); }
 
 private:
+    FileOps& _files;
     int _fd;
 };
 
@@ -115,8 +116,8 @@ std::string ParseValues(const std::string& text, std::map<std::string, int32_t>&
 
 } // namespace
 
-PlayerPrefs::PlayerPrefs(std::filesystem::path directory, Log* log)
-    : _directory(std::move(directory)), _log(log) {
+PlayerPrefs::PlayerPrefs(std::filesystem::path directory, Log* log, FileOps& files)
+    : _directory(std::move(directory)), _log(log), _files(&files) {
     std::error_code ec;
     std::filesystem::create_directories(_directory, ec);
     if (ec) {
@@ -129,11 +130,13 @@ PlayerPrefs::PlayerPrefs(std::filesystem::path directory, Log* log)
 }
 
 void PlayerPrefs::RemoveLeftoverTemporary() const {
-    // Only a save writes it, and a save that returns has renamed or removed it: one found here was
-    // left by a save cut short, and never holds anything the real file lacks.
+    // Only a save writes it, and a save that returns has swapped it in and removed it, or removed it:
+    // one found here was left by a save cut short (or whose removal failed), and holds either the file
+    // that was about to replace the real one or the one it just replaced, never anything newer than a
+    // confirmed save.
     std::filesystem::path tmp = _file;
     tmp += ".tmp";
-    if (::unlink(tmp.c_str()) == 0) {
+    if (_files->Remove(tmp.c_str()) == 0) {
         Report(fmt::format("[Prefs] Removed {}, left by a save that was cut short", tmp.string()));
     } else if (errno != ENOENT && errno != ENOTDIR) {
         Report(fmt::format("[Prefs] Could not remove {}, left by a save that was cut short: {}", tmp.string(),
@@ -169,9 +172,9 @@ void PlayerPrefs::Report(const std::string& line) const {
     }
 }
 
-int PlayerPrefs::Sync(int fd) const {
+int PlayerPrefs::Sync(int fd, bool folder) const {
     errno = 0;
-    const int result = _sync ? _sync(fd) : ::fsync(fd);
+    const int result = _sync ? _sync(fd) : folder ? _files->SyncFolder(fd) : _files->Sync(fd);
     if (result != 0 && errno == 0) {
         errno = EIO;
     }
@@ -185,7 +188,7 @@ void PlayerPrefs::Load() {
 
     std::string reason;
     std::string text;
-    const int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = _files->Open(_file.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR) {
@@ -193,10 +196,10 @@ void PlayerPrefs::Load() {
         }
         reason = "open: " + ErrorText(err);
     } else {
-        FileHandle file(fd);
+        FileHandle file(*_files, fd);
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+            const ssize_t n = _files->Read(file.Get(), buffer, sizeof buffer);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -260,16 +263,11 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
         std::filesystem::path candidate = _file;
         candidate += fmt::format(".bad-{}", n);
         // RENAME_NOREPLACE so an earlier kept file is never clobbered, even by a racing process.
-#if defined(RENAME_NOREPLACE)
-        if (::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        if (_files->RenameNoReplace(_file.c_str(), candidate.c_str()) == 0) {
             target = candidate;
             return true;
         }
         int err = errno;
-#else
-        // No renameat2 outside Linux (the browser's file system): the checked rename below.
-        int err = ENOSYS;
-#endif
         if (err == EEXIST) {
             continue;
         }
@@ -280,7 +278,7 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
                 continue;
             }
             if (errno == ENOENT) {
-                if (::rename(_file.c_str(), candidate.c_str()) == 0) {
+                if (_files->Rename(_file.c_str(), candidate.c_str()) == 0) {
                     target = candidate;
                     return true;
                 }
@@ -321,7 +319,7 @@ bool PlayerPrefs::Save() {
     }
     std::filesystem::path tmp = _file;
     tmp += ".tmp";
-    ::unlink(tmp.c_str());
+    _files->Remove(tmp.c_str());
     return false;
 }
 
@@ -333,7 +331,10 @@ bool PlayerPrefs::SaveFile() {
 
     const auto fail = [&](const std::string& step, const std::string& why) {
         Report(fmt::format("[Prefs] Could not save {}: {}: {}", _file.string(), step, why));
-        ::unlink(tmp.c_str());
+        if (_files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+            Report(fmt::format("[Prefs] Could not remove {}: {}; the next start removes it", tmp.string(),
+                               ErrorText(errno)));
+        }
         return false;
     };
 
@@ -364,13 +365,13 @@ bool PlayerPrefs::SaveFile() {
         return fail("serialize", e.what());
     }
 
-    FileHandle file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    FileHandle file(*_files, _files->Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
         return fail("open " + tmpName, ErrorText(errno));
     }
     std::size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = ::write(file.Get(), text.data() + written, text.size() - written);
+        const ssize_t n = _files->Write(file.Get(), text.data() + written, text.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -382,29 +383,88 @@ bool PlayerPrefs::SaveFile() {
         }
         written += static_cast<std::size_t>(n);
     }
-    if (Sync(file.Get()) != 0) {
+    if (Sync(file.Get(), false) != 0) {
         return fail("sync " + tmpName, ErrorText(errno));
     }
     // A failed close can mean lost data on some filesystems; don't trust the file then.
-    if (::close(file.Release()) != 0) {
+    if (_files->Close(file.Release()) != 0) {
         return fail("close " + tmpName, ErrorText(errno));
     }
-    if (::rename(tmp.c_str(), _file.c_str()) != 0) {
+
+    // Swapped rather than renamed over, so that until the folder is flushed the old file is still at
+    // hand to put back. Only a regular file is swapped: anything else in the way fails the rename.
+    struct stat existing {};
+    const bool hadFile = ::lstat(_file.c_str(), &existing) == 0;
+    bool swapped = false;
+    if (hadFile && S_ISREG(existing.st_mode)) {
+        if (_files->Exchange(tmp.c_str(), _file.c_str()) == 0) {
+            swapped = true;
+        } else if (errno != EINVAL && errno != ENOSYS) {
+            return fail(fmt::format("swap {} with {}", tmpName, fileName), ErrorText(errno));
+        }
+    }
+    if (!swapped && _files->Rename(tmp.c_str(), _file.c_str()) != 0) {
         return fail(fmt::format("rename {} to {}", tmpName, fileName), ErrorText(errno));
     }
-    // Without this the rename itself may not survive a power loss.
-    const std::filesystem::path folderPath = _directory.empty() ? std::filesystem::path(".") : _directory;
-    FileHandle folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) {
-        return fail("open folder", ErrorText(errno));
+
+    // Without this the swap itself may not survive a power loss.
+    const auto failAfterSwap = [&](const std::string& step, const std::string& why) {
+        Report(fmt::format("[Prefs] Could not save {}: {}: {}", _file.string(), step, why));
+        Restore(swapped, hadFile, tmp);
+        return false;
+    };
+    try {
+        const std::filesystem::path folderPath = _directory.empty() ? std::filesystem::path(".") : _directory;
+        FileHandle folder(*_files, _files->Open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+        if (folder.Get() < 0) {
+            return failAfterSwap("open folder", ErrorText(errno));
+        }
+        if (Sync(folder.Get(), true) != 0) {
+            return failAfterSwap("sync folder", ErrorText(errno));
+        }
+        if (_files->Close(folder.Release()) != 0) {
+            return failAfterSwap("close folder", ErrorText(errno));
+        }
+    } catch (...) {
+        Restore(swapped, hadFile, tmp);
+        throw;
     }
-    if (Sync(folder.Get()) != 0) {
-        return fail("sync folder", ErrorText(errno));
-    }
-    if (::close(folder.Release()) != 0) {
-        return fail("close folder", ErrorText(errno));
+    // The old file, under the temporary name. The save is durable already: a file left here is
+    // removed at the next start.
+    if (swapped && _files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+        Report(fmt::format("[Prefs] Saved {}, but could not remove the old file left as {}: {}", _file.string(),
+                           tmpName, ErrorText(errno)));
     }
     return true;
+}
+
+void PlayerPrefs::Restore(bool swapped, bool hadFile, const std::filesystem::path& tmp) const {
+    const std::string tmpName = tmp.filename().string();
+    if (swapped) {
+        if (_files->Exchange(tmp.c_str(), _file.c_str()) != 0) {
+            Report(fmt::format("[Prefs] Could not put the previous {} back: swap with {}: {}; it holds the "
+                               "values of the failed save",
+                               _file.string(), tmpName, ErrorText(errno)));
+        }
+    } else if (hadFile) {
+        // Renamed over, on a filesystem that cannot swap: the previous file is gone, and taking the new
+        // one away too would lose both.
+        Report(fmt::format("[Prefs] Could not put the previous {} back: this filesystem cannot swap files; it "
+                           "holds the values of the failed save",
+                           _file.string()));
+        return;
+    } else if (_files->Rename(_file.c_str(), tmp.c_str()) == 0) {
+        // There was no file before: a failed save leaves none.
+    } else {
+        Report(fmt::format("[Prefs] Could not take back the new {}: rename to {}: {}; it holds the values of "
+                           "the failed save",
+                           _file.string(), tmpName, ErrorText(errno)));
+        return;
+    }
+    if (_files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+        Report(fmt::format("[Prefs] Could not remove {}: {}; the next start removes it", tmp.string(),
+                           ErrorText(errno)));
+    }
 }
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/prefs/FileOps.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,22 +17,28 @@ class Log;
 //
 // Durability contract: once `Save` has returned true, a crash or power loss at any later moment leaves
 // a file holding that save or a later one, never a mix. A save writes `prefs.json.tmp`, flushes it,
-// renames it over `prefs.json` and flushes the folder; any failing step makes the save fail, and the
-// failure is logged with the path and the reason. Values stay in memory, so the next save retries.
+// swaps it with `prefs.json` (or renames it there, where nothing is to be swapped or the filesystem
+// cannot), flushes the folder and removes the old file, now under the temporary name. Any failing step
+// makes the save fail, and the failure is logged with the path and the reason; a failure after the swap
+// swaps back (or takes a first file away), so a failed save leaves the previous file as it was. Only a
+// filesystem that cannot swap, failing the folder flush, keeps the new file in place, and that is
+// logged. Values stay in memory, so the next save retries.
 //
 // A file that cannot be read (not JSON, not an object) is never overwritten: it is renamed aside
 // (`prefs.json.bad-N`, first free N), the rename is logged with both paths, and play goes on from an empty
 // store. A file with some keys that are not 32-bit integers is renamed aside the same way, but its other
 // keys are kept (and written back by the next save); each dropped key is logged with why.
 //
-// A `prefs.json.tmp` found at start was left by a save cut short: it is removed, and the removal logged.
+// A `prefs.json.tmp` found at start was left by a save cut short (the new file before the swap, or the
+// old one after it): it is removed, and the removal logged.
 class PlayerPrefs {
 public:
     // Test seam: called instead of fsync(2) on the temporary file and on the folder.
     using SyncFunction = std::function<int(int fd)>;
 
-    // Opens (creating the folder if needed) and loads `directory/prefs.json`. `log` may be null.
-    explicit PlayerPrefs(std::filesystem::path directory, Log* log = nullptr);
+    // Opens (creating the folder if needed) and loads `directory/prefs.json`. `log` may be null; `files`
+    // must outlive the store.
+    explicit PlayerPrefs(std::filesystem::path directory, Log* log = nullptr, FileOps& files = PosixFileOps());
 
     int32_t GetInt(const std::string& key) const; // 0 when missing
     void SetInt(const std::string& key, int32_t value);
@@ -67,7 +75,10 @@ private:
     bool SaveFile();
     // Renames `_file` to the first free `prefs.json.bad-N`; false (with `error` filled) when it cannot.
     bool MoveAside(std::filesystem::path& target, std::string& error) const;
-    int Sync(int fd) const;
+    int Sync(int fd, bool folder) const;
+    // After the new file took the place of the old one (`swapped`: the old one is under the temporary
+    // name), puts the old one back, or takes the new one away when there was none (`hadFile` false).
+    void Restore(bool swapped, bool hadFile, const std::filesystem::path& tmp) const;
 
     // Past this many kept files something else is wrong; stop rather than fill the folder.
     static constexpr int MaxSetAsideFiles = 1000;
@@ -76,6 +87,7 @@ private:
     std::filesystem::path _file;
     std::filesystem::path _setAside;
     Log* _log;
+    FileOps* _files;
     SyncFunction _sync;
     std::function<void()> _afterSave;
     std::map<std::string, int32_t> _values;

@@ -487,11 +487,11 @@ TEST(PlayerPrefs, FailedFlushIsAFailedSave) {
         const char* name;
         int failingCall; // 1: the temporary file, 2: the folder
         std::string step;
-        bool oldFileKept;
     };
+    // Either way the old file is kept: a failed folder flush swaps the new file back out.
     const std::vector<Case> cases{
-        {"file flush", 1, "sync prefs.json.tmp", true},
-        {"folder flush", 2, "sync folder", false},
+        {"file flush", 1, "sync prefs.json.tmp"},
+        {"folder flush", 2, "sync folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,9 +518,7 @@ TEST(PlayerPrefs, FailedFlushIsAFailedSave) {
         ASSERT_EQ(capture.Warnings().size(), 1u);
         EXPECT_EQ(capture.Warnings()[0], "[Prefs] Could not save " + prefs.FilePath().string() + ": " +
                                              c.step + ": " + std::strerror(EIO));
-        if (c.oldFileKept) {
-            EXPECT_EQ(ReadFile(prefs.FilePath()), before);
-        }
+        EXPECT_EQ(ReadFile(prefs.FilePath()), before);
         EXPECT_FALSE(fs::exists(WithSuffix(prefs.FilePath(), ".tmp")));
         EXPECT_EQ(prefs.GetInt("Level"), 2);
 

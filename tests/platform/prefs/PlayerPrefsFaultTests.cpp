@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "support/TempDir.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -34,26 +35,7 @@ namespace {
 
 using Values = std::map<std::string, int32_t>;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quillmere-faults-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-        }
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using Testing::TempDir;
 
 // The file's bytes, or none when there is no file.
 std::optional<std::string> ReadIfThere(const fs::path& path) {

@@ -286,7 +286,8 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
             EXPECT_EQ(said.find("warning:", said.find("warning:") + 1), std::string::npos) << said;
             PlayerPrefs saved(twin);
             const int32_t level = saved.GetInt("Level");
-            EXPECT_NE(said.find(fmt::format("Game started, level {}\n", level >= 1 && level <= 24 ? level : 1)),
+            // The count goes on past the last monster (25 after the 24th win); none saved yet is level 1.
+            EXPECT_NE(said.find(fmt::format("Game started, level {}\n", level >= 1 ? level : 1)),
                       std::string::npos)
                 << said;
             ++restarts;

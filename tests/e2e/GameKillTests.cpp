@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "support/Env.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -42,20 +43,9 @@ using Platform::LogCapture;
 using Platform::PlayerPrefs;
 namespace fs = std::filesystem;
 
-namespace {
+using Testing::EnvNumber;
 
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
-        return fallback;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value <= 0) {
-        throw std::invalid_argument(std::string(name) + " wants a positive whole number, not \"" + text + "\"");
-    }
-    return value;
-}
+namespace {
 
 // One recorded run: its input file and the save it starts from (none for the road, a new player).
 struct RecordedRun {

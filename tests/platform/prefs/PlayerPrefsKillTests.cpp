@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "support/Env.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
@@ -35,6 +36,8 @@ using Platform::LogCapture;
 using Platform::PlayerPrefs;
 namespace fs = std::filesystem;
 
+using Testing::EnvNumber;
+
 namespace {
 
 constexpr int PaddingKeys = 500; // as the writer pads its file
@@ -43,19 +46,6 @@ constexpr long DefaultKills = 100;
 #else
 constexpr long DefaultKills = 1000;
 #endif
-
-long EnvNumber(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
-        return fallback;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value <= 0) {
-        throw std::invalid_argument(std::string(name) + " wants a positive whole number, not \"" + text + "\"");
-    }
-    return value;
-}
 
 // The writer, running, with its standard output on a pipe.
 class Writer {

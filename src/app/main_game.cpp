@@ -158,13 +158,14 @@ public:
         };
         auto& audio = engine.Extension<Platform::AudioSystem>();
         if (dynamic_cast<Platform::RecordingAudioDevice*>(&audio.Device()) != nullptr) {
-            const auto& sounds = audio.Events();
-            for (; _sounds < sounds.size(); ++_sounds) {
-                const Platform::AudioEvent& e = sounds[_sounds];
+            for (const Platform::AudioEvent& e : audio.Events()) {
                 if (e.kind == Platform::AudioEvent::Kind::Started) {
                     engine.GetLog().Message("[Recorded] Sound " + e.clip + " from '" + e.source + "'" + at());
                 }
             }
+            // Told once, then forgotten: a long headless run (a soak, the bot over many levels) would
+            // otherwise keep every sound it ever asked for.
+            audio.Recording().Clear();
         }
         auto& haptics = engine.Extension<Platform::Haptics>();
         if (dynamic_cast<Platform::RecordingHapticDevice*>(&haptics.Device()) != nullptr) {
@@ -175,7 +176,6 @@ public:
     }
 
 private:
-    size_t _sounds = 0;
     int _pulses = 0;
 };
 

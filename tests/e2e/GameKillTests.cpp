@@ -23,10 +23,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <set>
@@ -104,6 +106,19 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // The game's own next start on `data`, briefly: what it prints.
+// The saved level in a prefs file as the next start will read it; none without a file or the key.
+std::optional<int32_t> SavedLevel(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (!json.is_object() || !json.contains("Level") || !json["Level"].is_number_integer()) {
+        return std::nullopt;
+    }
+    return json["Level"].get<int32_t>();
+}
+
 std::string StartBriefly(const fs::path& data, const fs::path& out) {
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -244,8 +259,10 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
     long finished = 0;
     std::set<std::size_t> statesSeen;
     // A run that ends before its kill (the last save is near the end) counts as no kill: try again.
+    // The reference's pace is one moment's: on a machine whose load changes the runs can be quicker,
+    // and more of them end first; the bound only catches kills that can never land.
     for (long k = 0; killed < kills; ++k) {
-        ASSERT_LT(k, 4 * kills) << "the game ran to the end before nearly every kill";
+        ASSERT_LT(k, 8 * kills + 16) << "the game ran to the end before nearly every kill";
         const long long at = moment();
         SCOPED_TRACE(fmt::format("{}: attempt {}, {} killed of {}, {} us in (seed {})", run.name, k + 1, killed, kills, at, seed));
         const fs::path data = dir.Path() / fmt::format("kill-{}", k);
@@ -269,17 +286,16 @@ TEST_P(GameKill, TheNextStartFindsASaveThatReallyHappened) {
             const fs::path twin = dir.Path() / "twin";
             fs::remove_all(twin);
             fs::copy(data, twin, fs::copy_options::recursive);
+            // The level the start will find, read before it runs: within its tenth of a second the
+            // game may save again (after the last monster the count begins again at 1). The count
+            // goes on past the last monster (25 after the 24th win); nothing saved yet is level 1.
+            const std::optional<int32_t> saved = SavedLevel(twin / "prefs.json");
             const std::string said = StartBriefly(twin, dir.Path() / "next-start.log");
             const std::string removed =
                 "warning: [Prefs] Removed " + (twin / "prefs.json.tmp").string() + ", left by a save that was cut short";
             EXPECT_EQ(said.find("warning:"), leftover ? said.find(removed) : std::string::npos) << said;
             EXPECT_EQ(said.find("warning:", said.find("warning:") + 1), std::string::npos) << said;
-            PlayerPrefs saved(twin);
-            const int32_t level = saved.GetInt("Level");
-            // The count goes on past the last monster (25 after the 24th win); none saved yet is level 1.
-            EXPECT_NE(said.find(fmt::format("Game started, level {}\n", level >= 1 ? level : 1)),
-                      std::string::npos)
-                << said;
+            EXPECT_NE(said.find(fmt::format("Game started, level {}\n", saved.value_or(1))), std::string::npos) << said;
             ++restarts;
         }
         Log log;

@@ -36,9 +36,24 @@
 #include <memory>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// Pictures come and go by the megabyte (rasterised, copied into a texture, evicted). glibc raises its
+// mmap threshold to the largest block freed so far, so after the first picture every later one is
+// carved from the heap, where the pages of freed pictures mostly stay with the process: a level with
+// screenshots held 30 MB more than it ever had in use. A fixed threshold keeps blocks this big in
+// mappings of their own, handed back to the system when freed.
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 // The signal that asked the run to stop; 0 while none has. Only the handler writes it.
 volatile std::sig_atomic_t StopSignal = 0;
@@ -426,6 +441,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksOutOfTheHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);

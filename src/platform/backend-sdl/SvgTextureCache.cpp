@@ -148,6 +148,12 @@ std::pair<SvgTextureCache::Entry*, float> SvgTextureCache::Nearest(const Key& ke
 }
 
 SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error) {
+    if (_options.immediate) {
+        // Room first: a frame of new sizes (a zoom) would otherwise hold the last frame's pictures
+        // and its own until it ends. Whatever goes is made again exactly if it is drawn again; in the
+        // background a picture missing mid-frame would show a stand-in, so there the frame's end decides.
+        Evict();
+    }
     SDL_Texture* texture = Load(std::get<0>(key), std::get<1>(key), std::get<2>(key), error);
     return texture != nullptr ? Insert(key, texture) : nullptr;
 }

@@ -31,7 +31,7 @@ namespace Platform::Sdl {
 // the background.
 //
 // Memory is capped in bytes: past the cap the textures used longest ago go first, never one drawn in
-// the current frame.
+// the current frame; at the frame's end, and when `immediate` also before each rasterisation.
 class SvgTextureCache {
 public:
     struct Options {

@@ -69,6 +69,37 @@ TEST_F(SvgTextureCacheTest, MemoryIsCappedInBytesTheLeastRecentlyUsedGoingFirst)
     EXPECT_GE(cache.Size(), 10);
 }
 
+TEST_F(SvgTextureCacheTest, RasterisingWhenAskedMakesRoomBeforeEachPictureInTheBackgroundAtTheFrameEnd) {
+    // A picture drawn last frame and not yet in this one, when a new one comes mid-frame over the cap:
+    // rasterised when asked, it goes at once (and is made again, exactly, if drawn again); in the
+    // background it stays until the frame ends, as one missing mid-frame would be drawn from a stand-in.
+    const auto disc = dir.Write("disc.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                            R"(<circle cx="5" cy="5" r="5" fill="#00f"/></svg>)");
+    constexpr int64_t One = 100 * 100 * 4;
+    for (const bool immediate : {true, false}) {
+        SCOPED_TRACE(immediate ? "immediate" : "background");
+        SvgTextureCache::Options options;
+        options.immediate = immediate;
+        options.maxBytes = One / 2; // less than one of them besides the frame's own
+        options.firstPixels = 100 * 100; // the background's first rasterisation is the size asked for
+        SvgTextureCache cache(*_renderer, options);
+        ASSERT_NE(cache.Get(square, 100, 100), nullptr);
+        cache.EndFrame();
+
+        ASSERT_NE(cache.Get(disc, 100, 100), nullptr);
+        EXPECT_EQ(cache.Size(), immediate ? 1 : 2);
+        EXPECT_EQ(cache.Bytes(), immediate ? One : 2 * One);
+        const int loads = cache.Loads();
+        ASSERT_NE(cache.Get(square, 100, 100), nullptr);
+        EXPECT_EQ(cache.Loads(), loads + (immediate ? 1 : 0));
+        EXPECT_EQ(cache.Waiting(), 0);
+        // Both drawn in this frame: both stay, over the cap or not.
+        cache.EndFrame();
+        EXPECT_EQ(cache.Size(), 2);
+        EXPECT_EQ(cache.Bytes(), 2 * One);
+    }
+}
+
 TEST_F(SvgTextureCacheTest, InTheBackgroundAHeldSizeStandsInUntilTheWantedOneIsRasterised) {
     SvgTextureCache::Options options;
     options.immediate = false;

@@ -46,9 +46,12 @@ namespace {
 
 // Pictures come and go by the megabyte (rasterised, copied into a texture, evicted). glibc raises its
 // mmap threshold to the largest block freed so far, so after the first picture every later one is
-// carved from the heap, where the pages of freed pictures mostly stay with the process: a level with
-// screenshots held 30 MB more than it ever had in use. A fixed threshold keeps blocks this big in
-// mappings of their own, handed back to the system when freed.
+// carved from the heap, where the pages of freed pictures mostly stay with the process: a headless
+// level with screenshots held 30 MB more than it ever had in use. A fixed threshold keeps blocks this
+// big in mappings of their own, handed back to the system when freed. The price is their pages faulted
+// in anew each time; a window pays it in its frames (on Mesa's llvmpipe every texture upload is such a
+// block: in bench_render steady frames about 0.2 ms dearer, the dearest blend frame 2 to 3 ms), so
+// only headless runs take it.
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
@@ -446,13 +449,15 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksOutOfTheHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << program << ": " << parsed.error << "\n" << Quillmere::App::Usage(program);
         return 2;
+    }
+    if (parsed.options.headless) {
+        KeepLargeBlocksOutOfTheHeap();
     }
     if (parsed.options.help) {
         std::cout << Quillmere::App::Usage(program);

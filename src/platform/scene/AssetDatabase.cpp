@@ -81,44 +81,52 @@ void AssetDatabase::RegisterTypeEntry(std::type_index type, TypeEntry entry) {
 }
 
 std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view relative) {
+    {
+        std::lock_guard lock(_mutex);
+        auto passed = _passed.find(type);
+        if (passed != _passed.end() && passed->second.find(relative) != passed->second.end()) {
+            return {};
+        }
+    }
     fs::path resolved;
     std::string problem = CheckPath(relative, &resolved);
     if (!problem.empty()) {
         return problem;
     }
-    TypeEntry entry;
+    // Types are registered at start-up, before anything is checked: the entry stays where it is.
+    const TypeEntry* entry = nullptr;
     {
         std::lock_guard lock(_mutex);
         auto it = _types.find(type);
         if (it == _types.end()) {
             return "no loader for this kind of asset";
         }
-        entry = it->second;
+        entry = &it->second;
     }
-    if (!entry.extensions.empty() &&
-        std::find(entry.extensions.begin(), entry.extensions.end(), LowerExtension(resolved)) == entry.extensions.end()) {
+    if (!entry->extensions.empty() &&
+        std::find(entry->extensions.begin(), entry->extensions.end(), LowerExtension(resolved)) == entry->extensions.end()) {
         std::string list;
-        for (const auto& e : entry.extensions) {
+        for (const auto& e : entry->extensions) {
             list += (list.empty() ? "" : ", ") + e;
         }
-        return "asset '" + std::string(relative) + "' is not a " + entry.name + " (expected " + list + ")";
+        return "asset '" + std::string(relative) + "' is not a " + entry->name + " (expected " + list + ")";
     }
-    // A scene may name one picture hundreds of times: read each file's content once it has passed.
+    // The same file under another spelling is read once too.
     const std::pair<std::type_index, std::string> checkedKey{type, Key(relative)};
+    bool contentChecked = false;
     {
         std::lock_guard lock(_mutex);
-        if (_contentChecked.count(checkedKey) != 0) {
-            return {};
-        }
+        contentChecked = _contentChecked.count(checkedKey) != 0;
     }
-    if (entry.check) {
-        problem = entry.check(resolved);
+    if (!contentChecked && entry->check) {
+        problem = entry->check(resolved);
         if (!problem.empty()) {
             return "asset '" + std::string(relative) + "': " + problem;
         }
     }
     std::lock_guard lock(_mutex);
     _contentChecked.insert(checkedKey);
+    _passed[type].emplace(relative);
     return {};
 }
 
@@ -135,8 +143,11 @@ const void* AssetDatabase::GetTyped(std::type_index type, std::string_view relat
     if (!problem.empty()) {
         throw AssetError(problem);
     }
+    // The check may be remembered from before: the file is looked for again as it is loaded.
     fs::path resolved;
-    CheckPath(relative, &resolved);
+    if (const std::string gone = CheckPath(relative, &resolved); !gone.empty()) {
+        throw AssetError(gone);
+    }
     std::function<std::shared_ptr<void>(const fs::path&)> load;
     {
         std::lock_guard lock(_mutex);

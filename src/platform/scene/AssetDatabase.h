@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 namespace Platform {
@@ -45,7 +46,10 @@ public:
 
 // Everything under assets/: resolves paths (never outside the folder), checks and loads typed assets
 // once, and keeps prefab templates. Checking is thread-safe (background scene loads check files);
-// loading and building run on the main thread.
+// loading and building run on the main thread. Files are taken not to change while the process runs:
+// a typed asset that passed its check once passes again without a look at the disk (a scene names one
+// picture hundreds of times), and a prefab is read and checked once; loading looks at the file again,
+// so one that went since it was checked fails to load (AssetError) rather than loading as nothing.
 class AssetDatabase {
 public:
     AssetDatabase(std::filesystem::path root, const Project& project, const ComponentRegistry& registry);
@@ -108,6 +112,12 @@ private:
     std::map<std::type_index, TypeEntry> _types;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
     std::set<std::pair<std::type_index, std::string>> _contentChecked;
+    // Typed checks passed, by the path as it was spelt.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::map<std::type_index, std::unordered_set<std::string, PathHash, std::equal_to<>>> _passed;
     std::map<std::string, std::shared_ptr<const SceneDescription>> _prefabDescriptions;
     std::map<std::string, std::unique_ptr<Scene>> _templates;
 };

@@ -46,23 +46,25 @@ public:
         _problems.push_back(_file + ": " + (place.empty() ? "" : place + ": ") + what);
     }
 
-    bool ParseObject(const Json& j, const std::string& parentPath, ObjectDesc& out,
+    // Takes the components' settings out of `j` rather than copying them.
+    bool ParseObject(Json& j, const std::string& parentPath, ObjectDesc& out,
                      const std::string& where) {
         if (!j.is_object()) {
             Problem(where, "expected an object, found " + DescribeJson(j));
             return false;
         }
-        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+        const auto name = j.find("name");
+        if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
             Problem(where, "every object needs a \"name\" (a non-empty string)");
             return false;
         }
-        out.name = j["name"].get<std::string>();
+        out.name = name->get<std::string>();
         out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
         const std::string place = "object '" + ExcerptPath(out.path) + "'";
         if (out.name.find('/') != std::string::npos) {
             Problem(place, "a name cannot hold '/', which separates the names of a path");
         }
-        for (const auto& [key, value] : j.items()) {
+        for (auto& [key, value] : j.items()) {
             if (key == "name" || key == "$comment") {
                 continue;
             }
@@ -107,14 +109,17 @@ public:
                     Problem(place, "\"components\": expected a list, found " + DescribeJson(value));
                     continue;
                 }
+                out.components.reserve(value.size());
                 for (size_t i = 0; i < value.size(); ++i) {
-                    const Json& c = value[i];
-                    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    Json& c = value[i];
+                    const auto type = c.is_object() ? c.find("type") : c.end();
+                    if (type == c.end() || !type->is_string()) {
                         Problem(place,
                                 fmt::format("component {}: expected an object with a \"type\"", i + 1));
                         continue;
                     }
-                    out.components.push_back({c["type"].get<std::string>(), c});
+                    std::string typeName = type->get<std::string>();
+                    out.components.push_back({std::move(typeName), std::move(c)});
                 }
             } else if (key == "children") {
                 if (!value.is_array()) {
@@ -236,12 +241,12 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
                                                      const std::string& text, SceneFileKind kind,
                                                      const std::vector<std::string>& chain) {
     JsonProblem jsonProblem;
-    const std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
+    std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
     if (!parsed) {
         throw SceneLoadError({fmt::format("{}:{}:{}: {}", name, jsonProblem.at.line, jsonProblem.at.column,
                                           jsonProblem.What())});
     }
-    const Json& doc = *parsed;
+    Json& doc = *parsed;
     auto description = std::make_shared<SceneDescription>();
     description->file = name;
     description->isPrefab = kind == SceneFileKind::Prefab;
@@ -269,7 +274,7 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
         parser.Problem("", "\"objects\": expected a list, found " + DescribeJson(doc[rootKey]));
     } else {
         std::set<std::string> names;
-        const Json& list = doc[rootKey];
+        Json& list = doc[rootKey];
         for (size_t i = 0; i < list.size(); ++i) {
             ObjectDesc o;
             if (parser.ParseObject(list[i], "", o, fmt::format("object {}", i + 1))) {

@@ -5,7 +5,10 @@
 #include "platform/scene/SceneFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <system_error>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -191,6 +194,45 @@ std::shared_ptr<const SceneDescription> AssetDatabase::ReadPrefab(std::string_vi
         slot = description;
     }
     return slot;
+}
+
+void AssetDatabase::ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain) {
+    std::vector<std::string> unread;
+    {
+        std::lock_guard lock(_mutex);
+        for (const auto& r : relatives) {
+            if (_prefabDescriptions.count(Key(r)) == 0 &&
+                std::find(unread.begin(), unread.end(), r) == unread.end()) {
+                unread.push_back(r);
+            }
+        }
+    }
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < unread.size(); i = next++) {
+            try {
+                ReadPrefab(unread[i], chain);
+            } catch (...) {
+                // Reported by the check that asks for it, which reads it again.
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t count = std::min({unread.size(), cores, size_t{8}});
+    try {
+        for (size_t i = 1; i < count; ++i) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one reads the rest.
+    }
+#endif
+    work();
+    for (auto& helper : helpers) {
+        helper.join();
+    }
 }
 
 GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {

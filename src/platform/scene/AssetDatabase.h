@@ -93,6 +93,11 @@ public:
     // Reads and checks a prefab file once (thread-safe); throws SceneLoadError. `chain` lists the
     // prefabs being checked above this one, to catch a prefab that contains itself.
     std::shared_ptr<const SceneDescription> ReadPrefab(std::string_view relative, std::vector<std::string> chain = {});
+    // Reads and checks these prefabs at once, on as many threads as the machine has cores for (up to
+    // 8), ahead of a check that will ask for each: a scene's factory names two dozen. Only what passed
+    // is kept; a prefab with a problem is read again when the check asks for it, so its problems are
+    // reported there, in the check's order and words. Returns once every read has ended.
+    void ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain);
     // The root of the prefab's template, built on first use. The template never runs; copy it.
     GameObject& PrefabRoot(std::string_view relative);
     // The reverse of Get and PrefabRoot, for writing files back: the path an asset was loaded from, the

@@ -157,6 +157,32 @@ void Index(SceneDescription& d, const ObjectDesc& o) {
     }
 }
 
+// The prefabs that settings name ({"prefab": "..."} anywhere in them), in the file's order.
+void CollectPrefabs(const Json& value, std::vector<std::string>& out) {
+    if (value.is_object()) {
+        if (const auto prefab = value.find("prefab"); value.size() == 1 && prefab != value.end() && prefab->is_string()) {
+            out.push_back(prefab->get<std::string>());
+            return;
+        }
+        for (const auto& [key, inner] : value.items()) {
+            CollectPrefabs(inner, out);
+        }
+    } else if (value.is_array()) {
+        for (const auto& inner : value) {
+            CollectPrefabs(inner, out);
+        }
+    }
+}
+
+void CollectPrefabs(const ObjectDesc& o, std::vector<std::string>& out) {
+    for (const auto& c : o.components) {
+        CollectPrefabs(c.settings, out);
+    }
+    for (const auto& child : o.children) {
+        CollectPrefabs(child, out);
+    }
+}
+
 void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const ComponentRegistry& registry) {
     const std::string objectPlace = "object '" + ExcerptPath(o.path) + "'";
     for (const auto& c : o.components) {
@@ -291,6 +317,15 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     }
     std::vector<std::string> innerChain = chain;
     innerChain.push_back(name);
+    if (kind == SceneFileKind::Scene) {
+        std::vector<std::string> prefabs;
+        for (const auto& r : description->roots) {
+            CollectPrefabs(r, prefabs);
+        }
+        if (prefabs.size() > 1) {
+            assets.ReadPrefabsAhead(prefabs, innerChain);
+        }
+    }
     ValidationContext ctx(*description, assets.GetProject(), assets.Registry(), assets, problems, innerChain);
     for (const auto& r : description->roots) {
         CheckComponents(r, ctx, assets.Registry());

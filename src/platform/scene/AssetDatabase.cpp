@@ -24,6 +24,34 @@ std::string LowerExtension(const fs::path& p) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
+
+// Calls `work(i)` for every i below `count`, on this thread and up to 7 more where the machine has the
+// cores (none in a browser without threads); returns once every call has.
+template <class F>
+void SideBySide(size_t count, const F& work) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({count, cores, size_t{8}});
+    try {
+        for (size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back(worker);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the ones there are do the rest.
+    }
+#endif
+    worker();
+    for (auto& helper : helpers) {
+        helper.join();
+    }
+}
 } // namespace
 
 AssetDatabase::AssetDatabase(fs::path root, const Project& project, const ComponentRegistry& registry)
@@ -42,7 +70,19 @@ AssetDatabase::AssetDatabase(fs::path root, const Project& project, const Compon
         });
 }
 
-AssetDatabase::~AssetDatabase() = default;
+AssetDatabase::~AssetDatabase() {
+    // The templates first, on this thread: they are scenes, whose components may use loaded assets.
+    _templates.clear();
+    // Two dozen level descriptions hold a few hundred thousand values: they go side by side. Whatever
+    // still holds one (a pending load) keeps it.
+    std::vector<std::shared_ptr<const SceneDescription>> descriptions;
+    descriptions.reserve(_prefabDescriptions.size());
+    for (auto& [key, description] : _prefabDescriptions) {
+        descriptions.push_back(std::move(description));
+    }
+    _prefabDescriptions.clear();
+    SideBySide(descriptions.size(), [&](size_t i) { descriptions[i].reset(); });
+}
 
 std::string AssetDatabase::CheckPath(std::string_view relative, fs::path* resolved) const {
     const std::string name(relative);
@@ -196,6 +236,7 @@ std::shared_ptr<const SceneDescription> AssetDatabase::ReadPrefab(std::string_vi
     return slot;
 }
 
+
 void AssetDatabase::ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain) {
     std::vector<std::string> unread;
     {
@@ -207,32 +248,13 @@ void AssetDatabase::ReadPrefabsAhead(const std::vector<std::string>& relatives, 
             }
         }
     }
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i = next++; i < unread.size(); i = next++) {
-            try {
-                ReadPrefab(unread[i], chain);
-            } catch (...) {
-                // Reported by the check that asks for it, which reads it again.
-            }
+    SideBySide(unread.size(), [&](size_t i) {
+        try {
+            ReadPrefab(unread[i], chain);
+        } catch (...) {
+            // Reported by the check that asks for it, which reads it again.
         }
-    };
-    std::vector<std::thread> helpers;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t count = std::min({unread.size(), cores, size_t{8}});
-    try {
-        for (size_t i = 1; i < count; ++i) {
-            helpers.emplace_back(work);
-        }
-    } catch (const std::system_error&) {
-        // No more threads: this one reads the rest.
-    }
-#endif
-    work();
-    for (auto& helper : helpers) {
-        helper.join();
-    }
+    });
 }
 
 GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
@@ -246,6 +268,8 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
     }
     return *it->second->RootObjects().front();
 }
+
+bool AssetDatabase::HasTemplate(std::string_view relative) const { return _templates.count(Key(relative)) != 0; }
 
 std::optional<std::string> AssetDatabase::PathOf(const void* asset) const {
     std::lock_guard lock(_mutex);

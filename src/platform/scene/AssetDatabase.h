@@ -100,6 +100,8 @@ public:
     void ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain);
     // The root of the prefab's template, built on first use. The template never runs; copy it.
     GameObject& PrefabRoot(std::string_view relative);
+    // Whether PrefabRoot has built the prefab's template yet.
+    bool HasTemplate(std::string_view relative) const;
     // The reverse of Get and PrefabRoot, for writing files back: the path an asset was loaded from, the
     // prefab whose template root `root` is; empty for anything else.
     std::optional<std::string> PathOf(const void* asset) const;

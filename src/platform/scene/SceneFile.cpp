@@ -150,10 +150,13 @@ private:
     std::vector<std::string>& _problems;
 };
 
-void Index(SceneDescription& d, const ObjectDesc& o) {
+void Index(SceneDescription& d, ObjectDesc& o, const ComponentRegistry& registry) {
     d.byPath[o.path] = &o;
-    for (const auto& c : o.children) {
-        Index(d, c);
+    for (auto& c : o.components) {
+        c.info = registry.Find(c.type);
+    }
+    for (auto& c : o.children) {
+        Index(d, c, registry);
     }
 }
 
@@ -184,22 +187,20 @@ void CollectPrefabs(const ObjectDesc& o, std::vector<std::string>& out) {
 }
 
 void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const ComponentRegistry& registry) {
-    const std::string objectPlace = "object '" + ExcerptPath(o.path) + "'";
     for (const auto& c : o.components) {
-        const ComponentTypeInfo* info = registry.Find(c.type);
+        const ComponentTypeInfo* info = c.info;
         if (info == nullptr) {
-            ctx.SetPlace(objectPlace);
+            ctx.SetPlaceOf(o.path);
             ctx.Error("unknown component type '" + Excerpt(c.type) + "'");
             continue;
         }
-        const std::string componentPlace = objectPlace + ", component '" + c.type + "'";
         const size_t problemsBefore = ctx.ProblemCount();
         for (const auto& [key, value] : c.settings.items()) {
             if (key == "type" || key == "$comment") {
                 continue;
             }
             const FieldInfo* field = info->Field(key);
-            ctx.SetPlace(componentPlace + ", field '" + Excerpt(key) + "'");
+            ctx.SetPlaceOf(o.path, &c.type, &key);
             if (field == nullptr) {
                 ctx.Error("unknown field for " + c.type);
                 continue;
@@ -208,7 +209,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         }
         for (const auto& field : info->fields) {
             if (field.required && !c.settings.contains(field.name)) {
-                ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
+                ctx.SetPlaceOf(o.path, &c.type, &field.name);
                 ctx.Error("missing (" + WithArticle(field.typeName) +
                           (field.reference ? "; write null for none)" : ")"));
             }
@@ -217,7 +218,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
             const bool standIn = !need.unlessSet.empty() && c.settings.contains(need.unlessSet) &&
                                  !c.settings[need.unlessSet].is_null();
             if (!standIn && !HasComponentOf(registry, o, need.test)) {
-                ctx.SetPlace(componentPlace);
+                ctx.SetPlaceOf(o.path, &c.type);
                 ctx.Error("needs " + WithArticle(need.typeName) + " on the same object" +
                           (need.unlessSet.empty() ? "" : " (or \"" + need.unlessSet + "\" set)"));
             }
@@ -225,7 +226,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         // A whole-component check may read any of its fields: only once each of them passed.
         if (ctx.ProblemCount() == problemsBefore) {
             for (const auto& check : info->checks) {
-                ctx.SetPlace(componentPlace);
+                ctx.SetPlaceOf(o.path, &c.type);
                 check(c.settings, o, ctx);
             }
         }
@@ -251,7 +252,7 @@ void BuildObject(const ObjectDesc& d, Scene& scene, Transform* parent, BuildCont
     }
     const ComponentRegistry& registry = ctx.Assets().Registry();
     for (const auto& c : d.components) {
-        Component& added = o.AddComponent(registry.Find(c.type)->create());
+        Component& added = o.AddComponent((c.info != nullptr ? c.info : registry.Find(c.type))->create());
         components.emplace_back(&added, &c);
     }
     for (const auto& child : d.children) {
@@ -312,8 +313,8 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
             }
         }
     }
-    for (const auto& r : description->roots) {
-        Index(*description, r);
+    for (auto& r : description->roots) {
+        Index(*description, r, assets.Registry());
     }
     std::vector<std::string> innerChain = chain;
     innerChain.push_back(name);
@@ -365,7 +366,7 @@ std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& 
         // Settings are read once every object exists, so references may point anywhere in the file.
         const ComponentRegistry& registry = assets.Registry();
         for (auto& [component, desc] : components) {
-            const ComponentTypeInfo* info = registry.Find(desc->type);
+            const ComponentTypeInfo* info = desc->info != nullptr ? desc->info : registry.Find(desc->type);
             for (const auto& [key, value] : desc->settings.items()) {
                 if (const FieldInfo* field = info->Field(key)) {
                     field->read(*component, value, ctx);

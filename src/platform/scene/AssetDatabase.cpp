@@ -269,6 +269,15 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
     return *it->second->RootObjects().front();
 }
 
+void AssetDatabase::LeaveDescriptionsToTheProcessEnd() {
+    static auto* const kept = new std::vector<std::shared_ptr<const SceneDescription>>();
+    std::lock_guard lock(_mutex);
+    for (auto& [key, description] : _prefabDescriptions) {
+        kept->push_back(std::move(description));
+    }
+    _prefabDescriptions.clear();
+}
+
 bool AssetDatabase::HasTemplate(std::string_view relative) const { return _templates.count(Key(relative)) != 0; }
 
 std::optional<std::string> AssetDatabase::PathOf(const void* asset) const {

@@ -100,6 +100,11 @@ public:
     void ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain);
     // The root of the prefab's template, built on first use. The template never runs; copy it.
     GameObject& PrefabRoot(std::string_view relative);
+    // For a process that ends soon after: the prefab descriptions read so far are left for the
+    // operating system to take back with the process instead of being freed value by value (the
+    // shipped levels are some 300,000 values, several milliseconds of a run). They stay reachable, so
+    // a leak checker does not count them; a prefab asked for again is read again.
+    void LeaveDescriptionsToTheProcessEnd();
     // Whether PrefabRoot has built the prefab's template yet.
     bool HasTemplate(std::string_view relative) const;
     // The reverse of Get and PrefabRoot, for writing files back: the path an asset was loaded from, the

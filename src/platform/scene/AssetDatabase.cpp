@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <system_error>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 

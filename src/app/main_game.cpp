@@ -15,6 +15,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/input/TimedInputSource.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoadError.h"
 #include "platform/scene/SceneManager.h"
 
@@ -394,6 +395,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
             afterFrame();
         }
     }
+    // The process ends once the game is torn down: what the asset check read goes with it.
+    engine.Assets().LeaveDescriptionsToTheProcessEnd();
     if (StopSignal != 0) {
         engine.GetLog().Message(std::string("[Runner] Stopped by ") + SignalName(StopSignal) + " at " +
                                 Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");

@@ -149,6 +149,20 @@ TEST_F(MonsterScene, TheStoredLevelPicksTheTemplateAndWrapsToTheFirstStoringOne)
     }
 }
 
+TEST_F(MonsterScene, ATemplateIsBuiltWhenItIsFirstPickedNotWithTheScene) {
+    const auto built = [this](int i) {
+        return world->Runtime().Assets().HasTemplate("prefabs/monsters/m" + std::to_string(i) + ".json");
+    };
+    EXPECT_FALSE(built(0) || built(1) || built(2)) << "the scene's load checked them and built none";
+    Factory().Construct(levels.get());
+    world->Prefs().SetInt("Level", 2);
+    MonsterView& picked = Factory().PeekMonster();
+    EXPECT_TRUE(built(1));
+    EXPECT_FALSE(built(0) || built(2));
+    EXPECT_EQ(&picked, &TemplateView(1));
+    EXPECT_EQ(&Factory().PeekMonster(), &picked) << "built once";
+}
+
 TEST_F(MonsterScene, PeekingInsideTheRangeWritesNothing) {
     Factory().Construct(levels.get());
     world->Prefs().SetInt("Level", 2);

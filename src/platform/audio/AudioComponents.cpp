@@ -19,7 +19,17 @@ std::string ReadClip(const fs::path& file, AudioClip& clip) {
     if (!in) {
         return "cannot be read";
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read whole at its size: byte by byte through the stream's iterators cost more than the parse.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (!in || size < 0) {
+        return "cannot be read";
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        return "cannot be read";
+    }
     return ParseWav(bytes, clip);
 }
 

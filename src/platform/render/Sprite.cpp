@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -252,7 +253,10 @@ std::string ReadSpriteSize(const std::filesystem::path& file, float& width, floa
     if (!in) {
         return "cannot be read";
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read whole at its size: byte by byte through the stream's iterators cost more than the parse.
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    const std::string bytes = std::move(whole).str();
     if (bytes.empty()) {
         return "the file is empty";
     }

@@ -5,9 +5,12 @@
 #include "platform/scene/SceneFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 
@@ -20,6 +23,34 @@ std::string LowerExtension(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
+}
+
+// Calls `work(i)` for every i below `count`, on this thread and up to 7 more where the machine has the
+// cores (none in a browser without threads); returns once every call has.
+template <class F>
+void SideBySide(size_t count, const F& work) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            work(i);
+        }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min({count, cores, size_t{8}});
+    try {
+        for (size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back(worker);
+        }
+    } catch (const std::system_error&) {
+        // No more threads: the ones there are do the rest.
+    }
+#endif
+    worker();
+    for (auto& helper : helpers) {
+        helper.join();
+    }
 }
 } // namespace
 
@@ -39,7 +70,19 @@ AssetDatabase::AssetDatabase(fs::path root, const Project& project, const Compon
         });
 }
 
-AssetDatabase::~AssetDatabase() = default;
+AssetDatabase::~AssetDatabase() {
+    // The templates first, on this thread: they are scenes, whose components may use loaded assets.
+    _templates.clear();
+    // Two dozen level descriptions hold a few hundred thousand values: they go side by side. Whatever
+    // still holds one (a pending load) keeps it.
+    std::vector<std::shared_ptr<const SceneDescription>> descriptions;
+    descriptions.reserve(_prefabDescriptions.size());
+    for (auto& [key, description] : _prefabDescriptions) {
+        descriptions.push_back(std::move(description));
+    }
+    _prefabDescriptions.clear();
+    SideBySide(descriptions.size(), [&](size_t i) { descriptions[i].reset(); });
+}
 
 std::string AssetDatabase::CheckPath(std::string_view relative, fs::path* resolved) const {
     const std::string name(relative);
@@ -81,44 +124,52 @@ void AssetDatabase::RegisterTypeEntry(std::type_index type, TypeEntry entry) {
 }
 
 std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view relative) {
+    {
+        std::lock_guard lock(_mutex);
+        auto passed = _passed.find(type);
+        if (passed != _passed.end() && passed->second.find(relative) != passed->second.end()) {
+            return {};
+        }
+    }
     fs::path resolved;
     std::string problem = CheckPath(relative, &resolved);
     if (!problem.empty()) {
         return problem;
     }
-    TypeEntry entry;
+    // Types are registered at start-up, before anything is checked: the entry stays where it is.
+    const TypeEntry* entry = nullptr;
     {
         std::lock_guard lock(_mutex);
         auto it = _types.find(type);
         if (it == _types.end()) {
             return "no loader for this kind of asset";
         }
-        entry = it->second;
+        entry = &it->second;
     }
-    if (!entry.extensions.empty() &&
-        std::find(entry.extensions.begin(), entry.extensions.end(), LowerExtension(resolved)) == entry.extensions.end()) {
+    if (!entry->extensions.empty() &&
+        std::find(entry->extensions.begin(), entry->extensions.end(), LowerExtension(resolved)) == entry->extensions.end()) {
         std::string list;
-        for (const auto& e : entry.extensions) {
+        for (const auto& e : entry->extensions) {
             list += (list.empty() ? "" : ", ") + e;
         }
-        return "asset '" + std::string(relative) + "' is not a " + entry.name + " (expected " + list + ")";
+        return "asset '" + std::string(relative) + "' is not a " + entry->name + " (expected " + list + ")";
     }
-    // A scene may name one picture hundreds of times: read each file's content once it has passed.
+    // The same file under another spelling is read once too.
     const std::pair<std::type_index, std::string> checkedKey{type, Key(relative)};
+    bool contentChecked = false;
     {
         std::lock_guard lock(_mutex);
-        if (_contentChecked.count(checkedKey) != 0) {
-            return {};
-        }
+        contentChecked = _contentChecked.count(checkedKey) != 0;
     }
-    if (entry.check) {
-        problem = entry.check(resolved);
+    if (!contentChecked && entry->check) {
+        problem = entry->check(resolved);
         if (!problem.empty()) {
             return "asset '" + std::string(relative) + "': " + problem;
         }
     }
     std::lock_guard lock(_mutex);
     _contentChecked.insert(checkedKey);
+    _passed[type].emplace(relative);
     return {};
 }
 
@@ -135,8 +186,11 @@ const void* AssetDatabase::GetTyped(std::type_index type, std::string_view relat
     if (!problem.empty()) {
         throw AssetError(problem);
     }
+    // The check may be remembered from before: the file is looked for again as it is loaded.
     fs::path resolved;
-    CheckPath(relative, &resolved);
+    if (const std::string gone = CheckPath(relative, &resolved); !gone.empty()) {
+        throw AssetError(gone);
+    }
     std::function<std::shared_ptr<void>(const fs::path&)> load;
     {
         std::lock_guard lock(_mutex);
@@ -182,6 +236,27 @@ std::shared_ptr<const SceneDescription> AssetDatabase::ReadPrefab(std::string_vi
     return slot;
 }
 
+
+void AssetDatabase::ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain) {
+    std::vector<std::string> unread;
+    {
+        std::lock_guard lock(_mutex);
+        for (const auto& r : relatives) {
+            if (_prefabDescriptions.count(Key(r)) == 0 &&
+                std::find(unread.begin(), unread.end(), r) == unread.end()) {
+                unread.push_back(r);
+            }
+        }
+    }
+    SideBySide(unread.size(), [&](size_t i) {
+        try {
+            ReadPrefab(unread[i], chain);
+        } catch (...) {
+            // Reported by the check that asks for it, which reads it again.
+        }
+    });
+}
+
 GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
     const std::string key = Key(relative);
     auto it = _templates.find(key);
@@ -193,6 +268,17 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
     }
     return *it->second->RootObjects().front();
 }
+
+void AssetDatabase::LeaveDescriptionsToTheProcessEnd() {
+    static auto* const kept = new std::vector<std::shared_ptr<const SceneDescription>>();
+    std::lock_guard lock(_mutex);
+    for (auto& [key, description] : _prefabDescriptions) {
+        kept->push_back(std::move(description));
+    }
+    _prefabDescriptions.clear();
+}
+
+bool AssetDatabase::HasTemplate(std::string_view relative) const { return _templates.count(Key(relative)) != 0; }
 
 std::optional<std::string> AssetDatabase::PathOf(const void* asset) const {
     std::lock_guard lock(_mutex);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_set>
 #include <vector>
 
 namespace Platform {
@@ -45,7 +46,10 @@ public:
 
 // Everything under assets/: resolves paths (never outside the folder), checks and loads typed assets
 // once, and keeps prefab templates. Checking is thread-safe (background scene loads check files);
-// loading and building run on the main thread.
+// loading and building run on the main thread. Files are taken not to change while the process runs:
+// a typed asset that passed its check once passes again without a look at the disk (a scene names one
+// picture hundreds of times), and a prefab is read and checked once; loading looks at the file again,
+// so one that went since it was checked fails to load (AssetError) rather than loading as nothing.
 class AssetDatabase {
 public:
     AssetDatabase(std::filesystem::path root, const Project& project, const ComponentRegistry& registry);
@@ -89,8 +93,20 @@ public:
     // Reads and checks a prefab file once (thread-safe); throws SceneLoadError. `chain` lists the
     // prefabs being checked above this one, to catch a prefab that contains itself.
     std::shared_ptr<const SceneDescription> ReadPrefab(std::string_view relative, std::vector<std::string> chain = {});
+    // Reads and checks these prefabs at once, on as many threads as the machine has cores for (up to
+    // 8), ahead of a check that will ask for each: a scene's factory names two dozen. Only what passed
+    // is kept; a prefab with a problem is read again when the check asks for it, so its problems are
+    // reported there, in the check's order and words. Returns once every read has ended.
+    void ReadPrefabsAhead(const std::vector<std::string>& relatives, const std::vector<std::string>& chain);
     // The root of the prefab's template, built on first use. The template never runs; copy it.
     GameObject& PrefabRoot(std::string_view relative);
+    // For a process that ends soon after: the prefab descriptions read so far are left for the
+    // operating system to take back with the process instead of being freed value by value (the
+    // shipped levels are some 300,000 values, several milliseconds of a run). They stay reachable, so
+    // a leak checker does not count them; a prefab asked for again is read again.
+    void LeaveDescriptionsToTheProcessEnd();
+    // Whether PrefabRoot has built the prefab's template yet.
+    bool HasTemplate(std::string_view relative) const;
     // The reverse of Get and PrefabRoot, for writing files back: the path an asset was loaded from, the
     // prefab whose template root `root` is; empty for anything else.
     std::optional<std::string> PathOf(const void* asset) const;
@@ -108,6 +124,12 @@ private:
     std::map<std::type_index, TypeEntry> _types;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
     std::set<std::pair<std::type_index, std::string>> _contentChecked;
+    // Typed checks passed, by the path as it was spelt.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::map<std::type_index, std::unordered_set<std::string, PathHash, std::equal_to<>>> _passed;
     std::map<std::string, std::shared_ptr<const SceneDescription>> _prefabDescriptions;
     std::map<std::string, std::unique_ptr<Scene>> _templates;
 };

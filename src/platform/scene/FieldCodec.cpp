@@ -31,9 +31,17 @@ std::string DescribeJson(const Json& value) {
 }
 
 std::string Detail::FloatRangeProblem(const Json& v) {
-    for (const Json& number : v.is_array() ? v : Json::array({v})) {
-        if (number.is_number() && !FiniteFloat(number)) {
-            return "the number " + Excerpt(number.dump()) + " is beyond what a float holds";
+    const auto problem = [](const Json& number) {
+        return number.is_number() && !FiniteFloat(number)
+                   ? "the number " + Excerpt(number.dump()) + " is beyond what a float holds"
+                   : std::string();
+    };
+    if (!v.is_array()) {
+        return problem(v);
+    }
+    for (const Json& number : v) {
+        if (std::string found = problem(number); !found.empty()) {
+            return found;
         }
     }
     return {};

@@ -15,12 +15,22 @@
 namespace Platform {
 
 void ValidationContext::Error(const std::string& problem) {
-    _problems.push_back(_file.file + ": " + (_place.empty() ? "" : _place + ": ") + problem);
+    std::string place = _place;
+    if (_object != nullptr) {
+        place = "object '" + ExcerptPath(*_object) + "'";
+        if (_component != nullptr) {
+            place += ", component '" + *_component + "'";
+        }
+        if (_field != nullptr) {
+            place += ", field '" + Excerpt(*_field) + "'";
+        }
+    }
+    _problems.push_back(_file.file + ": " + (place.empty() ? "" : place + ": ") + problem);
 }
 
 bool HasComponentOf(const ComponentRegistry& registry, const ObjectDesc& object, ComponentTest test) {
     for (const auto& c : object.components) {
-        if (registry.IsA(c.type, test)) {
+        if (c.info != nullptr ? test(*c.info->prototype) : registry.IsA(c.type, test)) {
             return true;
         }
     }
@@ -32,7 +42,7 @@ void ValidationContext::CheckReference(const Json& value, ComponentTest test, co
         return;
     }
     if (value.is_string()) {
-        const std::string path = value.get<std::string>();
+        const std::string& path = value.get_ref<const std::string&>();
         const ObjectDesc* target = _file.Find(path);
         if (target == nullptr) {
             Error("no object '" + ExcerptPath(path) + "' in this file (references are paths from the file's root)");

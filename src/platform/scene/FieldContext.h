@@ -41,7 +41,18 @@ public:
     AssetDatabase& Assets() const { return _assets; }
 
     // "object 'A/B', component 'T', field '_x'"
-    void SetPlace(std::string place) { _place = std::move(place); }
+    void SetPlace(std::string place) {
+        _place = std::move(place);
+        _object = nullptr;
+    }
+    // The same from its parts, put together only for a problem: a file has tens of thousands of
+    // places and few problems. The strings must outlive the place.
+    void SetPlaceOf(const std::string& objectPath, const std::string* component = nullptr,
+                    const std::string* field = nullptr) {
+        _object = &objectPath;
+        _component = component;
+        _field = field;
+    }
     void Error(const std::string& problem);
     size_t ProblemCount() const { return _problems.size(); }
 
@@ -63,6 +74,9 @@ private:
     std::vector<std::string>& _problems;
     std::vector<std::string> _chain; // files being checked above this one, this one last
     std::string _place;
+    const std::string* _object = nullptr; // when set, the place is made of these parts
+    const std::string* _component = nullptr;
+    const std::string* _field = nullptr;
 };
 
 // What assigning a checked setting needs: the built objects of the file by path, and the assets.

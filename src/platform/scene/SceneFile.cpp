@@ -46,23 +46,25 @@ public:
         _problems.push_back(_file + ": " + (place.empty() ? "" : place + ": ") + what);
     }
 
-    bool ParseObject(const Json& j, const std::string& parentPath, ObjectDesc& out,
+    // Takes the components' settings out of `j` rather than copying them.
+    bool ParseObject(Json& j, const std::string& parentPath, ObjectDesc& out,
                      const std::string& where) {
         if (!j.is_object()) {
             Problem(where, "expected an object, found " + DescribeJson(j));
             return false;
         }
-        if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+        const auto name = j.find("name");
+        if (name == j.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
             Problem(where, "every object needs a \"name\" (a non-empty string)");
             return false;
         }
-        out.name = j["name"].get<std::string>();
+        out.name = name->get<std::string>();
         out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
         const std::string place = "object '" + ExcerptPath(out.path) + "'";
         if (out.name.find('/') != std::string::npos) {
             Problem(place, "a name cannot hold '/', which separates the names of a path");
         }
-        for (const auto& [key, value] : j.items()) {
+        for (auto& [key, value] : j.items()) {
             if (key == "name" || key == "$comment") {
                 continue;
             }
@@ -107,14 +109,17 @@ public:
                     Problem(place, "\"components\": expected a list, found " + DescribeJson(value));
                     continue;
                 }
+                out.components.reserve(value.size());
                 for (size_t i = 0; i < value.size(); ++i) {
-                    const Json& c = value[i];
-                    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    Json& c = value[i];
+                    const auto type = c.is_object() ? c.find("type") : c.end();
+                    if (type == c.end() || !type->is_string()) {
                         Problem(place,
                                 fmt::format("component {}: expected an object with a \"type\"", i + 1));
                         continue;
                     }
-                    out.components.push_back({c["type"].get<std::string>(), c});
+                    std::string typeName = type->get<std::string>();
+                    out.components.push_back({std::move(typeName), std::move(c)});
                 }
             } else if (key == "children") {
                 if (!value.is_array()) {
@@ -145,30 +150,57 @@ private:
     std::vector<std::string>& _problems;
 };
 
-void Index(SceneDescription& d, const ObjectDesc& o) {
+void Index(SceneDescription& d, ObjectDesc& o, const ComponentRegistry& registry) {
     d.byPath[o.path] = &o;
-    for (const auto& c : o.children) {
-        Index(d, c);
+    for (auto& c : o.components) {
+        c.info = registry.Find(c.type);
+    }
+    for (auto& c : o.children) {
+        Index(d, c, registry);
+    }
+}
+
+// The prefabs that settings name ({"prefab": "..."} anywhere in them), in the file's order.
+void CollectPrefabs(const Json& value, std::vector<std::string>& out) {
+    if (value.is_object()) {
+        if (const auto prefab = value.find("prefab"); value.size() == 1 && prefab != value.end() && prefab->is_string()) {
+            out.push_back(prefab->get<std::string>());
+            return;
+        }
+        for (const auto& [key, inner] : value.items()) {
+            CollectPrefabs(inner, out);
+        }
+    } else if (value.is_array()) {
+        for (const auto& inner : value) {
+            CollectPrefabs(inner, out);
+        }
+    }
+}
+
+void CollectPrefabs(const ObjectDesc& o, std::vector<std::string>& out) {
+    for (const auto& c : o.components) {
+        CollectPrefabs(c.settings, out);
+    }
+    for (const auto& child : o.children) {
+        CollectPrefabs(child, out);
     }
 }
 
 void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const ComponentRegistry& registry) {
-    const std::string objectPlace = "object '" + ExcerptPath(o.path) + "'";
     for (const auto& c : o.components) {
-        const ComponentTypeInfo* info = registry.Find(c.type);
+        const ComponentTypeInfo* info = c.info;
         if (info == nullptr) {
-            ctx.SetPlace(objectPlace);
+            ctx.SetPlaceOf(o.path);
             ctx.Error("unknown component type '" + Excerpt(c.type) + "'");
             continue;
         }
-        const std::string componentPlace = objectPlace + ", component '" + c.type + "'";
         const size_t problemsBefore = ctx.ProblemCount();
         for (const auto& [key, value] : c.settings.items()) {
             if (key == "type" || key == "$comment") {
                 continue;
             }
             const FieldInfo* field = info->Field(key);
-            ctx.SetPlace(componentPlace + ", field '" + Excerpt(key) + "'");
+            ctx.SetPlaceOf(o.path, &c.type, &key);
             if (field == nullptr) {
                 ctx.Error("unknown field for " + c.type);
                 continue;
@@ -177,7 +209,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         }
         for (const auto& field : info->fields) {
             if (field.required && !c.settings.contains(field.name)) {
-                ctx.SetPlace(componentPlace + ", field '" + field.name + "'");
+                ctx.SetPlaceOf(o.path, &c.type, &field.name);
                 ctx.Error("missing (" + WithArticle(field.typeName) +
                           (field.reference ? "; write null for none)" : ")"));
             }
@@ -186,7 +218,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
             const bool standIn = !need.unlessSet.empty() && c.settings.contains(need.unlessSet) &&
                                  !c.settings[need.unlessSet].is_null();
             if (!standIn && !HasComponentOf(registry, o, need.test)) {
-                ctx.SetPlace(componentPlace);
+                ctx.SetPlaceOf(o.path, &c.type);
                 ctx.Error("needs " + WithArticle(need.typeName) + " on the same object" +
                           (need.unlessSet.empty() ? "" : " (or \"" + need.unlessSet + "\" set)"));
             }
@@ -194,7 +226,7 @@ void CheckComponents(const ObjectDesc& o, ValidationContext& ctx, const Componen
         // A whole-component check may read any of its fields: only once each of them passed.
         if (ctx.ProblemCount() == problemsBefore) {
             for (const auto& check : info->checks) {
-                ctx.SetPlace(componentPlace);
+                ctx.SetPlaceOf(o.path, &c.type);
                 check(c.settings, o, ctx);
             }
         }
@@ -220,7 +252,7 @@ void BuildObject(const ObjectDesc& d, Scene& scene, Transform* parent, BuildCont
     }
     const ComponentRegistry& registry = ctx.Assets().Registry();
     for (const auto& c : d.components) {
-        Component& added = o.AddComponent(registry.Find(c.type)->create());
+        Component& added = o.AddComponent((c.info != nullptr ? c.info : registry.Find(c.type))->create());
         components.emplace_back(&added, &c);
     }
     for (const auto& child : d.children) {
@@ -236,12 +268,12 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
                                                      const std::string& text, SceneFileKind kind,
                                                      const std::vector<std::string>& chain) {
     JsonProblem jsonProblem;
-    const std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
+    std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
     if (!parsed) {
         throw SceneLoadError({fmt::format("{}:{}:{}: {}", name, jsonProblem.at.line, jsonProblem.at.column,
                                           jsonProblem.What())});
     }
-    const Json& doc = *parsed;
+    Json& doc = *parsed;
     auto description = std::make_shared<SceneDescription>();
     description->file = name;
     description->isPrefab = kind == SceneFileKind::Prefab;
@@ -269,7 +301,7 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
         parser.Problem("", "\"objects\": expected a list, found " + DescribeJson(doc[rootKey]));
     } else {
         std::set<std::string> names;
-        const Json& list = doc[rootKey];
+        Json& list = doc[rootKey];
         for (size_t i = 0; i < list.size(); ++i) {
             ObjectDesc o;
             if (parser.ParseObject(list[i], "", o, fmt::format("object {}", i + 1))) {
@@ -281,11 +313,20 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
             }
         }
     }
-    for (const auto& r : description->roots) {
-        Index(*description, r);
+    for (auto& r : description->roots) {
+        Index(*description, r, assets.Registry());
     }
     std::vector<std::string> innerChain = chain;
     innerChain.push_back(name);
+    if (kind == SceneFileKind::Scene) {
+        std::vector<std::string> prefabs;
+        for (const auto& r : description->roots) {
+            CollectPrefabs(r, prefabs);
+        }
+        if (prefabs.size() > 1) {
+            assets.ReadPrefabsAhead(prefabs, innerChain);
+        }
+    }
     ValidationContext ctx(*description, assets.GetProject(), assets.Registry(), assets, problems, innerChain);
     for (const auto& r : description->roots) {
         CheckComponents(r, ctx, assets.Registry());
@@ -325,7 +366,7 @@ std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& 
         // Settings are read once every object exists, so references may point anywhere in the file.
         const ComponentRegistry& registry = assets.Registry();
         for (auto& [component, desc] : components) {
-            const ComponentTypeInfo* info = registry.Find(desc->type);
+            const ComponentTypeInfo* info = desc->info != nullptr ? desc->info : registry.Find(desc->type);
             for (const auto& [key, value] : desc->settings.items()) {
                 if (const FieldInfo* field = info->Field(key)) {
                     field->read(*component, value, ctx);

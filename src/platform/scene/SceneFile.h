@@ -15,6 +15,7 @@
 namespace Platform {
 
 class AssetDatabase;
+struct ComponentTypeInfo;
 class GameObject;
 class Scene;
 class Transform;
@@ -22,6 +23,7 @@ class Transform;
 struct ComponentDesc {
     std::string type;
     nlohmann::json settings; // the component's object, "type" included
+    const ComponentTypeInfo* info = nullptr; // the registry's entry for `type`; null for an unknown type
 };
 
 struct ObjectDesc {
@@ -46,9 +48,10 @@ struct SceneDescription {
     std::string file; // as named in messages: the path under assets/
     bool isPrefab = false;
     std::vector<ObjectDesc> roots;
-    std::unordered_map<std::string, const ObjectDesc*> byPath;
+    // Keyed by views of the objects' own paths.
+    std::unordered_map<std::string_view, const ObjectDesc*> byPath;
 
-    const ObjectDesc* Find(const std::string& path) const {
+    const ObjectDesc* Find(std::string_view path) const {
         auto it = byPath.find(path);
         return it == byPath.end() ? nullptr : it->second;
     }

@@ -588,6 +588,40 @@ TEST_F(SceneFileTest, BadFilesAreRejectedWholeAndTheActiveSceneStays) {
     EXPECT_EQ(before->Objects().size(), count);
 }
 
+// The prefabs a scene names are read side by side before its check: what it reports must be what
+// reading them one at a time reports, in the file's order, and a broken one stays unread for the next.
+TEST_F(SceneFileTest, ManyPrefabsReportWhatEachReportsAloneInTheFilesOrder) {
+    const std::vector<std::string> prefabs = {"prefabs/Comb.json", "prefabs/Broken.json", "prefabs/LoopA.json",
+                                              "prefabs/Needy.json", "prefabs/Ghost.json", "prefabs/Comb.json"};
+    const auto problemsOf = [this](const std::string& file, const std::vector<std::string>& named) {
+        Json list = Json::array();
+        for (const auto& p : named) {
+            list.push_back({{"prefab", p}});
+        }
+        _assets.Write(file, FieldScene({{"_objects", list}}));
+        try {
+            ReadSceneFile(Assets(), file, SceneFileKind::Scene);
+        } catch (const SceneLoadError& e) {
+            return e.Problems();
+        }
+        return std::vector<std::string>{};
+    };
+    // First, while nothing is read yet: every one of them is read ahead.
+    const std::vector<std::string> together = problemsOf("scenes/Many.json", prefabs);
+    std::vector<std::string> alone;
+    for (const auto& p : prefabs) {
+        for (std::string problem : problemsOf("scenes/One.json", {p})) {
+            for (size_t at = problem.find("scenes/One.json"); at != std::string::npos; at = problem.find("scenes/One.json")) {
+                problem.replace(at, 15, "scenes/Many.json");
+            }
+            alone.push_back(problem);
+        }
+    }
+    ASSERT_FALSE(together.empty());
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(problemsOf("scenes/Many.json", prefabs), together) << "read again, the same";
+}
+
 TEST_F(SceneFileTest, WhatAComponentNeedsMayBeADerivedTypeOrAStandIn) {
     const std::vector<std::pair<const char*, std::string>> rows{
         {"a Rock for the Damageable", R"({"objects": [{"name": "A", "components": [

@@ -279,17 +279,39 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         // What one frame drew, to see where a dear frame goes.
         if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
             const DrawList whole = renderer.LastList();
+            {
+                DrawList none = whole;
+                none.commands.clear();
+                // Waited for on the window, as each command below is.
+                std::printf("  the background alone: %.3f ms\n", MillisPerFrame(20, [&] {
+                                renderer.Rasterise(none, scene);
+                                if (onWindow) {
+                                    Uint32 pixel = 0;
+                                    const SDL_Rect first{0, 0, 1, 1};
+                                    SDL_RenderReadPixels(hidden->renderer, &first, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+                                }
+                            }));
+            }
             for (const DrawCommand& c : whole.commands) {
                 // Each command alone, over the background, against the background alone.
                 DrawList one = whole;
                 one.commands = {c};
                 DrawList none = whole;
                 none.commands.clear();
-                const double alone = MillisPerFrame(20, [&] { renderer.Rasterise(one, scene); }) -
-                                     MillisPerFrame(20, [&] { renderer.Rasterise(none, scene); });
-                std::printf("  %d %s %.0f,%.0f %.0fx%.0f %.0f deg alpha %.2f, %u vertices: %.3f ms\n",
+                // On the window, each draw is waited for, as the frames are.
+                const auto drawn = [&](const DrawList& l) {
+                    renderer.Rasterise(l, scene);
+                    if (onWindow) {
+                        Uint32 pixel = 0;
+                        const SDL_Rect first{0, 0, 1, 1};
+                        SDL_RenderReadPixels(hidden->renderer, &first, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+                    }
+                };
+                const double alone = MillisPerFrame(20, [&] { drawn(one); }) - MillisPerFrame(20, [&] { drawn(none); });
+                std::printf("  %d %s %.1f,%.1f %.1fx%.1f %.0f deg tint %.2f %.2f %.2f %.2f, %u vertices: %.3f ms\n",
                             static_cast<int>(c.kind), c.sprite != nullptr ? c.sprite->path.filename().c_str() : "-",
-                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.a, c.count, alone);
+                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.r, c.tint.g, c.tint.b, c.tint.a,
+                            c.count, alone);
                 if (c.kind == DrawKind::Text) {
                     std::printf("    \"%s\" at %d px, wrapped at %d\n", renderer.LastList().texts[c.text].c_str(),
                                 c.fontPixels, c.wrapWidth);

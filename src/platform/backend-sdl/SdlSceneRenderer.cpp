@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -35,6 +36,31 @@ SDL_Rect Pixels(const PixelRect& r) {
     const int x0 = static_cast<int>(std::lround(r.x));
     const int y0 = static_cast<int>(std::lround(r.y));
     return {x0, y0, static_cast<int>(std::lround(r.Right())) - x0, static_cast<int>(std::lround(r.Bottom())) - y0};
+}
+
+// As SDL's own tinting blits do it: each channel of RGBA32 `pixels` times its tint over 255. In blocks
+// of a few pixels with the tints laid out alike, so the compiler does many channels at once.
+void Tint(std::vector<uint8_t>& pixels, Rgba tint) {
+    constexpr size_t Block = 64;
+    std::array<uint16_t, Block> by{};
+    for (size_t k = 0; k < Block; k += 4) {
+        by[k] = tint.r;
+        by[k + 1] = tint.g;
+        by[k + 2] = tint.b;
+        by[k + 3] = tint.a;
+    }
+    uint8_t* p = pixels.data();
+    size_t i = 0;
+    for (; i + Block <= pixels.size(); i += Block) {
+        for (size_t k = 0; k < Block; ++k) {
+            // x / 255 without dividing, exact for every product of two bytes.
+            const auto x = static_cast<uint32_t>(p[i + k] * by[k]);
+            p[i + k] = static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8);
+        }
+    }
+    for (; i < pixels.size(); ++i) {
+        p[i] = static_cast<uint8_t>(p[i] * by[i % 4] / 255);
+    }
 }
 
 // A software fill tile's side: a full-screen fill is a dozen plain blits of it.
@@ -215,15 +241,16 @@ bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
 
 void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const SDL_Color tint = ToSdl(c.tint);
-    if (_software && p.stretched && !p.turned && p.flip == 0) {
-        DrawStretched(p, {tint.r, tint.g, tint.b, tint.a});
+    const bool upright = !p.turned && p.flip == 0;
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+    if (_software && ((p.stretched && upright) || tinted) && DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
         return;
     }
     SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(p.texture, tint.a);
     SDL_SetTextureBlendMode(p.texture, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const SDL_FRect target = ToSdl(p.at);
-    if (!p.turned && p.flip == 0) {
+    if (upright) {
         SDL_RenderCopyF(_renderer, p.texture, nullptr, &target);
     } else {
         SDL_RenderCopyExF(_renderer, p.texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
@@ -231,37 +258,50 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     }
 }
 
-void SceneRenderer::DrawStretched(const Picture& p, Rgba tint) {
-    // A texture of another size (a stand-in while its own is made, a bitmap) stretched over the rect.
+bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint) {
     // SDL's software renderer stretches a picture partly off the target into a temporary image of the
-    // whole rect, and stretches a blended one through its slowest blit; so only the part on the target
-    // is stretched (the clip still applies), and a blended picture is stretched by plain copy first and
-    // then blended pixel for pixel.
-    const SDL_Rect whole = Pixels(p.at);
+    // whole rect, and its stretching blend and its tinting blits are generic per-pixel loops about ten
+    // times dearer than a plain blend. So an upright picture is stretched only over the part on the
+    // target (the clip still applies), by plain copy into a scratch texture, tinted there by our own
+    // loop, and then blended texel for texel; a turned one is tinted there at its own size and turned
+    // from it. False when it cannot be drawn so: SDL's own way then.
+    const bool upright = !p.turned && p.flip == 0;
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const SDL_Rect target{_targetPixels.x, _targetPixels.y, _targetPixels.w, _targetPixels.h};
-    SDL_Rect shown{};
-    if (whole.w <= 0 || whole.h <= 0 || SDL_IntersectRect(&whole, &target, &shown) != SDL_TRUE) {
-        return;
+    SDL_Rect shown{0, 0, p.width, p.height};
+    SDL_Rect source{0, 0, p.width, p.height};
+    if (!upright && (p.width > target.w || p.height > target.h)) {
+        return false; // the scratch stays the target's size
     }
-    // The texels under what shows, to the nearest texel edge.
-    const double sx = static_cast<double>(p.width) / whole.w;
-    const double sy = static_cast<double>(p.height) / whole.h;
-    const auto edge = [](double texels) { return static_cast<int>(std::lround(texels)); };
-    const int x0 = edge((shown.x - whole.x) * sx);
-    const int y0 = edge((shown.y - whole.y) * sy);
-    const int x1 = edge((shown.x + shown.w - whole.x) * sx);
-    const int y1 = edge((shown.y + shown.h - whole.y) * sy);
-    const SDL_Rect source{std::min(x0, p.width - 1), std::min(y0, p.height - 1), std::max(1, x1 - x0),
-                          std::max(1, y1 - y0)};
-    if (!p.blended) {
-        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(p.texture, tint.a);
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(_renderer, p.texture, &source, &shown);
-        return;
+    if (upright) {
+        const SDL_Rect whole = Pixels(p.at);
+        if (whole.w <= 0 || whole.h <= 0 || SDL_IntersectRect(&whole, &target, &shown) != SDL_TRUE) {
+            return true; // nothing on the target
+        }
+        // The texels under what shows, to the nearest texel edge.
+        const double sx = static_cast<double>(p.width) / whole.w;
+        const double sy = static_cast<double>(p.height) / whole.h;
+        const auto edge = [](double texels) { return static_cast<int>(std::lround(texels)); };
+        const int x0 = edge((shown.x - whole.x) * sx);
+        const int y0 = edge((shown.y - whole.y) * sy);
+        const int x1 = edge((shown.x + shown.w - whole.x) * sx);
+        const int y1 = edge((shown.y + shown.h - whole.y) * sy);
+        source = {std::min(x0, p.width - 1), std::min(y0, p.height - 1), std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        if (!p.blended && !tinted) {
+            // Opaque and untinted: a plain stretch straight onto the target.
+            SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(p.texture, 255);
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(_renderer, p.texture, &source, &shown);
+            return true;
+        }
     }
     Uint32 format = 0;
     SDL_QueryTexture(p.texture, &format, nullptr, nullptr, nullptr);
+    // Our tinting loop knows RGBA32's bytes only.
+    if (tinted && format != SDL_PIXELFORMAT_RGBA32) {
+        return false;
+    }
     Uint32 scratchFormat = 0;
     int scratchWidth = 0;
     int scratchHeight = 0;
@@ -275,25 +315,36 @@ void SceneRenderer::DrawStretched(const Picture& p, Rgba tint) {
         // The target's size holds whatever shows; the picture's own format lets the copy be plain.
         _scratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, target.w, target.h);
     }
-    const SDL_Rect local{0, 0, shown.w, shown.h};
     if (_scratch == nullptr || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
-        // No scratch to be had: SDL's own stretching blend, dearer but the same picture.
-        SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(p.texture, tint.a);
-        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(_renderer, p.texture, &source, &shown);
-        return;
+        return false;
     }
+    const SDL_Rect local{0, 0, shown.w, shown.h};
     SDL_SetTextureColorMod(p.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(p.texture, 255);
     SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_renderer, p.texture, &source, &local);
+    if (tinted) {
+        const size_t pitch = static_cast<size_t>(local.w) * 4;
+        _tinting.resize(pitch * static_cast<size_t>(local.h));
+        if (SDL_RenderReadPixels(_renderer, &local, SDL_PIXELFORMAT_RGBA32, _tinting.data(), static_cast<int>(pitch)) ==
+            0) {
+            Tint(_tinting, tint);
+            SDL_UpdateTexture(_scratch, &local, _tinting.data(), static_cast<int>(pitch));
+        }
+    }
     // Back on the target, with its clip.
     SDL_SetRenderTarget(_renderer, nullptr);
-    SDL_SetTextureColorMod(_scratch, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(_scratch, tint.a);
-    SDL_SetTextureBlendMode(_scratch, SDL_BLENDMODE_BLEND);
-    SDL_RenderCopy(_renderer, _scratch, &local, &shown);
+    SDL_SetTextureColorMod(_scratch, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_scratch, 255);
+    SDL_SetTextureBlendMode(_scratch, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (upright) {
+        SDL_RenderCopy(_renderer, _scratch, &local, &shown);
+    } else {
+        const SDL_FRect at = ToSdl(p.at);
+        SDL_RenderCopyExF(_renderer, _scratch, &local, &at, static_cast<double>(c.degrees), nullptr,
+                          static_cast<SDL_RendererFlip>(p.flip));
+    }
+    return true;
 }
 
 void SceneRenderer::FillRect(const DrawCommand& c) {

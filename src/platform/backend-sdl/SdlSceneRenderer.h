@@ -100,7 +100,7 @@ private:
     // False when there is nothing to draw (`scene` hears why when the file is at fault).
     bool Resolve(const DrawCommand& c, Scene* scene, Picture& out);
     void DrawPicture(const DrawCommand& c, const Picture& p);
-    void DrawStretched(const Picture& p, Rgba tint);
+    bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
     void FillRect(const DrawCommand& c);
     void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
     void Warn(Scene* scene, const std::string& message) const;
@@ -128,7 +128,8 @@ private:
         int h = 0;
     };
     Box _targetPixels;
-    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched before it is blended
+    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended
+    std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
     SDL_Texture* _fillTile = nullptr; // software: a tile of the last translucent fill's colour
     Rgba _fillColour;
 };

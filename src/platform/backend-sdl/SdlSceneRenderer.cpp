@@ -154,7 +154,8 @@ PixelRect SceneRenderer::Placed(const PixelRect& rect, int textureWidth, int tex
 
 void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
     const PixelRect whole = list.Target();
-    _targetPixels = {0, 0, list.width, list.height};
+    _targetWidth = list.width;
+    _targetHeight = list.height;
     SDL_RenderSetClipRect(_renderer, nullptr);
     // An opaque picture over the whole target first (a backdrop) leaves nothing of a clear to see.
     auto next = list.commands.begin();
@@ -267,7 +268,7 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
     // from it. False when it cannot be drawn so: SDL's own way then.
     const bool upright = !p.turned && p.flip == 0;
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
-    const SDL_Rect target{_targetPixels.x, _targetPixels.y, _targetPixels.w, _targetPixels.h};
+    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
     SDL_Rect shown{0, 0, p.width, p.height};
     SDL_Rect source{0, 0, p.width, p.height};
     if (!upright && (p.width > target.w || p.height > target.h)) {
@@ -363,7 +364,7 @@ void SceneRenderer::FillRect(const DrawCommand& c) {
     const SDL_Rect area{static_cast<int>(c.rect.x), static_cast<int>(c.rect.y), std::max(1, static_cast<int>(c.rect.w)),
                         std::max(1, static_cast<int>(c.rect.h))};
     // The tiles cover what is on the target; the clip trims them.
-    const SDL_Rect target{_targetPixels.x, _targetPixels.y, _targetPixels.w, _targetPixels.h};
+    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
     SDL_Rect shown{};
     if (SDL_IntersectRect(&area, &target, &shown) != SDL_TRUE) {
         return;

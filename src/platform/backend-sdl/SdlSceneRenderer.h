@@ -117,17 +117,12 @@ private:
     DrawList _list;
     std::vector<SDL_Vertex> _vertices;
     bool _fontProblemTold = false;
-    // SDL's software renderer: a stretched blend or blend-filled rect there takes a generic per-pixel
-    // path about ten times dearer than a plain blit, so those are drawn in two cheaper steps.
+    // SDL's software renderer: a stretched blend, a tinted blit or a blend-filled rect there takes a
+    // generic per-pixel path about ten times dearer than a plain blit, so those are drawn in steps.
     bool _software = false;
-    // The target's pixels, as the list being drawn has them.
-    struct Box {
-        int x = 0;
-        int y = 0;
-        int w = 0;
-        int h = 0;
-    };
-    Box _targetPixels;
+    // The target's size in pixels, as the list being drawn has it.
+    int _targetWidth = 0;
+    int _targetHeight = 0;
     SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended
     std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
     SDL_Texture* _fillTile = nullptr; // software: a tile of the last translucent fill's colour

@@ -9,7 +9,10 @@
 // frame rate, every frame drawn at 540 x 960 (or --size) on the software renderer. Prints the steady
 // frame (median of the frames outside camera blends), the dearest frame inside and outside blends, how
 // many frames cost more than 2 ms over the steady one, the most rasterisations in a frame and the peak
-// picture memory.
+// picture memory. Also the steady frame's CPU time summed over every thread of the process (the
+// driver's, the picture worker's), a figure of the work less at the mercy of other load than the wall
+// time. BENCH_RENDER_CSV=FILE writes each frame's figures; BENCH_RENDER_DUMP_FRAME=N times each command
+// of frame N alone.
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
 //   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
@@ -60,6 +63,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -248,6 +252,12 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         double ms;
         int loads;
         bool blending;
+        double cpuMs; // CPU time of every thread of the process meanwhile: the driver's, the worker's
+    };
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
     std::vector<Frame> frames;
     int64_t peakBytes = 0;
@@ -264,6 +274,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         const auto* brain = camera != nullptr ? camera->GetGameObject().GetComponent<CameraBrain>() : nullptr;
         const int loadsBefore = renderer.Textures().Loads();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuNow();
         renderer.Draw(*scene);
         if (onWindow) {
             // Waits for the driver to have drawn it: reading a pixel back cannot run ahead of the frame.
@@ -274,22 +285,44 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         }
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
-                          brain != nullptr && brain->IsBlending()});
+                          brain != nullptr && brain->IsBlending(), cpuNow() - cpuStart});
         peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
         // What one frame drew, to see where a dear frame goes.
         if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
             const DrawList whole = renderer.LastList();
+            {
+                DrawList none = whole;
+                none.commands.clear();
+                // Waited for on the window, as each command below is.
+                std::printf("  the background alone: %.3f ms\n", MillisPerFrame(20, [&] {
+                                renderer.Rasterise(none, scene);
+                                if (onWindow) {
+                                    Uint32 pixel = 0;
+                                    const SDL_Rect first{0, 0, 1, 1};
+                                    SDL_RenderReadPixels(hidden->renderer, &first, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+                                }
+                            }));
+            }
             for (const DrawCommand& c : whole.commands) {
                 // Each command alone, over the background, against the background alone.
                 DrawList one = whole;
                 one.commands = {c};
                 DrawList none = whole;
                 none.commands.clear();
-                const double alone = MillisPerFrame(20, [&] { renderer.Rasterise(one, scene); }) -
-                                     MillisPerFrame(20, [&] { renderer.Rasterise(none, scene); });
-                std::printf("  %d %s %.0f,%.0f %.0fx%.0f %.0f deg alpha %.2f, %u vertices: %.3f ms\n",
+                // On the window, each draw is waited for, as the frames are.
+                const auto drawn = [&](const DrawList& l) {
+                    renderer.Rasterise(l, scene);
+                    if (onWindow) {
+                        Uint32 pixel = 0;
+                        const SDL_Rect first{0, 0, 1, 1};
+                        SDL_RenderReadPixels(hidden->renderer, &first, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+                    }
+                };
+                const double alone = MillisPerFrame(20, [&] { drawn(one); }) - MillisPerFrame(20, [&] { drawn(none); });
+                std::printf("  %d %s %.1f,%.1f %.1fx%.1f %.0f deg tint %.2f %.2f %.2f %.2f, %u vertices: %.3f ms\n",
                             static_cast<int>(c.kind), c.sprite != nullptr ? c.sprite->path.filename().c_str() : "-",
-                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.a, c.count, alone);
+                            c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.degrees, c.tint.r, c.tint.g, c.tint.b, c.tint.a,
+                            c.count, alone);
                 if (c.kind == DrawKind::Text) {
                     std::printf("    \"%s\" at %d px, wrapped at %d\n", renderer.LastList().texts[c.text].c_str(),
                                 c.fontPixels, c.wrapWidth);
@@ -299,14 +332,16 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     }
     if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
         if (FILE* out = std::fopen(csv, "w")) {
-            std::fprintf(out, "frame,ms,rasterisations,blending\n");
+            std::fprintf(out, "frame,ms,rasterisations,blending,cpu_ms\n");
             for (size_t i = 0; i < frames.size(); ++i) {
-                std::fprintf(out, "%zu,%.3f,%d,%d\n", i, frames[i].ms, frames[i].loads, frames[i].blending ? 1 : 0);
+                std::fprintf(out, "%zu,%.3f,%d,%d,%.3f\n", i, frames[i].ms, frames[i].loads, frames[i].blending ? 1 : 0,
+                             frames[i].cpuMs);
             }
             std::fclose(out);
         }
     }
     std::vector<double> steady;
+    std::vector<double> steadyCpu;
     double worstBlend = 0;
     double worstOther = 0;
     int blendFrames = 0;
@@ -320,6 +355,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
             worstBlend = std::max(worstBlend, f.ms);
         } else {
             steady.push_back(f.ms);
+            steadyCpu.push_back(f.cpuMs);
             worstOther = std::max(worstOther, f.ms);
         }
     }
@@ -344,6 +380,9 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
                 frames.front().loads);
     std::printf("  steady frame (median)       %8.3f ms\n", median);
+    // Less at the mercy of other work on the machine than the wall time: the work itself, summed over
+    // the threads that did it (the driver's own, on the window; the picture worker's).
+    std::printf("  its CPU time, every thread  %8.3f ms (median)\n", Median(steadyCpu));
     std::printf("  dearest frame in a blend    %8.3f ms\n", worstBlend);
     std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
     std::printf("  frames over steady + 2 ms   %8d\n", over);

@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -29,6 +30,41 @@ SDL_Color ToSdl(Color c) {
 SDL_FRect ToSdl(const PixelRect& r) {
     return {r.x, r.y, r.w, r.h};
 }
+
+// The whole pixels a rect covers at least half of.
+SDL_Rect Pixels(const PixelRect& r) {
+    const int x0 = static_cast<int>(std::lround(r.x));
+    const int y0 = static_cast<int>(std::lround(r.y));
+    return {x0, y0, static_cast<int>(std::lround(r.Right())) - x0, static_cast<int>(std::lround(r.Bottom())) - y0};
+}
+
+// As SDL's own tinting blits do it: each channel of RGBA32 `pixels` times its tint over 255. In blocks
+// of a few pixels with the tints laid out alike, so the compiler does many channels at once.
+void Tint(std::vector<uint8_t>& pixels, Rgba tint) {
+    constexpr size_t Block = 64;
+    std::array<uint16_t, Block> by{};
+    for (size_t k = 0; k < Block; k += 4) {
+        by[k] = tint.r;
+        by[k + 1] = tint.g;
+        by[k + 2] = tint.b;
+        by[k + 3] = tint.a;
+    }
+    uint8_t* p = pixels.data();
+    size_t i = 0;
+    for (; i + Block <= pixels.size(); i += Block) {
+        for (size_t k = 0; k < Block; ++k) {
+            // x / 255 without dividing, exact for every product of two bytes.
+            const auto x = static_cast<uint32_t>(p[i + k] * by[k]);
+            p[i + k] = static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8);
+        }
+    }
+    for (; i < pixels.size(); ++i) {
+        p[i] = static_cast<uint8_t>(p[i] * by[i % 4] / 255);
+    }
+}
+
+// A software fill tile's side: a full-screen fill is a dozen plain blits of it.
+constexpr int FillTileSide = 256;
 
 } // namespace
 
@@ -63,6 +99,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer& target, Options options) : _renderer(
 void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
+    _software = _driver == "software";
     _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
 }
@@ -71,6 +108,12 @@ SceneRenderer::~SceneRenderer() {
     // Textures belong to the renderer and must go before it.
     _textures.reset();
     _captions.reset();
+    if (_scratch != nullptr) {
+        SDL_DestroyTexture(_scratch);
+    }
+    if (_fillTile != nullptr) {
+        SDL_DestroyTexture(_fillTile);
+    }
     if (_ownsRenderer) {
         SDL_DestroyRenderer(_renderer);
     }
@@ -99,50 +142,71 @@ void SceneRenderer::Warn(Scene* scene, const std::string& message) const {
     }
 }
 
-void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    const SDL_Color background = ToSdl(list.background);
-    SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
-    SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+PixelRect SceneRenderer::Placed(const PixelRect& rect, int textureWidth, int textureHeight) {
+    const auto w = static_cast<float>(textureWidth);
+    const auto h = static_cast<float>(textureHeight);
+    if (!(std::abs(w - rect.w) < 1 && std::abs(h - rect.h) < 1)) {
+        return rect;
+    }
+    // Whole pixels let either renderer copy texel for texel: no stretching, nothing skipped or doubled.
+    return {std::floor(rect.x + (rect.w - w) / 2 + 0.5f), std::floor(rect.y + (rect.h - h) / 2 + 0.5f), w, h};
+}
 
+void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
     const PixelRect whole = list.Target();
+    _targetWidth = list.width;
+    _targetHeight = list.height;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    // An opaque picture over the whole target first (a backdrop) leaves nothing of a clear to see.
+    auto next = list.commands.begin();
+    Picture first;
+    const bool resolved = next != list.commands.end() && next->kind == DrawKind::Sprite && next->clip == whole &&
+                          Resolve(*next, scene, first);
+    if (!(resolved && !first.blended && !first.turned && first.at.x <= 0 && first.at.y <= 0 &&
+          first.at.Right() >= whole.w && first.at.Bottom() >= whole.h)) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        const SDL_Color background = ToSdl(list.background);
+        SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
+        SDL_RenderClear(_renderer);
+    }
+    if (resolved) {
+        DrawPicture(*next, first);
+        ++next;
+    }
+
     PixelRect clip = whole;
-    for (const DrawCommand& c : list.commands) {
+    for (; next != list.commands.end(); ++next) {
+        const DrawCommand& c = *next;
         if (!(c.clip == clip)) {
             clip = c.clip;
             if (clip == whole) {
                 SDL_RenderSetClipRect(_renderer, nullptr);
             } else {
-                // Whole pixels: those the clip covers at least half of.
-                const int x0 = static_cast<int>(std::lround(clip.x));
-                const int y0 = static_cast<int>(std::lround(clip.y));
-                const SDL_Rect r{x0, y0, static_cast<int>(std::lround(clip.Right())) - x0,
-                                 static_cast<int>(std::lround(clip.Bottom())) - y0};
+                const SDL_Rect r = Pixels(clip);
                 SDL_RenderSetClipRect(_renderer, &r);
             }
         }
         switch (c.kind) {
-        case DrawKind::Sprite:
-            DrawPicture(c, scene);
+        case DrawKind::Sprite: {
+            Picture p;
+            if (Resolve(c, scene, p)) {
+                DrawPicture(c, p);
+            }
             break;
+        }
         case DrawKind::Strip: {
             _vertices.clear();
             for (uint32_t i = c.first; i < c.first + c.count; ++i) {
                 const DrawVertex& v = list.vertices[i];
                 _vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {0, 0}});
             }
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), nullptr, 0);
             break;
         }
-        case DrawKind::FilledRect: {
-            const SDL_Color tint = ToSdl(c.tint);
-            SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
-            const SDL_FRect r = ToSdl(c.rect);
-            SDL_RenderFillRectF(_renderer, &r);
+        case DrawKind::FilledRect:
+            FillRect(c);
             break;
-        }
         case DrawKind::Text:
             DrawCaption(c, list, scene);
             break;
@@ -155,32 +219,191 @@ void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
     _captions->EndFrame();
 }
 
-void SceneRenderer::DrawPicture(const DrawCommand& c, Scene* scene) {
+bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
     std::string error;
-    SDL_Texture* texture = _textures->Get(c.sprite->path, c.rect.w, c.rect.h, &error);
-    if (texture == nullptr) {
+    out.texture = _textures->Get(c.sprite->path, c.rect.w, c.rect.h, &error);
+    if (out.texture == nullptr) {
         if (!error.empty()) {
             Warn(scene, error);
         }
-        return;
+        return false;
     }
-    const SDL_Color tint = ToSdl(c.tint);
-    const SDL_FRect target = ToSdl(c.rect);
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-    const bool turned = std::fmod(c.degrees, 360.0f) != 0;
+    SDL_QueryTexture(out.texture, nullptr, nullptr, &out.width, &out.height);
+    out.flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+    out.turned = std::fmod(c.degrees, 360.0f) != 0;
+    out.at = Placed(c.rect, out.width, out.height);
+    out.stretched = !(out.at.w == static_cast<float>(out.width) && out.at.h == static_cast<float>(out.height));
     // An opaque picture, unfaded and upright, covers what is under it: copied, not blended (the
     // software renderer's blend is most of a full-screen backdrop's cost). Turned, its corners must
     // stay clear, so it blends.
-    SDL_SetTextureBlendMode(texture, !turned && tint.a == 255 && _textures->Opaque(texture) ? SDL_BLENDMODE_NONE
-                                                                                           : SDL_BLENDMODE_BLEND);
-    // A texture of another size (a stand-in while its own is made) is stretched over the rect.
-    if (!turned && flip == 0) {
-        SDL_RenderCopyF(_renderer, texture, nullptr, &target);
+    out.blended = !(!out.turned && ToSdl(c.tint).a == 255 && _textures->Opaque(out.texture));
+    return true;
+}
+
+void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
+    const SDL_Color tint = ToSdl(c.tint);
+    const bool upright = !p.turned && p.flip == 0;
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+    if (_software && ((p.stretched && upright) || tinted) && DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
+        return;
+    }
+    SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(p.texture, tint.a);
+    SDL_SetTextureBlendMode(p.texture, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const SDL_FRect target = ToSdl(p.at);
+    if (upright) {
+        SDL_RenderCopyF(_renderer, p.texture, nullptr, &target);
     } else {
-        SDL_RenderCopyExF(_renderer, texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(_renderer, p.texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
+                          static_cast<SDL_RendererFlip>(p.flip));
+    }
+}
+
+bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint) {
+    // SDL's software renderer stretches a picture partly off the target into a temporary image of the
+    // whole rect, and its stretching blend and its tinting blits are generic per-pixel loops about ten
+    // times dearer than a plain blend. So an upright picture is stretched only over the part on the
+    // target (the clip still applies), by plain copy into a scratch texture, tinted there by our own
+    // loop, and then blended texel for texel; a turned one is tinted there at its own size and turned
+    // from it. False when it cannot be drawn so: SDL's own way then.
+    const bool upright = !p.turned && p.flip == 0;
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
+    SDL_Rect shown{0, 0, p.width, p.height};
+    SDL_Rect source{0, 0, p.width, p.height};
+    if (!upright && (p.width > target.w || p.height > target.h)) {
+        return false; // the scratch stays the target's size
+    }
+    if (upright) {
+        const SDL_Rect whole = Pixels(p.at);
+        if (whole.w <= 0 || whole.h <= 0 || SDL_IntersectRect(&whole, &target, &shown) != SDL_TRUE) {
+            return true; // nothing on the target
+        }
+        // The texels under what shows, to the nearest texel edge.
+        const double sx = static_cast<double>(p.width) / whole.w;
+        const double sy = static_cast<double>(p.height) / whole.h;
+        const auto edge = [](double texels) { return static_cast<int>(std::lround(texels)); };
+        const int x0 = edge((shown.x - whole.x) * sx);
+        const int y0 = edge((shown.y - whole.y) * sy);
+        const int x1 = edge((shown.x + shown.w - whole.x) * sx);
+        const int y1 = edge((shown.y + shown.h - whole.y) * sy);
+        source = {std::min(x0, p.width - 1), std::min(y0, p.height - 1), std::max(1, x1 - x0), std::max(1, y1 - y0)};
+        if (!p.blended && !tinted) {
+            // Opaque and untinted: a plain stretch straight onto the target.
+            SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(p.texture, 255);
+            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(_renderer, p.texture, &source, &shown);
+            return true;
+        }
+    }
+    Uint32 format = 0;
+    SDL_QueryTexture(p.texture, &format, nullptr, nullptr, nullptr);
+    // Our tinting loop knows RGBA32's bytes only.
+    if (tinted && format != SDL_PIXELFORMAT_RGBA32) {
+        return false;
+    }
+    Uint32 scratchFormat = 0;
+    int scratchWidth = 0;
+    int scratchHeight = 0;
+    if (_scratch != nullptr) {
+        SDL_QueryTexture(_scratch, &scratchFormat, nullptr, &scratchWidth, &scratchHeight);
+    }
+    if (_scratch == nullptr || scratchFormat != format || scratchWidth < shown.w || scratchHeight < shown.h) {
+        if (_scratch != nullptr) {
+            SDL_DestroyTexture(_scratch);
+        }
+        // The target's size holds whatever shows; the picture's own format lets the copy be plain.
+        _scratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, target.w, target.h);
+    }
+    if (_scratch == nullptr || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
+        return false;
+    }
+    const SDL_Rect local{0, 0, shown.w, shown.h};
+    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(p.texture, 255);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, p.texture, &source, &local);
+    if (tinted) {
+        const size_t pitch = static_cast<size_t>(local.w) * 4;
+        _tinting.resize(pitch * static_cast<size_t>(local.h));
+        if (SDL_RenderReadPixels(_renderer, &local, SDL_PIXELFORMAT_RGBA32, _tinting.data(), static_cast<int>(pitch)) ==
+            0) {
+            Tint(_tinting, tint);
+            SDL_UpdateTexture(_scratch, &local, _tinting.data(), static_cast<int>(pitch));
+        }
+    }
+    // Back on the target, with its clip.
+    SDL_SetRenderTarget(_renderer, nullptr);
+    SDL_SetTextureColorMod(_scratch, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_scratch, 255);
+    SDL_SetTextureBlendMode(_scratch, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    if (upright) {
+        SDL_RenderCopy(_renderer, _scratch, &local, &shown);
+    } else {
+        const SDL_FRect at = ToSdl(p.at);
+        SDL_RenderCopyExF(_renderer, _scratch, &local, &at, static_cast<double>(c.degrees), nullptr,
+                          static_cast<SDL_RendererFlip>(p.flip));
+    }
+    return true;
+}
+
+void SceneRenderer::FillRect(const DrawCommand& c) {
+    const SDL_Color tint = ToSdl(c.tint);
+    if (!_software || tint.a == 255) {
+        // Opaque, a fill is a plain write.
+        SDL_SetRenderDrawBlendMode(_renderer, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+        const SDL_FRect r = ToSdl(c.rect);
+        SDL_RenderFillRectF(_renderer, &r);
+        return;
+    }
+    // SDL's software blend-fill of this image's pixel layout is a generic per-pixel loop; plain blits of
+    // a tile of the colour blend the same pixels several times faster. The pixels are those SDL's own
+    // fill would cover.
+    const SDL_Rect area{static_cast<int>(c.rect.x), static_cast<int>(c.rect.y), std::max(1, static_cast<int>(c.rect.w)),
+                        std::max(1, static_cast<int>(c.rect.h))};
+    // The tiles cover what is on the target; the clip trims them.
+    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
+    SDL_Rect shown{};
+    if (SDL_IntersectRect(&area, &target, &shown) != SDL_TRUE) {
+        return;
+    }
+    if (_fillTile == nullptr) {
+        _fillTile = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, FillTileSide,
+                                      FillTileSide);
+        _fillColour = {};
+        if (_fillTile == nullptr) {
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRect(_renderer, &area);
+            return;
+        }
+        SDL_SetTextureBlendMode(_fillTile, SDL_BLENDMODE_BLEND);
+    }
+    if (!(tint.r == _fillColour.r && tint.g == _fillColour.g && tint.b == _fillColour.b && tint.a == _fillColour.a)) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(_fillTile, nullptr, &pixels, &pitch) == 0) {
+            // RGBA32 is R, G, B, A in memory on every machine.
+            const Uint8 rgba[4] = {tint.r, tint.g, tint.b, tint.a};
+            for (int y = 0; y < FillTileSide; ++y) {
+                auto* row = static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
+                for (int x = 0; x < FillTileSide; ++x) {
+                    SDL_memcpy(row + 4 * x, rgba, 4);
+                }
+            }
+            SDL_UnlockTexture(_fillTile);
+            _fillColour = {tint.r, tint.g, tint.b, tint.a};
+        }
+    }
+    for (int y = shown.y; y < shown.y + shown.h; y += FillTileSide) {
+        for (int x = shown.x; x < shown.x + shown.w; x += FillTileSide) {
+            const SDL_Rect part{0, 0, std::min(FillTileSide, shown.x + shown.w - x),
+                                std::min(FillTileSide, shown.y + shown.h - y)};
+            const SDL_Rect to{x, y, part.w, part.h};
+            SDL_RenderCopy(_renderer, _fillTile, &part, &to);
+        }
     }
 }
 

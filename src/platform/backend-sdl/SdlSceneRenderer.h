@@ -79,9 +79,29 @@ public:
     // The SDL render driver drawn with ("software", "opengl", ...).
     const std::string& DriverName() const { return _driver; }
 
+    // Where a picture of `textureWidth` x `textureHeight` texels goes for `rect`: pixel for pixel on
+    // whole pixels, centred on the rect, when the texture was made for that size (each side the rect's
+    // within a pixel); else stretched over the rect as it is.
+    static PixelRect Placed(const PixelRect& rect, int textureWidth, int textureHeight);
+
 private:
+    // A sprite command's texture and where and how it is drawn.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0; // texels
+        int height = 0;
+        PixelRect at;
+        bool turned = false;
+        int flip = 0;
+        bool blended = true;
+        bool stretched = false;
+    };
     void Start(const Options& options);
-    void DrawPicture(const DrawCommand& c, Scene* scene);
+    // False when there is nothing to draw (`scene` hears why when the file is at fault).
+    bool Resolve(const DrawCommand& c, Scene* scene, Picture& out);
+    void DrawPicture(const DrawCommand& c, const Picture& p);
+    bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
+    void FillRect(const DrawCommand& c);
     void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
     void Warn(Scene* scene, const std::string& message) const;
 
@@ -97,6 +117,16 @@ private:
     DrawList _list;
     std::vector<SDL_Vertex> _vertices;
     bool _fontProblemTold = false;
+    // SDL's software renderer: a stretched blend, a tinted blit or a blend-filled rect there takes a
+    // generic per-pixel path about ten times dearer than a plain blit, so those are drawn in steps.
+    bool _software = false;
+    // The target's size in pixels, as the list being drawn has it.
+    int _targetWidth = 0;
+    int _targetHeight = 0;
+    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended
+    std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
+    SDL_Texture* _fillTile = nullptr; // software: a tile of the last translucent fill's colour
+    Rgba _fillColour;
 };
 
 } // namespace Platform::Sdl

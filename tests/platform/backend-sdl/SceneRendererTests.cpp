@@ -343,3 +343,155 @@ TEST(SceneRendererList, CommandsDrawInOrderOnlyInsideTheirClipWithTheirTint) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture made for the size it is drawn at lands on whole pixels, texel for texel; any other is
+// stretched over its rect as it stands.
+TEST(SceneRendererPlacement, APictureMadeForItsSizeGoesOnWholePixelsCentredOnItsRect) {
+    struct Row {
+        PixelRect rect;
+        int w, h;
+        PixelRect want;
+        const char* what;
+    };
+    const Row rows[] = {
+        {{10.4f, 20.2f, 518.4f, 47.6f}, 519, 48, {10, 20, 519, 48}, "sides rounded up: centred, on whole pixels"},
+        {{-83.7f, -147.2f, 705.4f, 1253.3f}, 706, 1254, {-84, -148, 706, 1254}, "off the target's top-left"},
+        {{5, 5, 19.2f, 48}, 19, 48, {5, 5, 19, 48}, "a side fitted a little short"},
+        {{2.5f, 3.5f, 10, 10}, 10, 10, {3, 4, 10, 10}, "halves round up"},
+        {{10.4f, 20.2f, 518.4f, 47.6f}, 260, 24, {10.4f, 20.2f, 518.4f, 47.6f}, "a stand-in of half the size"},
+        {{10, 10, 40, 40}, 42, 40, {10, 10, 40, 40}, "two texels wider: stretched"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SceneRenderer::Placed(row.rect, row.w, row.h), row.want) << row.what;
+    }
+}
+
+// Pictures drawn from a stand-in of another size, as the window does while the worker makes theirs:
+// the software renderer stretches them its own cheaper way, which must give the same picture.
+TEST(SceneRendererStandIns, StretchedPicturesShowTheRightPartsInsideTheirClip) {
+    Testing::TempDir dir{"quillmere-stand-ins"};
+    Sprite opaque;
+    opaque.path = dir.Write("halves.svg", HalfAndHalf);
+    // Red on the left, see-through on the right: blended.
+    Sprite leftOnly;
+    leftOnly.path = dir.Write("left.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                          R"(<rect width="50" height="100" fill="#ff0000"/></svg>)");
+    SceneRenderer::Options options;
+    options.textures.immediate = false;
+    options.textures.firstPixels = 20 * 20; // the first of each is a stand-in of at most 20 x 20
+    const Rgba red{255, 0, 0, 255};
+    const Rgba green{0, 255, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    struct Case {
+        const Sprite* sprite;
+        Color tint;
+        PixelRect clip;
+        Rgba left, right;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&opaque, Color::White(), {0, 0, 120, 120}, red, green, "opaque: copied"},
+        {&leftOnly, Color::White(), {0, 0, 120, 120}, red, blue, "see-through: blended"},
+        {&leftOnly, {1, 1, 1, 0.5f}, {0, 0, 120, 120}, {128, 0, 128, 255}, blue, "faded"},
+        {&opaque, Color::White(), {0, 0, 50, 120}, red, blue, "clipped on the left part"},
+    };
+    for (const Case& c : cases) {
+        SceneRenderer image{120, 120, options};
+        DrawList list;
+        list.Clear(120, 120, {0, 0, 1, 1});
+        DrawCommand picture;
+        picture.kind = DrawKind::Sprite;
+        picture.sprite = c.sprite;
+        picture.tint = c.tint;
+        // 200 wide from x = -50: the picture's middle is at x = 50, most of its right half off the image.
+        picture.rect = {-50, 10, 200, 100};
+        picture.clip = c.clip;
+        list.commands.push_back(picture);
+        image.Rasterise(list, nullptr);
+        ASSERT_LE(image.Textures().Bytes(), 20 * 20 * 4) << c.what << ": drawn from a stand-in";
+        EXPECT_TRUE(Near(image.PixelAt(10, 60), c.left)) << c.what << ", left of the middle";
+        EXPECT_TRUE(Near(image.PixelAt(40, 60), c.left)) << c.what << ", just left of the middle";
+        EXPECT_TRUE(Near(image.PixelAt(60, 60), c.right)) << c.what << ", just right of the middle";
+        EXPECT_TRUE(Near(image.PixelAt(119, 100), c.right)) << c.what << ", at the image's right edge";
+        EXPECT_TRUE(Near(image.PixelAt(60, 5), blue)) << c.what << ", above the rect";
+        EXPECT_TRUE(Near(image.PixelAt(60, 115), blue)) << c.what << ", below the rect";
+    }
+}
+
+// Software fills are blended in tiles: every pixel of the rect once, none outside it or its clip.
+TEST(SceneRendererList, ATranslucentFillLargerThanATileBlendsEachPixelOnce) {
+    SceneRenderer image{600, 300};
+    DrawList list;
+    list.Clear(600, 300, {0, 0, 1, 1});
+    DrawCommand fill;
+    fill.kind = DrawKind::FilledRect;
+    fill.rect = {10.6f, 20.2f, 580, 270};
+    fill.tint = {1, 0, 0, 0.5f};
+    fill.clip = {0, 0, 550, 300};
+    list.commands.push_back(fill);
+    // Again, another colour: the tile is remade.
+    DrawCommand second = fill;
+    second.rect = {0, 0, 5, 5};
+    second.tint = {0, 1, 0, 0.5f};
+    list.commands.push_back(second);
+    image.Rasterise(list, nullptr);
+    const Rgba half{128, 0, 128, 255};
+    const Rgba blue{0, 0, 255, 255};
+    struct Row {
+        int x, y;
+        Rgba want;
+    };
+    const Row rows[] = {
+        {10, 100, half},  {9, 100, blue},   {265, 100, half}, {266, 100, half}, {267, 100, half},
+        {521, 100, half}, {522, 100, half}, {549, 100, half}, {550, 100, blue}, {300, 19, blue},
+        {300, 20, half},  {300, 275, half}, {300, 276, half}, {300, 289, half}, {300, 290, blue},
+        {2, 2, {0, 128, 128, 255}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_TRUE(Near(image.PixelAt(row.x, row.y), row.want)) << row.x << ", " << row.y;
+    }
+}
+
+// The clear is left out only under an opaque picture that covers the whole target.
+TEST(SceneRendererList, TheBackgroundShowsWhereverNoOpaqueBackdropCovers) {
+    Testing::TempDir dir{"quillmere-backdrop"};
+    Sprite backdrop;
+    backdrop.path = dir.Write("red.svg", Square("#ff0000"));
+    SceneRenderer image{100, 100};
+    const Rgba red{255, 0, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    struct Case {
+        PixelRect rect;
+        Color tint;
+        Rgba corner;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 100}, Color::White(), red, "covering"},
+        {{1, 1, 99, 99}, Color::White(), blue, "a pixel short at the top-left"},
+        {{0, 0, 100, 100}, {1, 1, 1, 0.5f}, {128, 0, 128, 255}, "faded: the background shows through"},
+        {{-10, -10, 120, 120}, Color::White(), red, "larger than the target"},
+    };
+    for (const Case& c : cases) {
+        // A frame of something else first: whatever is not drawn over would still show it.
+        DrawList green;
+        green.Clear(100, 100, {0, 1, 0, 1});
+        image.Rasterise(green, nullptr);
+        DrawList list;
+        list.Clear(100, 100, {0, 0, 1, 1});
+        DrawCommand picture;
+        picture.kind = DrawKind::Sprite;
+        picture.sprite = &backdrop;
+        picture.tint = c.tint;
+        picture.rect = c.rect;
+        picture.clip = list.Target();
+        list.commands.push_back(picture);
+        image.Rasterise(list, nullptr);
+        EXPECT_TRUE(Near(image.PixelAt(0, 0), c.corner)) << c.what;
+        EXPECT_TRUE(Near(image.PixelAt(50, 50), c.corner == blue ? red : c.corner)) << c.what;
+    }
+}
+
+} // namespace

@@ -16,7 +16,11 @@
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
 //   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
-//       [--pictures background|immediate] [--target image|window]
+//       [--pictures background|immediate] [--target image|window] [--player script|bot]
+//
+// --player bot plays the level by the game's own autoplay bot instead of the recorded input, whose
+// taps are window pixels of 540 x 960: at another size (a phone's 1170 x 2532) they miss the buttons,
+// so that is the default there. The bot plays one level, to its win, and the run ends a second later.
 //
 // --target window draws the level on a hidden window's accelerated renderer (SDL's offscreen video
 // driver, Mesa through EGL) instead of the software image, each frame timed until its pixels are drawn.
@@ -30,6 +34,7 @@
 //   valgrind --tool=callgrind --toggle-collect='Platform::Sdl::SceneRenderer::Rasterise*' ...
 
 #include "app/InputScript.h"
+#include "autoplay/Autoplayer.h"
 #include "game/GameComponents.h"
 #include "platform/Runtime.h"
 #include "platform/cameras/CameraBrain.h"
@@ -209,11 +214,12 @@ struct HiddenWindow {
     HiddenWindow& operator=(const HiddenWindow&) = delete;
 };
 
-int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate, bool onWindow) {
+int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate, bool onWindow,
+              bool byBot) {
     const fs::path assets = QUILLMERE_SOURCE_ASSETS;
     const auto script =
-        Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", width, height);
-    if (!script.error.empty()) {
+        Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", Width, Height);
+    if (!byBot && !script.error.empty()) {
         std::fprintf(stderr, "%s\n", script.error.c_str());
         return 1;
     }
@@ -230,8 +236,18 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     Engine& engine = runtime.GetEngine();
     engine.Scenes().LoadScene(0);
     const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
-    const double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
+    std::unique_ptr<Quillmere::Autoplay::Autoplayer> bot;
+    double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
+    if (byBot) {
+        Quillmere::Autoplay::Autoplayer::Settings settings;
+        settings.seed = 5;
+        bot = std::make_unique<Quillmere::Autoplay::Autoplayer>(
+            engine, engine.Extension<Input>().MakeSource<ScriptedInputSource>(), settings);
+        end = seconds > 0 ? seconds : 600.0; // the bot's win ends it sooner
+    } else {
+        engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
+    }
+    double finishedAt = -1;
 
     // As the window draws (pictures at a new size made in the background), on the software renderer.
     Sdl::SceneRenderer::Options drawing = Sdl::SceneRenderer::Live(width, height);
@@ -268,6 +284,13 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         }
         scene->Extension<CameraSystem>().SetScreenSize(screen);
         const int fps = engine.GetClock().targetFrameRate > 0 ? engine.GetClock().targetFrameRate : 60;
+        if (bot != nullptr) {
+            if (bot->Finished() && finishedAt < 0) {
+                finishedAt = engine.GetClock().time;
+                end = std::min(end, finishedAt + 1.0);
+            }
+            bot->BeforeFrame(1.0f / static_cast<float>(fps));
+        }
         engine.Frame(1.0f / static_cast<float>(fps));
         scene = engine.ActiveScene();
         const Camera* camera = Camera::Main(*scene);
@@ -375,8 +398,13 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         overLocal += frames[i].ms > local + 2.0 ? 1 : 0;
         worstOverLocal = std::max(worstOverLocal, frames[i].ms - local);
     }
-    std::printf("level %dx%d on %s (%s pictures): %zu frames drawn, %d in camera blends\n", width, height,
-                renderer.DriverName().c_str(), immediate ? "immediate" : "background", frames.size(), blendFrames);
+    std::printf("level %dx%d on %s (%s pictures), played by %s: %zu frames drawn, %d in camera blends\n", width,
+                height, renderer.DriverName().c_str(), immediate ? "immediate" : "background",
+                bot != nullptr ? "the bot" : "level-road.txt", frames.size(), blendFrames);
+    if (bot != nullptr) {
+        std::printf("  the bot %s the level%s\n", bot->AllWon() ? "won" : "did not win",
+                    finishedAt >= 0 ? "" : " (stopped by --seconds first)");
+    }
     std::printf("  first frame                 %8.3f ms (%d rasterisations)\n", frames.front().ms,
                 frames.front().loads);
     std::printf("  steady frame (median)       %8.3f ms\n", median);
@@ -403,6 +431,7 @@ int main(int argc, char** argv) {
     double levelSeconds = 0;
     bool immediate = false;
     bool onWindow = false;
+    std::string player;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--frames") {
@@ -421,6 +450,12 @@ int main(int argc, char** argv) {
             onWindow = std::string(argv[i + 1]) == "window";
         } else if (key == "--pictures") {
             immediate = std::string(argv[i + 1]) == "immediate";
+        } else if (key == "--player") {
+            player = argv[i + 1];
+            if (player != "script" && player != "bot") {
+                std::fprintf(stderr, "--player wants script or bot, got %s\n", argv[i + 1]);
+                return 2;
+            }
         } else if (key == "--only") {
             only = argv[i + 1];
         } else {
@@ -670,7 +705,8 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (only != "busy") {
-        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate, onWindow);
+        const bool byBot = player.empty() ? levelWidth != Width || levelHeight != Height : player == "bot";
+        code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate, onWindow, byBot);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -299,7 +299,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     const int32_t startLevel = engine.Prefs().GetInt("Level");
     const int32_t startCoins = engine.Prefs().GetInt("Money");
     // Headless runs keep the recording devices: they play nothing and give no pulses.
-    Platform::Sdl::InstallSdlDevices(engine, options.headless);
+    // The sound opens beside the scene load and the first frame, not before them.
+    Platform::Sdl::DeviceOpening devices(engine, options.headless);
     try {
         engine.Scenes().LoadScene(0);
     } catch (const Platform::SceneLoadError& e) {

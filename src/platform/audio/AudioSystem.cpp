@@ -13,11 +13,14 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     if (device) {
         _recording = nullptr;
         _device = std::move(device);
-        return;
+    } else {
+        auto recording = std::make_unique<RecordingAudioDevice>(_engine.GetClock());
+        _recording = recording.get();
+        _device = std::move(recording);
     }
-    auto recording = std::make_unique<RecordingAudioDevice>(_engine.GetClock());
-    _recording = recording.get();
-    _device = std::move(recording);
+    if (_paused) {
+        _device->PauseAll();
+    }
 }
 
 RecordingAudioDevice& AudioSystem::Recording() {

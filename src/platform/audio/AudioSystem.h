@@ -23,14 +23,21 @@ public:
 
     AudioDevice& Device() { return *_device; }
     // Null goes back to a fresh recording device. Sources playing on the old device fall silent
-    // (they still count as playing) until they are played again.
+    // (they still count as playing) until they are played again. A device set while everything is
+    // held (PauseAll) starts held.
     void SetDevice(std::unique_ptr<AudioDevice> device);
 
     // Sources sounding on the device now (see AudioDevice::PlayingCount).
     size_t PlayingCount() const { return _device->PlayingCount(); }
 
-    void PauseAll() { _device->PauseAll(); }
-    void ResumeAll() { _device->ResumeAll(); }
+    void PauseAll() {
+        _paused = true;
+        _device->PauseAll();
+    }
+    void ResumeAll() {
+        _paused = false;
+        _device->ResumeAll();
+    }
 
     // A new id for a source to name itself to the device; never 0, never reused.
     uint64_t NewSourceId() { return _nextSourceId++; }
@@ -46,6 +53,7 @@ private:
     std::unique_ptr<AudioDevice> _device;
     RecordingAudioDevice* _recording = nullptr;
     uint64_t _nextSourceId = 1;
+    bool _paused = false;
 };
 
 } // namespace Platform

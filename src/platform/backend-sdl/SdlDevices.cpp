@@ -4,22 +4,86 @@
 #include "platform/backend-sdl/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace Platform::Sdl {
+
+namespace {
+
+void SayNoSound(Platform::Engine& engine, const std::string& why) {
+    engine.GetLog().Message("[Audio] No sound device (" + why + "): playing silently");
+}
+
+void Install(Platform::Engine& engine, std::unique_ptr<SdlAudioDevice> audio, const std::string& why) {
+    if (audio) {
+        engine.Extension<AudioSystem>().SetDevice(std::move(audio));
+    } else {
+        SayNoSound(engine, why);
+    }
+}
+
+} // namespace
 
 void InstallSdlDevices(Platform::Engine& engine, bool headless) {
     if (headless) {
         return;
     }
     std::string why;
-    if (auto audio = SdlAudioDevice::Open(why)) {
-        engine.Extension<AudioSystem>().SetDevice(std::move(audio));
-    } else {
-        engine.GetLog().Message("[Audio] No sound device (" + why + "): playing silently");
-    }
+    auto audio = SdlAudioDevice::Open(why);
+    Install(engine, std::move(audio), why);
     // No rumble: the game wants a phone's short pulse, not a gamepad's motor; the browser build
     // gives the pulse through the page. Pulses stay with the recording device here.
+}
+
+struct DeviceOpening::Opening {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    // Written by the thread before `done`, read by the main thread after it.
+    std::unique_ptr<SdlAudioDevice> audio;
+    std::string why;
+};
+
+DeviceOpening::DeviceOpening(Platform::Engine& engine, bool headless) : _engine(engine) {
+    if (headless) {
+        return;
+    }
+    _opening = std::make_unique<Opening>();
+    Opening& o = *_opening;
+    try {
+        o.thread = std::thread([&o] {
+            o.audio = SdlAudioDevice::Open(o.why);
+            o.done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: open it here, as the plain install does.
+        _opening.reset();
+        InstallSdlDevices(engine, headless);
+        return;
+    }
+    _hook = engine.Hook(FrameStage::Input).Subscribe([this] { Poll(); });
+}
+
+DeviceOpening::~DeviceOpening() {
+    if (!_hook.Connected()) {
+        return;
+    }
+    _hook.Reset();
+    _opening->thread.join();
+    // A run over before its first frame after the opening still says it had no sound.
+    if (!_opening->audio) {
+        SayNoSound(_engine, _opening->why);
+    }
+}
+
+void DeviceOpening::Poll() {
+    if (!_opening->done.load(std::memory_order_acquire)) {
+        return;
+    }
+    _opening->thread.join();
+    Install(_engine, std::move(_opening->audio), _opening->why);
+    _hook.Reset();
 }
 
 } // namespace Platform::Sdl

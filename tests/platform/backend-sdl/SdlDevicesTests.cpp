@@ -286,3 +286,109 @@ TEST(SdlDevices, HeadlessInstallsNothingAndSaysNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Opening beside the start: the recording device until a frame after the opening, then the real one.
+TEST(SdlDeviceOpening, TheDeviceGoesInAtAFrameAfterItOpenedAndASourcePlaysOnIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Testing::TestWorld world;
+        auto& audio = world.Engine().Extension<AudioSystem>();
+        Sdl::DeviceOpening opening(world.Engine(), false);
+        // Nothing changes between frames, however soon the thread is done.
+        EXPECT_NO_THROW(audio.Recording());
+        ASSERT_TRUE(world.StepUntil([&] { return opening.Done(); }));
+        EXPECT_THROW(audio.Recording(), InvalidOperationError);
+        EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 0);
+        ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
+
+        const AudioClip clip = Ramp(44100, 44100, 2);
+        auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
+        source.SetClip(&clip);
+        source.SetLoop(true);
+        source.Play();
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        source.Stop();
+    }
+    // The device went with the engine's extensions.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
+
+TEST(SdlDeviceOpening, ADeviceOpenedWhileTheGameIsHeldStartsHeld) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Testing::TestWorld world;
+        auto& audio = world.Engine().Extension<AudioSystem>();
+        Sdl::DeviceOpening opening(world.Engine(), false);
+        audio.PauseAll();
+        ASSERT_TRUE(world.StepUntil([&] { return opening.Done(); }));
+        ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
+        const AudioClip clip = Ramp(44100, 44100, 2);
+        auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
+        source.SetClip(&clip);
+        source.SetLoop(true);
+        source.Play();
+        EXPECT_EQ(Mix_Paused(-1), 1);
+        audio.ResumeAll();
+        EXPECT_EQ(Mix_Paused(-1), 0);
+        source.Stop();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
+
+// No sound: said once, on the main thread, at the frame that learns it, or when a run ends before that.
+TEST(SdlDeviceOpening, WithoutASoundDeviceItSaysSoOnceWhetherAFrameOrTheEndLearnsIt) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    for (const bool stepped : {true, false}) {
+        Testing::TestWorld world;
+        world.Log().Clear();
+        {
+            Sdl::DeviceOpening opening(world.Engine(), false);
+            if (stepped) {
+                ASSERT_TRUE(world.StepUntil([&] { return opening.Done(); }));
+                EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio] No sound device ("), 1);
+            }
+        }
+        EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 1) << stepped;
+        EXPECT_NE(world.Log().Messages().back().find("nosuchdriver"), std::string::npos);
+        EXPECT_NO_THROW(world.Engine().Extension<AudioSystem>().Recording());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
+
+TEST(SdlDeviceOpening, AHandleDroppedBeforeAnyFrameWaitsForTheThreadAndLeavesNoDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Testing::TestWorld world;
+        {
+            Sdl::DeviceOpening opening(world.Engine(), false);
+        }
+        EXPECT_NO_THROW(world.Engine().Extension<AudioSystem>().Recording());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        world.Step(3); // its hook is gone with it
+        EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 0);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    SDL_Quit();
+}
+
+TEST(SdlDeviceOpening, HeadlessOpensNothing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Testing::TestWorld world;
+        Sdl::DeviceOpening opening(world.Engine(), true);
+        EXPECT_TRUE(opening.Done());
+        world.Step(2);
+        EXPECT_NO_THROW(world.Engine().Extension<AudioSystem>().Recording());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace

@@ -4,9 +4,9 @@
 #include "platform/backend-sdl/SdlAudioDevice.h"
 #include "platform/core/Engine.h"
 
+#include <SDL.h>
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace Platform::Sdl {
 
@@ -38,7 +38,8 @@ void InstallSdlDevices(Platform::Engine& engine, bool headless) {
 }
 
 struct DeviceOpening::Opening {
-    std::thread thread;
+    // SDL's own thread: SDL keeps per-thread state (its error text) that only its threads give back.
+    SDL_Thread* thread = nullptr;
     std::atomic<bool> done{false};
     // Written by the thread before `done`, read by the main thread after it.
     std::unique_ptr<SdlAudioDevice> audio;
@@ -50,13 +51,15 @@ DeviceOpening::DeviceOpening(Platform::Engine& engine, bool headless) : _engine(
         return;
     }
     _opening = std::make_unique<Opening>();
-    Opening& o = *_opening;
-    try {
-        o.thread = std::thread([&o] {
+    _opening->thread = SDL_CreateThread(
+        [](void* data) {
+            auto& o = *static_cast<Opening*>(data);
             o.audio = SdlAudioDevice::Open(o.why);
             o.done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error&) {
+            return 0;
+        },
+        "sound opening", _opening.get());
+    if (_opening->thread == nullptr) {
         // No thread to be had: open it here, as the plain install does.
         _opening.reset();
         InstallSdlDevices(engine, headless);
@@ -70,7 +73,7 @@ DeviceOpening::~DeviceOpening() {
         return;
     }
     _hook.Reset();
-    _opening->thread.join();
+    SDL_WaitThread(_opening->thread, nullptr);
     // A run over before its first frame after the opening still says it had no sound.
     if (!_opening->audio) {
         SayNoSound(_engine, _opening->why);
@@ -81,7 +84,7 @@ void DeviceOpening::Poll() {
     if (!_opening->done.load(std::memory_order_acquire)) {
         return;
     }
-    _opening->thread.join();
+    SDL_WaitThread(_opening->thread, nullptr);
     Install(_engine, std::move(_opening->audio), _opening->why);
     _hook.Reset();
 }

@@ -175,8 +175,8 @@ void Transform::RotateAround(Vector3 worldPoint, Vector3 axis, float degrees) {
 
 void Transform::Touch() {
     ++_version;
-    if (!_movedNoted) {
-        _movedNoted = true;
+    constexpr auto everyReader = static_cast<uint8_t>((1u << Scene::MovedReaderCount) - 1);
+    if (_movedNoted != everyReader) {
         _owner->GetScene().NoteMoved(*this);
     }
 }

@@ -65,7 +65,8 @@ public:
 
 private:
     friend class Scene;
-    // Counts the move and notes this transform in its scene's list of moved ones (once until taken).
+    // Counts the move and notes this transform in its scene's lists of moved ones (once in each until
+    // that list is taken).
     void Touch();
 
     GameObject* _owner;
@@ -75,7 +76,8 @@ private:
     float _localRotation = 0;
     Vector3 _localScale{1, 1, 1};
     uint64_t _version = 0;
-    bool _movedNoted = false;
+    // One bit per reader of the scene's moved lists (Scene::MovedReader) that has it noted.
+    uint8_t _movedNoted = 0;
 };
 
 } // namespace Platform

@@ -18,6 +18,13 @@ void SpriteRenderer::Declare(ComponentDeclaration<SpriteRenderer>& d) {
     d.Field("_flipY", &SpriteRenderer::_flipY);
 }
 
+void SpriteRenderer::SetSprite(const Platform::Sprite* sprite) {
+    if (sprite != _sprite) {
+        _sprite = sprite;
+        BoundsChanged();
+    }
+}
+
 Bounds2D SpriteRenderer::WorldBounds() const {
     const Transform& t = GetTransform();
     // The version changes with every move of the transform or its parents.

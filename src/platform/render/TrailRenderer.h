@@ -4,7 +4,10 @@
 #include "platform/render/StrokeRenderer.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace Platform {
 
@@ -27,13 +30,14 @@ public:
     bool Emitting() const { return _emitting; }
     void SetEmitting(bool emitting) { _emitting = emitting; }
     // Drops every sample at once.
-    void Clear() { _samples.clear(); }
+    void Clear();
 
     // Oldest first.
     const std::deque<TrailSample>& Samples() const { return _samples; }
     int PositionCount() const { return static_cast<int>(_samples.size()); }
 
-    // The samples and the object's position, grown by half the wider end.
+    // The samples and the object's position, grown by half the wider end. Kept as the samples come
+    // and go, since a moving trail's bounds are asked for every frame.
     Bounds2D WorldBounds() const override;
     // From the object back through its samples, newest first.
     void Emit(const WorldView& view, DrawList& out) const override;
@@ -42,9 +46,35 @@ protected:
     void PrepareFrame(double gameTime) override;
 
 private:
+    // The least of a window of values that come in at the back and leave at the front (by Before;
+    // std::greater gives the largest), in amortised constant time: it keeps only the values that can
+    // still become the least, each with the number of its sample.
+    template <class Before>
+    struct WindowExtreme {
+        std::deque<std::pair<uint64_t, float>> candidates;
+        void Push(uint64_t sample, float value) {
+            while (!candidates.empty() && !Before{}(candidates.back().second, value)) {
+                candidates.pop_back();
+            }
+            candidates.emplace_back(sample, value);
+        }
+        void Drop(uint64_t sample) {
+            if (!candidates.empty() && candidates.front().first == sample) {
+                candidates.pop_front();
+            }
+        }
+        float Value() const { return candidates.front().second; }
+    };
+    void PushSample(const TrailSample& sample);
+    void DropOldest();
+
     float _time = 1.0f;
     bool _emitting = true;
     std::deque<TrailSample> _samples;
+    // The number of the oldest sample (each one taken gets the next), and the samples' extremes.
+    uint64_t _oldestSample = 0;
+    WindowExtreme<std::less<float>> _minX, _minY;
+    WindowExtreme<std::greater<float>> _maxX, _maxY;
 };
 
 } // namespace Platform

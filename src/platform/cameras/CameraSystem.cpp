@@ -59,6 +59,15 @@ std::vector<Camera*> CameraSystem::EnabledCameras() const {
     return out;
 }
 
+Camera* CameraSystem::FirstEnabledCamera() const {
+    for (Camera* c : _cameras.items) {
+        if (c != nullptr && c->IsActiveAndEnabled()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
 void CameraSystem::EnabledCameras(std::vector<Camera*>& out) const {
     out.clear();
     for (Camera* c : _cameras.items) {

@@ -11,6 +11,11 @@ namespace Platform {
 
 namespace {
 float NormalizeDegrees(float d) {
+    // Most angles are in range already (what fmod would give back unchanged), and a parent chain
+    // asks at every level.
+    if (d >= 0 && d < 360.0f) {
+        return d;
+    }
     d = std::fmod(d, 360.0f);
     if (d < 0) {
         d += 360.0f;
@@ -20,8 +25,10 @@ float NormalizeDegrees(float d) {
 
 Vector3 RotateZ(Vector3 v, float degrees) {
     const float r = degrees * Mathf::Deg2Rad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
+    // Most transforms are not turned: the sine and cosine of a zero are the zero itself and one
+    // exactly, so the arithmetic below gives what it always gave, without asking for them.
+    const float c = r == 0 ? 1.0f : std::cos(r);
+    const float s = r == 0 ? r : std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 } // namespace

@@ -8,7 +8,6 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Platform {
 
@@ -153,9 +152,7 @@ bool RendererVisibility::Check(Renderer& r) {
         r._boundsStale = false;
         r._checkedBounds = r.WorldBounds();
     }
-    const Bounds2D& bounds = r._checkedBounds;
-    const bool inView =
-        std::any_of(_views.begin(), _views.end(), [&bounds](const Bounds2D& v) { return v.Intersects(bounds); });
+    const bool inView = InView(r._checkedBounds);
     const Renderer::Seen now = inView ? Renderer::Seen::Visible : Renderer::Seen::Hidden;
     const Renderer::Seen before = r._seen;
     // Set first: the hook may destroy the renderer.
@@ -171,6 +168,15 @@ bool RendererVisibility::Check(Renderer& r) {
     return true;
 }
 
+bool RendererVisibility::InView(const Bounds2D& bounds) const {
+    for (const Bounds2D& v : _views) {
+        if (v.Intersects(bounds)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RendererVisibility::Tick() {
     const double gameTime = _scene.GetClock().time;
     _preparers.Each([gameTime](Renderer& r) {
@@ -184,11 +190,19 @@ void RendererVisibility::Tick() {
     _pass.clear();
     std::sort(_queued.begin(), _queued.end(), Registered);
     if (viewsChanged) {
-        std::set_union(_on.begin(), _on.end(), _queued.begin(), _queued.end(), std::back_inserter(_pass),
-                       Registered);
-        for (Renderer* r : _pass) {
+        _pass.reserve(_on.size() + _queued.size());
+        size_t q = 0;
+        for (Renderer* r : _on) {
+            for (; q < _queued.size() && Registered(_queued[q], r); ++q) {
+                _pass.push_back(_queued[q]);
+            }
+            if (q < _queued.size() && _queued[q] == r) {
+                ++q;
+            }
             r->_checkQueued = true;
+            _pass.push_back(r);
         }
+        _pass.insert(_pass.end(), _queued.begin() + static_cast<std::ptrdiff_t>(q), _queued.end());
         _queued.clear();
     } else {
         _pass.swap(_queued);
@@ -201,6 +215,14 @@ void RendererVisibility::Tick() {
     while (_passAt < _pass.size()) {
         Renderer& r = *_pass[_passAt++];
         _passCursor = r._visibilitySerial;
+        // Most of a pass after the views moved: on before and still, bounds as they were, and on the
+        // same side of every view's edge as before. Nothing to do but agree.
+        if (r._checkedOn && !r._boundsStale && r.Enabled() && !r.IsDestroyed() &&
+            r.GetGameObject().ActiveInHierarchy() &&
+            (InView(r._checkedBounds) ? Renderer::Seen::Visible : Renderer::Seen::Hidden) == r._seen) {
+            r._checkQueued = false;
+            continue;
+        }
         if (Check(r)) {
             // A handler may have moved what is checked after it.
             TakeMoves();

@@ -53,6 +53,8 @@ private:
     bool Check(Renderer& r);
     // The views of the enabled cameras now, into _views; true when they differ from the last check's.
     bool ReadViews();
+    // In some view of _views.
+    bool InView(const Bounds2D& bounds) const;
     // Registration order.
     static bool Registered(const Renderer* a, const Renderer* b);
 

@@ -4,10 +4,12 @@
 #include "platform/render/StrokeRenderer.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -48,22 +50,32 @@ protected:
 private:
     // The least of a window of values that come in at the back and leave at the front (by Before;
     // std::greater gives the largest), in amortised constant time: it keeps only the values that can
-    // still become the least, each with the number of its sample.
+    // still become the least, each with the number of its sample, from `head` on.
     template <class Before>
     struct WindowExtreme {
-        std::deque<std::pair<uint64_t, float>> candidates;
+        std::vector<std::pair<uint64_t, float>> candidates;
+        size_t head = 0;
         void Push(uint64_t sample, float value) {
-            while (!candidates.empty() && !Before{}(candidates.back().second, value)) {
+            while (candidates.size() > head && !Before{}(candidates.back().second, value)) {
                 candidates.pop_back();
+            }
+            if (head > 0 && head == candidates.size()) {
+                candidates.clear();
+                head = 0;
             }
             candidates.emplace_back(sample, value);
         }
         void Drop(uint64_t sample) {
-            if (!candidates.empty() && candidates.front().first == sample) {
-                candidates.pop_front();
+            if (candidates.size() > head && candidates[head].first == sample) {
+                ++head;
+                // Now and then, the spent front goes for good.
+                if (head >= 64 && head * 2 >= candidates.size()) {
+                    candidates.erase(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(head));
+                    head = 0;
+                }
             }
         }
-        float Value() const { return candidates.front().second; }
+        float Value() const { return candidates[head].second; }
     };
     void PushSample(const TrailSample& sample);
     void DropOldest();

@@ -8,6 +8,7 @@
 #include "support/TestWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -247,6 +248,16 @@ TEST_F(TrailTest, BoundsAreThoseOfTheSamplesThereAreNow) {
         w.Step(1, Delta);
         const Bounds2D want = expected();
         ExpectBounds(trail.WorldBounds(), want.min, want.max, "after step " + std::to_string(i));
+    }
+    // A long wander, so that many samples come and go, and a long straight run, where the oldest
+    // sample stays the least for ever.
+    for (int i = 0; i < 600; ++i) {
+        const float t = static_cast<float>(i);
+        trail.GetTransform().SetPosition(i < 300 ? Vector3{5 * std::sin(0.37f * t) + std::sin(2.1f * t), 4 * std::cos(0.23f * t)}
+                                                 : Vector3{0.1f * t, -0.05f * t});
+        w.Step(1, 0.02f);
+        const Bounds2D want = expected();
+        ExpectBounds(trail.WorldBounds(), want.min, want.max, "after wander step " + std::to_string(i));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     Vector3 LossyScale() const;
 
     Vector3 TransformPoint(Vector3 local) const;
+    // TransformPoint of each of `count` points in place, with the same result; the chain is walked once.
+    void TransformPoints(Vector3* points, size_t count) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     // Rotation and scale only.
     Vector3 TransformVector(Vector3 local) const;

@@ -80,11 +80,8 @@ const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
         return _world;
     }
     ++_worldStamp;
-    _world.clear();
-    _world.reserve(_positions.size());
-    for (const Vector3& p : _positions) {
-        _world.push_back(GetTransform().TransformPoint(p));
-    }
+    _world = _positions;
+    GetTransform().TransformPoints(_world.data(), _world.size());
     _worldFromChanges = _pointsChanges;
     _worldVersion = version;
     _worldKnown = true;

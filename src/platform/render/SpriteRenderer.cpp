@@ -38,10 +38,12 @@ Bounds2D SpriteRenderer::WorldBounds() const {
     } else {
         const Vector2 half = _sprite->WorldSize() * 0.5f;
         // Corners through the whole chain: a turned sprite needs a wider box.
-        b = Bounds::AtPoint(t.TransformPoint({-half.x, -half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({half.x, -half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({-half.x, half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({half.x, half.y}).XY());
+        Vector3 corners[] = {{-half.x, -half.y}, {half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}};
+        t.TransformPoints(corners, 4);
+        b = Bounds::AtPoint(corners[0].XY());
+        for (const Vector3& c : corners) {
+            Bounds::Encapsulate(b, c.XY());
+        }
     }
     _bounds = b;
     _boundsVersion = version;

@@ -59,6 +59,28 @@ TEST_F(StreamTest, ASubscriptionMadeInsideATickStartsInTheNextFrame) {
     EXPECT_EQ(inner, (Frames{3, 4}));
 }
 
+// The handler runs from the hub's own copy of it, which must stay put while the handler makes the
+// hub's list grow many times over (an address sanitizer run sees it if it moves).
+TEST_F(StreamTest, AHandlerThatSubscribesManyMoreKeepsItsOwnStateThroughout) {
+    Frames outer;
+    int innerValues = 0;
+    std::vector<Disposable> keep;
+    keep.reserve(200);
+    const std::string original = "outer handler state, long enough to live on the heap";
+    keep.push_back(Streams::EveryUpdate(host).Subscribe([&, tag = original](const int64_t& f) {
+        if (f == 2) {
+            for (int i = 0; i < 100; ++i) {
+                keep.push_back(Streams::EveryUpdate(host).Subscribe([&](const int64_t&) { ++innerValues; }));
+            }
+        }
+        // Read after the growth, through what the handler captured.
+        outer.push_back(tag == original ? f : -f);
+    }));
+    w.Step(3);
+    EXPECT_EQ(outer, (Frames{1, 2, 3}));
+    EXPECT_EQ(innerValues, 100);
+}
+
 TEST_F(StreamTest, WhereFilters) {
     Frames got;
     Disposable d = Streams::EveryUpdate(host)

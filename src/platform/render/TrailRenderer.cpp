@@ -18,6 +18,17 @@ void TrailRenderer::Declare(ComponentDeclaration<TrailRenderer>& d) {
     d.Field<int32_t>("_sortingOrder", &TrailRenderer::_sortingOrder);
 }
 
+Vector3 TrailRenderer::Position() const {
+    const Transform& t = GetTransform();
+    const uint64_t version = t.Version();
+    if (!_positionKnown || version != _positionVersion) {
+        _position = t.Position();
+        _positionVersion = version;
+        _positionKnown = true;
+    }
+    return _position;
+}
+
 void TrailRenderer::PushSample(const TrailSample& sample) {
     const uint64_t number = _oldestSample + _samples.size();
     _samples.push_back(sample);
@@ -52,7 +63,7 @@ void TrailRenderer::PrepareFrame(double gameTime) {
         DropOldest();
     }
     if (_emitting) {
-        PushSample({GetTransform().Position(), gameTime});
+        PushSample({Position(), gameTime});
     }
     if (_emitting || _samples.size() != before) {
         BoundsChanged();
@@ -60,7 +71,7 @@ void TrailRenderer::PrepareFrame(double gameTime) {
 }
 
 Bounds2D TrailRenderer::WorldBounds() const {
-    Bounds2D b = Bounds::AtPoint(GetTransform().Position().XY());
+    Bounds2D b = Bounds::AtPoint(Position().XY());
     if (!_samples.empty()) {
         Bounds::Encapsulate(b, {_minX.Value(), _minY.Value()});
         Bounds::Encapsulate(b, {_maxX.Value(), _maxY.Value()});
@@ -72,7 +83,7 @@ Bounds2D TrailRenderer::WorldBounds() const {
 void TrailRenderer::Emit(const WorldView& view, DrawList& out) const {
     std::vector<Vector3> points;
     points.reserve(_samples.size() + 1);
-    points.push_back(GetTransform().Position());
+    points.push_back(Position());
     for (auto it = _samples.rbegin(); it != _samples.rend(); ++it) {
         if (Vector3::Distance(it->point, points.back()) > 1e-5f) {
             points.push_back(it->point);

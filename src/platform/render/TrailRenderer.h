@@ -87,6 +87,12 @@ private:
     uint64_t _oldestSample = 0;
     WindowExtreme<std::less<float>> _minX, _minY;
     WindowExtreme<std::greater<float>> _maxX, _maxY;
+    // The object's position for the transform's version it was read at: the sample taken in a frame
+    // and the bounds asked for right after it need it once.
+    Vector3 Position() const;
+    mutable Vector3 _position{};
+    mutable uint64_t _positionVersion = 0;
+    mutable bool _positionKnown = false;
 };
 
 } // namespace Platform

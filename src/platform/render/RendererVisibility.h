@@ -37,7 +37,7 @@ public:
     // After the cameras moved; the camera system's event calls it.
     void Tick();
 
-    // Renderers looked at by the last Tick (for tests and the frame benchmark).
+    // Renderers looked at by the last Tick: what did not change is not.
     int LastChecked() const { return _lastChecked; }
 
 private:

@@ -2,6 +2,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/RendererVisibility.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -376,6 +377,31 @@ TEST_F(VisibilityTest, WhatAHandlerChangesIsSeenInTheSamePassByTheRenderersCheck
     EXPECT_EQ(first.watcher->visible, 0);
     w.Step();
     EXPECT_EQ(first.watcher->visible, 1);
+}
+
+TEST_F(VisibilityTest, AStillSceneUnderAStillCameraIsNotLookedAtAgain) {
+    std::vector<Seen> hairs;
+    for (int i = 0; i < 20; ++i) {
+        hairs.push_back(Add("Hair " + std::to_string(i), {static_cast<float>(i % 5) - 2, static_cast<float>(i / 5)}));
+    }
+    const auto checked = [this] { return w.Scene().Extension<RendererVisibility>().LastChecked(); };
+    w.Step();
+    EXPECT_EQ(checked(), 20);
+    w.Step(3);
+    EXPECT_EQ(checked(), 0);
+    // One moved: that one.
+    hairs[7].renderer->GetTransform().SetPosition({0, 1});
+    w.Step();
+    EXPECT_EQ(checked(), 1);
+    // The camera moved: every one that is on.
+    hairs[3].renderer->SetEnabled(false);
+    w.Step();
+    EXPECT_EQ(checked(), 1);
+    camera.GetTransform().SetPosition({0.5f, 0, -10});
+    w.Step();
+    EXPECT_EQ(checked(), 19);
+    w.Step();
+    EXPECT_EQ(checked(), 0);
 }
 
 // The check looks only at what changed; a check of every renderer against every view at each camera

@@ -47,19 +47,31 @@ struct HairPlacement {
 // comparable with the ones before.
 enum class DrawOrder { PositionFirst, TurnFirst };
 
-// Inside a square of side Area about the origin, turned anyhow; the same on every run.
+// Hair after hair inside a square of side Area about the origin, turned anyhow; the same on every run.
+class HairSequence {
+public:
+    explicit HairSequence(DrawOrder order = DrawOrder::PositionFirst) : _order(order) {}
+    HairPlacement Next() {
+        const float turnFirst = _order == DrawOrder::TurnFirst ? Draw() * 360 : 0;
+        const float x = (Draw() - 0.5f) * Area;
+        const float y = (Draw() - 0.5f) * Area;
+        return {x, y, _order == DrawOrder::TurnFirst ? turnFirst : Draw() * 360};
+    }
+
+private:
+    float Draw() {
+        _state = _state * 1664525u + 1013904223u;
+        return static_cast<float>(_state >> 8) / static_cast<float>(1u << 24);
+    }
+    DrawOrder _order;
+    uint32_t _state = 12345;
+};
+
 inline std::vector<HairPlacement> HairPlacements(DrawOrder order = DrawOrder::PositionFirst) {
     std::vector<HairPlacement> out;
-    uint32_t s = 12345;
-    auto next = [&s] {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-    };
+    HairSequence hairs(order);
     for (int i = 0; i < HairCount; ++i) {
-        const float turnFirst = order == DrawOrder::TurnFirst ? next() * 360 : 0;
-        const float x = (next() - 0.5f) * Area;
-        const float y = (next() - 0.5f) * Area;
-        out.push_back({x, y, order == DrawOrder::TurnFirst ? turnFirst : next() * 360});
+        out.push_back(hairs.Next());
     }
     return out;
 }
@@ -67,9 +79,10 @@ inline std::vector<HairPlacement> HairPlacements(DrawOrder order = DrawOrder::Po
 // A fresh folder under /tmp named from `prefix`, removed with everything in it when this goes.
 class TempRoot {
 public:
-    explicit TempRoot(const std::string& prefix) {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
+    explicit TempRoot(const char* prefix) {
+        char pattern[256];
+        std::snprintf(pattern, sizeof pattern, "/tmp/%s-XXXXXX", prefix);
+        if (::mkdtemp(pattern) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);
         }
@@ -89,9 +102,10 @@ private:
 
 // A runtime over a project written under `root`: those layers, hairs that ignore each other, the
 // fixed step as written in `fixedTimestep`; the physics components and what `registerMore` adds.
-// Its scene is an empty one without gravity.
+// The engine's fixed step is `fixedDeltaTime` when given. Its scene is an empty one without gravity.
 inline std::unique_ptr<Platform::Runtime> MakeRuntime(const std::filesystem::path& root, const char* fixedTimestep,
-                                                      std::function<void(Platform::ComponentRegistry&)> registerMore) {
+                                                      void (*registerMore)(Platform::ComponentRegistry&),
+                                                      float fixedDeltaTime = 0) {
     std::filesystem::create_directories(root / "assets" / "scenes");
     std::ofstream(root / "assets" / "project.json") << R"({
       "fixedTimestep": )" << fixedTimestep << R"(,
@@ -102,13 +116,16 @@ inline std::unique_ptr<Platform::Runtime> MakeRuntime(const std::filesystem::pat
     Platform::Runtime::Options options;
     options.assetsRoot = root / "assets";
     options.dataDirectory = root / "data";
-    options.registerComponents = [more = std::move(registerMore)](Platform::ComponentRegistry& r) {
+    options.registerComponents = [registerMore](Platform::ComponentRegistry& r) {
         if (r.Find("Rigidbody2D") == nullptr) {
             Platform::RegisterPhysicsComponents(r);
         }
-        more(r);
+        registerMore(r);
     };
     auto runtime = std::make_unique<Platform::Runtime>(options);
+    if (fixedDeltaTime > 0) {
+        runtime->GetEngine().SetFixedDeltaTime(fixedDeltaTime);
+    }
     Platform::Scene& scene = runtime->GetEngine().Scenes().CreateEmpty("bench");
     scene.Extension<Platform::PhysicsWorld2D>().SetGravity({0, 0});
     return runtime;

@@ -289,13 +289,12 @@ std::unique_ptr<Runtime> MakeSynthetic(const fs::path& root, const Shape& shape)
         r.Register<BenchDecor>("BenchDecor");
         r.Register<BenchTicker>("BenchTicker");
         r.Register<BenchOrbit>("BenchOrbit");
-    });
-    runtime->GetEngine().SetFixedDeltaTime(FrameDelta);
+    }, FrameDelta);
     Scene& scene = *runtime->GetEngine().ActiveScene();
     GameObject& face = scene.CreateObject("Face");
-    const std::vector<HairPlacement> placements = HairPlacements(DrawOrder::TurnFirst);
+    HairSequence placements(DrawOrder::TurnFirst);
     for (int i = 0; i < HairCount; ++i) {
-        const HairPlacement& h = placements[static_cast<size_t>(i)];
+        const HairPlacement h = placements.Next();
         GameObject& hair = scene.CreateObject("Hair " + std::to_string(i), &face.GetTransform());
         hair.SetLayer(HairLayer);
         hair.GetTransform().SetPositionAndRotation({h.x, h.y}, h.degrees);

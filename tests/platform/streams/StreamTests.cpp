@@ -1,4 +1,5 @@
 #include "platform/Runtime.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -59,26 +60,33 @@ TEST_F(StreamTest, ASubscriptionMadeInsideATickStartsInTheNextFrame) {
     EXPECT_EQ(inner, (Frames{3, 4}));
 }
 
-// The handler runs from the hub's own copy of it, which must stay put while the handler makes the
-// hub's list grow many times over (an address sanitizer run sees it if it moves).
-TEST_F(StreamTest, AHandlerThatSubscribesManyMoreKeepsItsOwnStateThroughout) {
-    Frames outer;
-    int innerValues = 0;
-    std::vector<Disposable> keep;
-    keep.reserve(200);
-    const std::string original = "outer handler state, long enough to live on the heap";
-    keep.push_back(Streams::EveryUpdate(host).Subscribe([&, tag = original](const int64_t& f) {
-        if (f == 2) {
+// The hub runs a handler from its own entry, which must stay put while the handler makes the hub's
+// list grow many times over. A handler this small is kept inside the entry itself, so an address
+// sanitizer run sees it if the entry moves under it.
+TEST_F(StreamTest, AHandlerThatAddsManyMoreKeepsItsOwnStateThroughout) {
+    struct State {
+        StreamHub* hub;
+        Host* owner;
+        std::vector<Disposable> keep;
+        std::vector<int64_t> outer;
+        int inner = 0;
+    } state{&scene.Streams(), &host, {}, {}};
+    state.keep.push_back(state.hub->Add(&host, [s = &state](const Clock& clock) {
+        if (clock.frameCount == 2) {
             for (int i = 0; i < 100; ++i) {
-                keep.push_back(Streams::EveryUpdate(host).Subscribe([&](const int64_t&) { ++innerValues; }));
+                s->keep.push_back(s->hub->Add(s->owner, [s](const Clock&) {
+                    ++s->inner;
+                    return true;
+                }));
             }
         }
-        // Read after the growth, through what the handler captured.
-        outer.push_back(tag == original ? f : -f);
+        // Read after the growth, through what the handler holds.
+        s->outer.push_back(clock.frameCount);
+        return true;
     }));
     w.Step(3);
-    EXPECT_EQ(outer, (Frames{1, 2, 3}));
-    EXPECT_EQ(innerValues, 100);
+    EXPECT_EQ(state.outer, (Frames{1, 2, 3}));
+    EXPECT_EQ(state.inner, 100);
 }
 
 TEST_F(StreamTest, WhereFilters) {

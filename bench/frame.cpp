@@ -37,6 +37,8 @@
 #include "app/InputScript.h"
 #include "game/GameComponents.h"
 
+#include "HairField.h"
+
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -233,11 +235,7 @@ private:
 
 // --- Synthetic scenes -------------------------------------------------------------------------------
 
-constexpr int HairCount = 500;
-constexpr float Area = 10;
-constexpr int CutterLayer = 8;
-constexpr int EdgeLayer = 9;
-constexpr int HairLayer = 11;
+using namespace Bench;
 
 // A hair's own logic: hears its cuts, nothing every frame.
 class BenchHair final : public Component {
@@ -286,39 +284,20 @@ struct Shape {
 };
 
 std::unique_ptr<Runtime> MakeSynthetic(const fs::path& root, const Shape& shape) {
-    fs::create_directories(root / "assets" / "scenes");
-    std::ofstream(root / "assets" / "project.json") << R"({
-      "fixedTimestep": 0.008333333,
-      "layers": { "Default": 0, "Cutter": 8, "Edge": 9, "Hair": 11 },
-      "ignoreCollisions": [["Hair", "Hair"]],
-      "scenes": ["scenes/Unused.json"]
-    })";
-    Runtime::Options options;
-    options.assetsRoot = root / "assets";
-    options.dataDirectory = root / "data";
-    options.registerComponents = [](ComponentRegistry& r) {
-        if (r.Find("Rigidbody2D") == nullptr) {
-            RegisterPhysicsComponents(r);
-        }
+    auto runtime = MakeRuntime(root, "0.008333333", [](ComponentRegistry& r) {
         r.Register<BenchHair>("BenchHair");
         r.Register<BenchDecor>("BenchDecor");
         r.Register<BenchTicker>("BenchTicker");
         r.Register<BenchOrbit>("BenchOrbit");
-    };
-    auto runtime = std::make_unique<Runtime>(options);
-    runtime->GetEngine().SetFixedDeltaTime(FrameDelta);
-    Scene& scene = runtime->GetEngine().Scenes().CreateEmpty("bench");
-    scene.Extension<PhysicsWorld2D>().SetGravity({0, 0});
+    }, FrameDelta);
+    Scene& scene = *runtime->GetEngine().ActiveScene();
     GameObject& face = scene.CreateObject("Face");
-    uint32_t s = 12345;
-    auto next = [&s] {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-    };
+    HairSequence placements(DrawOrder::TurnFirst);
     for (int i = 0; i < HairCount; ++i) {
+        const HairPlacement h = placements.Next();
         GameObject& hair = scene.CreateObject("Hair " + std::to_string(i), &face.GetTransform());
         hair.SetLayer(HairLayer);
-        hair.GetTransform().SetPositionAndRotation({(next() - 0.5f) * Area, (next() - 0.5f) * Area}, next() * 360);
+        hair.GetTransform().SetPositionAndRotation({h.x, h.y}, h.degrees);
         for (int k = 0; k < shape.decor; ++k) {
             hair.AddComponent<BenchDecor>();
         }
@@ -339,20 +318,7 @@ std::unique_ptr<Runtime> MakeSynthetic(const fs::path& root, const Shape& shape)
     }
     GameObject& barbers = scene.CreateObject("Barbers");
     barbers.AddComponent<BenchOrbit>();
-    for (float side : {-1.0f, 1.0f}) {
-        GameObject& barber = scene.CreateObject(side < 0 ? "Left" : "Right", &barbers.GetTransform());
-        barber.GetTransform().SetLocalPosition({side * 1.2f, 0});
-        auto& rb = barber.AddComponent<Rigidbody2D>();
-        rb.SetBodyType(BodyType::Kinematic);
-        rb.SetSleepMode(SleepMode::NeverSleep);
-        for (const auto& [layer, radius] : {std::pair{CutterLayer, 0.3f}, std::pair{EdgeLayer, 0.45f}}) {
-            GameObject& part = scene.CreateObject(layer == CutterLayer ? "Razor" : "Edge", &barber.GetTransform());
-            part.SetLayer(layer);
-            auto& circle = part.AddComponent<CircleCollider2D>();
-            circle.SetRadius(radius);
-            circle.SetIsTrigger(true);
-        }
-    }
+    AddBarbers(scene, barbers);
     return runtime;
 }
 
@@ -566,12 +532,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    char pattern[] = "/tmp/quillmere-bench-frame-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const TempRoot temp("quillmere-bench-frame");
+    const fs::path& root = temp.Path();
     std::printf("whole frames of 1/120 s, best of %d; bare Box2D = the same bodies stepped as often, same run\n", repeats);
     int code = 0;
     try {
@@ -588,7 +550,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frame: %s\n", e.what());
         code = 1;
     }
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return code;
 }

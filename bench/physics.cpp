@@ -24,6 +24,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
 
+#include "HairField.h"
 #include "Timing.h"
 
 #include <box2d/box2d.h>
@@ -43,35 +44,10 @@ namespace {
 using namespace Platform;
 namespace fs = std::filesystem;
 
-constexpr int HairCount = 500;
-constexpr float Area = 10;
+using namespace Bench;
+
 constexpr float Dt = 0.02f;
 constexpr int Warmup = 100; // long enough for the hairs to fall asleep
-constexpr int CutterLayer = 8;
-constexpr int EdgeLayer = 9;
-constexpr int HairLayer = 11;
-constexpr float BarberArm = 1.2f;
-constexpr float RazorRadius = 0.3f;
-constexpr float EdgeRadius = 0.45f;
-
-// Same hairs in both worlds.
-struct HairPlacement {
-    float x, y, degrees;
-};
-std::vector<HairPlacement> MakeHairs() {
-    std::vector<HairPlacement> out;
-    uint32_t s = 12345;
-    auto next = [&s] {
-        s = s * 1664525u + 1013904223u;
-        return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
-    };
-    for (int i = 0; i < HairCount; ++i) {
-        const float x = (next() - 0.5f) * Area;
-        const float y = (next() - 0.5f) * Area;
-        out.push_back({x, y, next() * 360});
-    }
-    return out;
-}
 
 // The pivot between the barbers wanders over the field while they turn about it.
 struct Orbit {
@@ -108,31 +84,16 @@ protected:
 class Ours {
 public:
     explicit Ours(const fs::path& root) {
-        fs::create_directories(root / "assets" / "scenes");
-        std::ofstream(root / "assets" / "project.json") << R"({
-          "fixedTimestep": 0.02,
-          "layers": { "Default": 0, "Cutter": 8, "Edge": 9, "Hair": 11 },
-          "ignoreCollisions": [["Hair", "Hair"]],
-          "scenes": ["scenes/Unused.json"]
-        })";
-        Runtime::Options options;
-        options.assetsRoot = root / "assets";
-        options.dataDirectory = root / "data";
-        options.registerComponents = [](ComponentRegistry& r) {
-            if (r.Find("Rigidbody2D") == nullptr) {
-                RegisterPhysicsComponents(r);
-            }
+        _runtime = MakeRuntime(root, "0.02", [](ComponentRegistry& r) {
             r.Register<CutCounter>("CutCounter");
             r.Register<OrbitDriver>("OrbitDriver");
-        };
-        _runtime = std::make_unique<Runtime>(options);
-        Scene& scene = _runtime->GetEngine().Scenes().CreateEmpty("bench");
+        });
+        Scene& scene = *_runtime->GetEngine().ActiveScene();
         _scene = &scene;
-        scene.Extension<PhysicsWorld2D>().SetGravity({0, 0});
 
         GameObject& face = scene.CreateObject("Face");
         int i = 0;
-        for (const HairPlacement& h : MakeHairs()) {
+        for (const HairPlacement& h : HairPlacements()) {
             GameObject& hair = scene.CreateObject("Hair " + std::to_string(i++), &face.GetTransform());
             hair.SetLayer(HairLayer);
             hair.GetTransform().SetPositionAndRotation({h.x, h.y}, h.degrees);
@@ -143,20 +104,7 @@ public:
             hair.AddComponent<CutCounter>();
         }
         _barbers = &scene.CreateObject("Barbers");
-        for (float side : {-1.0f, 1.0f}) {
-            GameObject& barber = scene.CreateObject(side < 0 ? "Left" : "Right", &_barbers->GetTransform());
-            barber.GetTransform().SetLocalPosition({side * BarberArm, 0});
-            auto& rb = barber.AddComponent<Rigidbody2D>();
-            rb.SetBodyType(BodyType::Kinematic);
-            rb.SetSleepMode(SleepMode::NeverSleep);
-            for (const auto& [layer, radius] : {std::pair{CutterLayer, RazorRadius}, std::pair{EdgeLayer, EdgeRadius}}) {
-                GameObject& part = scene.CreateObject(layer == CutterLayer ? "Razor" : "Edge", &barber.GetTransform());
-                part.SetLayer(layer);
-                auto& circle = part.AddComponent<CircleCollider2D>();
-                circle.SetRadius(radius);
-                circle.SetIsTrigger(true);
-            }
-        }
+        AddBarbers(scene, *_barbers);
         _physics = &scene.Extension<PhysicsWorld2D>();
     }
 
@@ -185,7 +133,7 @@ class Raw : public b2ContactListener {
 public:
     Raw() : _world(b2Vec2(0, 0)) {
         _world.SetContactListener(this);
-        for (const HairPlacement& h : MakeHairs()) {
+        for (const HairPlacement& h : HairPlacements()) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
             def.position.Set(h.x, h.y);
@@ -276,12 +224,8 @@ int main(int argc, char** argv) {
             mode = argv[i + 1];
         }
     }
-    char pattern[] = "/tmp/quillmere-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const TempRoot temp("quillmere-bench");
+    const fs::path& root = temp.Path();
     const bool ours = mode == "both" || mode == "ours";
     const bool raw = mode == "both" || mode == "raw";
     const bool frames = mode == "both" || mode == "frame";
@@ -323,8 +267,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::error_code ec;
-    fs::remove_all(root, ec);
 
     std::printf("%d hairs, 2 barbers, %d steps x %d repeats (best):\n", HairCount, steps, repeats);
     if (ours) {

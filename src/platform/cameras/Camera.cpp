@@ -20,8 +20,7 @@ Camera* Camera::Main(const Scene& scene) {
     if (system == nullptr) {
         return nullptr;
     }
-    const std::vector<Camera*> cameras = system->EnabledCameras();
-    return cameras.empty() ? nullptr : cameras.front();
+    return system->FirstEnabledCamera();
 }
 
 void Camera::Awake() {

@@ -55,12 +55,26 @@ VirtualCamera* CameraSystem::ChooseLive() const {
 
 std::vector<Camera*> CameraSystem::EnabledCameras() const {
     std::vector<Camera*> out;
+    EnabledCameras(out);
+    return out;
+}
+
+Camera* CameraSystem::FirstEnabledCamera() const {
+    for (Camera* c : _cameras.items) {
+        if (c != nullptr && c->IsActiveAndEnabled()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void CameraSystem::EnabledCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (Camera* c : _cameras.items) {
         if (c != nullptr && c->IsActiveAndEnabled()) {
             out.push_back(c);
         }
     }
-    return out;
 }
 
 void CameraSystem::Tick() {

@@ -40,6 +40,10 @@ public:
     VirtualCamera* ChooseLive() const;
     // Cameras of active objects that are enabled, first created first.
     std::vector<Camera*> EnabledCameras() const;
+    // The same into `out` (emptied first), for a caller that keeps it from frame to frame.
+    void EnabledCameras(std::vector<Camera*>& out) const;
+    // The first of them, or null: the main camera, asked for by the input stage every frame.
+    Camera* FirstEnabledCamera() const;
 
     // Cameras, virtual cameras and camera brains registered with this system now.
     size_t RegisteredCount() const;

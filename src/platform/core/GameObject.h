@@ -8,12 +8,24 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Platform {
 
 class Component;
 class Scene;
+
+// `c` as a T, or null. For a final type the component is a T exactly when its dynamic type is T,
+// which is a type check rather than a walk of the class tree: the frame looks components up often.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 // A named node of a scene. Owns its transform and its components; the scene owns the object.
 class GameObject {
@@ -58,7 +70,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentAs<T>(c.get())) {
                 return t;
             }
         }
@@ -68,7 +80,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentAs<T>(c.get())) {
                 out.push_back(t);
             }
         }
@@ -122,7 +134,7 @@ private:
             return;
         }
         for (const auto& c : _components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentAs<T>(c.get())) {
                 out.push_back(t);
             }
         }

@@ -58,7 +58,9 @@ Scene::~Scene() {
         list.clear();
     }
     _arrivals.clear();
-    _moved.clear();
+    for (auto& moved : _moved) {
+        moved.clear();
+    }
     _objects.clear();
     // References that outlive the scene read as gone.
     _handles->Close();
@@ -170,15 +172,24 @@ void Scene::JoinArrivals() {
     }
 }
 
-void Scene::NoteMoved(Transform& transform) { _moved.push_back(&transform); }
-
-std::vector<Transform*> Scene::TakeMovedTransforms() {
-    std::vector<Transform*> moved;
-    moved.swap(_moved);
-    for (Transform* t : moved) {
-        t->_movedNoted = false;
+void Scene::NoteMoved(Transform& transform) {
+    for (size_t r = 0; r < MovedReaderCount; ++r) {
+        const auto bit = static_cast<uint8_t>(1u << r);
+        if ((transform._movedNoted & bit) == 0) {
+            transform._movedNoted |= bit;
+            _moved[r].push_back(&transform);
+        }
     }
-    return moved;
+}
+
+void Scene::TakeMovedTransforms(MovedReader reader, std::vector<Transform*>& into) {
+    const auto r = static_cast<size_t>(reader);
+    into.clear();
+    into.swap(_moved[r]);
+    const auto keep = static_cast<uint8_t>(~(1u << r));
+    for (Transform* t : into) {
+        t->_movedNoted &= keep;
+    }
 }
 
 void Scene::OnAttached(Component& component) {
@@ -495,7 +506,9 @@ void Scene::Compact() {
         std::erase_if(list, gone);
     }
     std::erase_if(_arrivals, gone);
-    std::erase_if(_moved, [](const Transform* t) { return t->GetGameObject()._destroyed; });
+    for (auto& moved : _moved) {
+        std::erase_if(moved, [](const Transform* t) { return t->GetGameObject()._destroyed; });
+    }
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
     // Components destroyed one by one on objects that stay.
     for (const auto& o : _objects) {

@@ -148,9 +148,13 @@ public:
         }
     }
 
-    // Transforms moved since the physics world last looked (each once; a parent and its child may
-    // both be there); taking them clears the list.
-    std::vector<Transform*> TakeMovedTransforms();
+    // What looks at the transforms that moved: each reader hears of every move, once until it takes them.
+    enum class MovedReader : uint8_t { Physics, Visibility };
+    static constexpr size_t MovedReaderCount = 2;
+    // Transforms moved since `reader` last took them (each once; a parent and its child may both be
+    // there), into `into`, which is emptied first; the reader's list starts again empty. Swapped, so
+    // that a reader keeping `into` allocates nothing from step to step.
+    void TakeMovedTransforms(MovedReader reader, std::vector<Transform*>& into);
 
 private:
     friend class GameObject;
@@ -192,7 +196,7 @@ private:
     std::array<std::vector<Component*>, FrameHookCount> _hookLists;
     std::vector<Component*> _arrivals;
     int _walkingLists = 0;
-    std::vector<Transform*> _moved;
+    std::array<std::vector<Transform*>, MovedReaderCount> _moved;
     std::vector<GameObject*> _destroyQueue;
     Event<GameObject&> _layerChanged;
     Extensions<Scene> _extensions;

@@ -15,7 +15,7 @@ Disposable StreamHub::Add(const Component* owner, std::function<bool(const Clock
         return {};
     }
     auto alive = std::make_shared<bool>(true);
-    _entries.push_back({_nextId++, owner, _clock.frameCount + 1, std::move(tick), alive});
+    _entries.push_back(std::make_unique<Entry>(Entry{_nextId++, owner, _clock.frameCount + 1, std::move(tick), alive}));
     std::weak_ptr<bool> weak = alive;
     return Disposable(
         [weak] {
@@ -37,12 +37,12 @@ void StreamHub::Tick() {
         } ticking{++_ticking};
         const size_t count = _entries.size();
         for (size_t i = 0; i < count; ++i) {
-            // Copy what we need: a callback may add entries and reallocate the vector.
-            auto alive = _entries[i].alive;
-            if (!*alive || _entries[i].firstFrame > _clock.frameCount) {
+            // A callback may add entries and move the list, not the entries; none goes while ticking.
+            Entry& e = *_entries[i];
+            if (!*e.alive || e.firstFrame > _clock.frameCount) {
                 continue;
             }
-            auto tick = _entries[i].tick;
+            const std::function<bool(const Clock&)>& tick = e.tick;
             bool more = true;
             if (_onError) {
                 try {
@@ -54,7 +54,7 @@ void StreamHub::Tick() {
                 more = tick(_clock);
             }
             if (!more) {
-                *alive = false;
+                *e.alive = false;
             }
         }
     }
@@ -63,20 +63,20 @@ void StreamHub::Tick() {
 
 void StreamHub::DisposeAllOf(const Component* owner) {
     for (auto& e : _entries) {
-        if (e.owner == owner) {
-            *e.alive = false;
+        if (e->owner == owner) {
+            *e->alive = false;
         }
     }
     Compact();
 }
 
 size_t StreamHub::Count() const {
-    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const Entry& e) { return *e.alive; }));
+    return static_cast<size_t>(std::count_if(_entries.begin(), _entries.end(), [](const auto& e) { return *e->alive; }));
 }
 
 void StreamHub::Compact() {
     if (_ticking == 0) {
-        std::erase_if(_entries, [](const Entry& e) { return !*e.alive; });
+        std::erase_if(_entries, [](const auto& e) { return !*e->alive; });
     }
 }
 

@@ -47,7 +47,8 @@ private:
 
     const Clock& _clock;
     std::function<void(std::exception_ptr)> _onError;
-    std::vector<Entry> _entries;
+    // Each entry in a place of its own, so that a tick runs from it while callbacks add entries.
+    std::vector<std::unique_ptr<Entry>> _entries;
     uint64_t _nextId = 1;
     int _ticking = 0;
 };

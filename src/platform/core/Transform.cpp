@@ -11,6 +11,11 @@ namespace Platform {
 
 namespace {
 float NormalizeDegrees(float d) {
+    // Most angles are in range already (what fmod would give back unchanged), and a parent chain
+    // asks at every level.
+    if (d >= 0 && d < 360.0f) {
+        return d;
+    }
     d = std::fmod(d, 360.0f);
     if (d < 0) {
         d += 360.0f;
@@ -18,12 +23,23 @@ float NormalizeDegrees(float d) {
     return d;
 }
 
-Vector3 RotateZ(Vector3 v, float degrees) {
+struct Turn {
+    float c;
+    float s;
+};
+
+Turn TurnOf(float degrees) {
     const float r = degrees * Mathf::Deg2Rad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+    // Most transforms are not turned: the sine and cosine of a zero are the zero itself and one
+    // exactly, so the arithmetic below gives what it always gave, without asking for them.
+    return {r == 0 ? 1.0f : std::cos(r), r == 0 ? r : std::sin(r)};
 }
+
+Vector3 Rotated(Vector3 v, Turn t) {
+    return {v.x * t.c - v.y * t.s, v.x * t.s + v.y * t.c, v.z};
+}
+
+Vector3 RotateZ(Vector3 v, float degrees) { return Rotated(v, TurnOf(degrees)); }
 } // namespace
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -148,6 +164,16 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
     return _parent != nullptr ? _parent->TransformPoint(inParent) : inParent;
 }
 
+void Transform::TransformPoints(Vector3* points, size_t count) const {
+    // Level by level, each level's turn worked out once: the same steps as TransformPoint's for each point.
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
+        const Turn turn = TurnOf(t->_localRotation);
+        for (size_t i = 0; i < count; ++i) {
+            points[i] = t->_localPosition + Rotated(Vector3::Scale(points[i], t->_localScale), turn);
+        }
+    }
+}
+
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     const Vector3 inParent = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
     const Vector3 unrotated = RotateZ(inParent - _localPosition, -_localRotation);
@@ -175,8 +201,8 @@ void Transform::RotateAround(Vector3 worldPoint, Vector3 axis, float degrees) {
 
 void Transform::Touch() {
     ++_version;
-    if (!_movedNoted) {
-        _movedNoted = true;
+    constexpr auto everyReader = static_cast<uint8_t>((1u << Scene::MovedReaderCount) - 1);
+    if (_movedNoted != everyReader) {
         _owner->GetScene().NoteMoved(*this);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     Vector3 LossyScale() const;
 
     Vector3 TransformPoint(Vector3 local) const;
+    // TransformPoint of each of `count` points in place, with the same result; the chain is walked once.
+    void TransformPoints(Vector3* points, size_t count) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     // Rotation and scale only.
     Vector3 TransformVector(Vector3 local) const;
@@ -65,7 +68,8 @@ public:
 
 private:
     friend class Scene;
-    // Counts the move and notes this transform in its scene's list of moved ones (once until taken).
+    // Counts the move and notes this transform in its scene's lists of moved ones (once in each until
+    // that list is taken).
     void Touch();
 
     GameObject* _owner;
@@ -75,7 +79,8 @@ private:
     float _localRotation = 0;
     Vector3 _localScale{1, 1, 1};
     uint64_t _version = 0;
-    bool _movedNoted = false;
+    // One bit per reader of the scene's moved lists (Scene::MovedReader) that has it noted.
+    uint8_t _movedNoted = 0;
 };
 
 } // namespace Platform

@@ -579,16 +579,20 @@ void PhysicsWorld2D::Unfollow(const Transform& transform, Rigidbody2D* body, Col
 }
 
 void PhysicsWorld2D::PushTransforms() {
-    const std::vector<Transform*> moved = _scene.TakeMovedTransforms();
+    std::vector<Transform*>& moved = _push.moved;
+    _scene.TakeMovedTransforms(Scene::MovedReader::Physics, moved);
     if (moved.empty() || _followers.empty()) {
         return;
     }
     // Everything below a moved transform moved with it; what is found is served in the order the
     // bodies and the watched colliders were made, as a walk over all of them would.
     ++_visit;
-    std::vector<Rigidbody2D*> bodies;
-    std::vector<Collider2D*> watched;
-    std::vector<const Transform*> stack;
+    std::vector<Rigidbody2D*>& bodies = _push.bodies;
+    std::vector<Collider2D*>& watched = _push.watched;
+    std::vector<const Transform*>& stack = _push.stack;
+    bodies.clear();
+    watched.clear();
+    stack.clear();
     for (const Transform* root : moved) {
         if (root->GetGameObject().IsDestroyed()) {
             continue;

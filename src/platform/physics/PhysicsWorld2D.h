@@ -133,6 +133,13 @@ private:
         std::vector<Collider2D*> watched;
     };
     std::unordered_map<const Transform*, Followers> _followers;
+    // What PushTransforms works in, kept from step to step so that a step allocates nothing.
+    struct PushBuffers {
+        std::vector<Transform*> moved;
+        std::vector<Rigidbody2D*> bodies;
+        std::vector<Collider2D*> watched;
+        std::vector<const Transform*> stack;
+    } _push;
     uint64_t _nextSerial = 1;
     uint64_t _visit = 0;
     // Colliders with fixtures that must watch their own transform: below their body's object, or

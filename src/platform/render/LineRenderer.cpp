@@ -26,8 +26,31 @@ void LineRenderer::CheckIndex(int index) const {
     }
 }
 
+void LineRenderer::PointsChanged() {
+    ++_pointsChanges;
+    BoundsChanged();
+}
+
+void LineRenderer::OnValidate() {
+    PointsChanged();
+    StrokeRenderer::OnValidate();
+}
+
 void LineRenderer::SetPositionCount(int count) {
     _positions.resize(static_cast<size_t>(std::max(count, 0)));
+    PointsChanged();
+}
+
+void LineRenderer::SetPositions(std::vector<Vector3> positions) {
+    _positions = std::move(positions);
+    PointsChanged();
+}
+
+void LineRenderer::SetUseWorldSpace(bool world) {
+    if (world != _useWorldSpace) {
+        _useWorldSpace = world;
+        PointsChanged();
+    }
 }
 
 Vector3 LineRenderer::GetPosition(int index) const {
@@ -38,12 +61,13 @@ Vector3 LineRenderer::GetPosition(int index) const {
 void LineRenderer::SetPosition(int index, Vector3 position) {
     CheckIndex(index);
     _positions[static_cast<size_t>(index)] = position;
+    PointsChanged();
 }
 
 const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     if (_useWorldSpace) {
-        if (!_worldSpaceKnown || _worldKnown || _worldFrom != _positions) {
-            _worldFrom = _positions;
+        if (!_worldSpaceKnown || _worldKnown || _worldFromChanges != _pointsChanges) {
+            _worldFromChanges = _pointsChanges;
             _worldSpaceKnown = true;
             _worldKnown = false;
             ++_worldStamp;
@@ -52,16 +76,13 @@ const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     }
     _worldSpaceKnown = false;
     const uint64_t version = GetTransform().Version();
-    if (_worldKnown && _worldVersion == version && _worldFrom == _positions) {
+    if (_worldKnown && _worldVersion == version && _worldFromChanges == _pointsChanges) {
         return _world;
     }
     ++_worldStamp;
-    _world.clear();
-    _world.reserve(_positions.size());
-    for (const Vector3& p : _positions) {
-        _world.push_back(GetTransform().TransformPoint(p));
-    }
-    _worldFrom = _positions;
+    _world = _positions;
+    GetTransform().TransformPoints(_world.data(), _world.size());
+    _worldFromChanges = _pointsChanges;
     _worldVersion = version;
     _worldKnown = true;
     return _world;

@@ -21,27 +21,35 @@ public:
     // As stored: local or world, by UseWorldSpace(). An index outside 0..count-1 throws std::out_of_range.
     Vector3 GetPosition(int index) const;
     void SetPosition(int index, Vector3 position);
-    void SetPositions(std::vector<Vector3> positions) { _positions = std::move(positions); }
+    void SetPositions(std::vector<Vector3> positions);
     const std::vector<Vector3>& Positions() const { return _positions; }
     // The points where they are drawn.
     std::vector<Vector3> WorldPositions() const;
 
     bool UseWorldSpace() const { return _useWorldSpace; }
-    void SetUseWorldSpace(bool world) { _useWorldSpace = world; }
+    void SetUseWorldSpace(bool world);
 
     // The points' box grown by half the wider end; the object's position when there are none.
     Bounds2D WorldBounds() const override;
-    void Emit(const WorldView& view, DrawList& out) const override { EmitStrip(WorldPositions(), view, out); }
+    void Emit(const WorldView& view, DrawList& out) const override { EmitStrip(CachedWorldPositions(), view, out); }
+
+protected:
+    // Edited points: the cached ones go too.
+    void OnValidate() override;
 
 private:
     void CheckIndex(int index) const;
+    // Every change of the points or the space they are in goes through here.
+    void PointsChanged();
     // The points in the world, worked out again only when they or the transform's version changed:
-    // the visibility check and the drawing ask every frame, and most lines hold still.
+    // the visibility check and the drawing ask every frame, and most lines hold still. The points
+    // are told apart by a count of their changes, not compared (an outline has hundreds).
     const std::vector<Vector3>& CachedWorldPositions() const;
 
     std::vector<Vector3> _positions;
     bool _useWorldSpace = false;
-    mutable std::vector<Vector3> _worldFrom;
+    uint64_t _pointsChanges = 0;
+    mutable uint64_t _worldFromChanges = 0;
     mutable std::vector<Vector3> _world;
     mutable uint64_t _worldVersion = 0;
     mutable bool _worldKnown = false;

@@ -33,10 +33,18 @@ public:
 protected:
     // Registration with the scene's visibility and render stage; final so no renderer can skip it.
     void Awake() final;
+    void OnEnable() final;
+    void OnDisable() final;
     void OnDestroy() final;
+    // Edited settings may change the bounds.
+    void OnValidate() override;
     // Once per frame in the camera stage, before visibility is decided, while active and enabled;
     // only for renderers that set `_preparesFrames` when made (the rest are not asked).
     virtual void PrepareFrame(double /*gameTime*/) {}
+    // What WorldBounds returns may have changed other than by a move of the transform or a parent
+    // (those are seen without it): a new sprite, points, width or samples. Every such change must
+    // say so, since the visibility check keeps the bounds it last asked for until told or moved.
+    void BoundsChanged();
 
     int32_t _sortingOrder = 0;
     bool _preparesFrames = false;
@@ -46,6 +54,15 @@ private:
     friend class RenderStage;
     enum class Seen : uint8_t { Unknown, Visible, Hidden };
     Seen _seen = Seen::Unknown;
+    // The visibility's own: its scene's check while registered, the order it registered in, the
+    // bounds it last checked and whether those may be stale, whether it waits for the next check, and
+    // whether it is among the renderers that were on at their last check.
+    RendererVisibility* _visibility = nullptr;
+    uint64_t _visibilitySerial = 0;
+    Bounds2D _checkedBounds{};
+    bool _boundsStale = true;
+    bool _checkQueued = false;
+    bool _checkedOn = false;
     // The stage's tie-break, set when it registers: creation order (its object's, then its place on it).
     uint64_t _drawObject = 0;
     uint64_t _drawIndex = 0;

@@ -4,10 +4,10 @@
 #include "platform/cameras/CameraSystem.h"
 #include "platform/core/ComponentHooks.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace Platform {
 
@@ -19,18 +19,162 @@ RendererVisibility::RendererVisibility(Scene& scene) : _scene(scene) {
 
 RendererVisibility::~RendererVisibility() = default;
 
+bool RendererVisibility::Registered(const Renderer* a, const Renderer* b) {
+    return a->_visibilitySerial < b->_visibilitySerial;
+}
+
 void RendererVisibility::Add(Renderer& r) {
-    _renderers.Add(r);
+    r._visibility = this;
+    r._visibilitySerial = _nextSerial++;
+    r._boundsStale = true;
+    _byTransform[&r.GetTransform()].push_back(&r);
     if (r._preparesFrames) {
         _preparers.Add(r);
     }
+    // Its first check comes with its OnEnable.
 }
 
 void RendererVisibility::Remove(Renderer& r) {
-    _renderers.Remove(r);
+    if (r._visibility != this) {
+        return;
+    }
+    r._visibility = nullptr;
     if (r._preparesFrames) {
         _preparers.Remove(r);
     }
+    if (const auto it = _byTransform.find(&r.GetTransform()); it != _byTransform.end()) {
+        std::erase(it->second, &r);
+        if (it->second.empty()) {
+            _byTransform.erase(it);
+        }
+    }
+    if (r._checkedOn) {
+        const auto at = std::lower_bound(_on.begin(), _on.end(), &r, Registered);
+        if (at != _on.end() && *at == &r) {
+            _on.erase(at);
+        }
+        r._checkedOn = false;
+    }
+    if (r._checkQueued) {
+        r._checkQueued = false;
+        // Ahead in the pass going on, or waiting for the next check.
+        if (_passing) {
+            const auto ahead = std::find(_pass.begin() + static_cast<std::ptrdiff_t>(_passAt), _pass.end(), &r);
+            if (ahead != _pass.end()) {
+                _pass.erase(ahead);
+                return;
+            }
+        }
+        std::erase(_queued, &r);
+    }
+}
+
+void RendererVisibility::Queue(Renderer& r) {
+    if (r._checkQueued || r._visibility != this) {
+        return;
+    }
+    r._checkQueued = true;
+    // Still ahead of the pass going on: a check of every renderer would reach it in this pass too.
+    // Behind it, or made during it: the next check.
+    if (_passing && r._visibilitySerial > _passCursor && r._visibilitySerial < _passLimit) {
+        const auto from = _pass.begin() + static_cast<std::ptrdiff_t>(_passAt);
+        _pass.insert(std::upper_bound(from, _pass.end(), &r, Registered), &r);
+    } else {
+        _queued.push_back(&r);
+    }
+}
+
+void RendererVisibility::TakeMoves() {
+    _scene.TakeMovedTransforms(Scene::MovedReader::Visibility, _moved);
+    if (_moved.empty() || _byTransform.empty()) {
+        return;
+    }
+    // Everything below a moved transform moved with it.
+    for (const Transform* root : _moved) {
+        if (root->GetGameObject().IsDestroyed()) {
+            continue;
+        }
+        _walk.push_back(root);
+        while (!_walk.empty()) {
+            const Transform* t = _walk.back();
+            _walk.pop_back();
+            if (const auto it = _byTransform.find(t); it != _byTransform.end()) {
+                for (Renderer* r : it->second) {
+                    r->_boundsStale = true;
+                    // One that is off gets its check when it comes on.
+                    if (r->_checkedOn) {
+                        Queue(*r);
+                    }
+                }
+            }
+            for (const Transform* child : t->Children()) {
+                _walk.push_back(child);
+            }
+        }
+    }
+}
+
+bool RendererVisibility::ReadViews() {
+    _scene.Extension<CameraSystem>().EnabledCameras(_cameras);
+    _views.clear();
+    for (const Camera* c : _cameras) {
+        _views.push_back(c->ViewRect());
+    }
+    const auto same = [](const Bounds2D& a, const Bounds2D& b) { return a.min == b.min && a.max == b.max; };
+    const bool changed =
+        !_viewsKnown || !std::equal(_views.begin(), _views.end(), _lastViews.begin(), _lastViews.end(), same);
+    if (changed) {
+        _lastViews = _views;
+        _viewsKnown = true;
+    }
+    return changed;
+}
+
+bool RendererVisibility::Check(Renderer& r) {
+    r._checkQueued = false;
+    if (!r.IsActiveAndEnabled()) {
+        // Forgotten: back on, its next check is a first one again.
+        r._seen = Renderer::Seen::Unknown;
+        if (r._checkedOn) {
+            r._checkedOn = false;
+            const auto at = std::lower_bound(_on.begin(), _on.end(), &r, Registered);
+            if (at != _on.end() && *at == &r) {
+                _on.erase(at);
+            }
+        }
+        return false;
+    }
+    if (!r._checkedOn) {
+        r._checkedOn = true;
+        _on.insert(std::upper_bound(_on.begin(), _on.end(), &r, Registered), &r);
+    }
+    if (r._boundsStale) {
+        r._boundsStale = false;
+        r._checkedBounds = r.WorldBounds();
+    }
+    const bool inView = InView(r._checkedBounds);
+    const Renderer::Seen now = inView ? Renderer::Seen::Visible : Renderer::Seen::Hidden;
+    const Renderer::Seen before = r._seen;
+    // Set first: the hook may destroy the renderer.
+    r._seen = now;
+    if (before == Renderer::Seen::Unknown || before == now) {
+        return false;
+    }
+    if (inView) {
+        ComponentHooks::BecameVisible(r.GetGameObject());
+    } else {
+        ComponentHooks::BecameInvisible(r.GetGameObject());
+    }
+    return true;
+}
+
+bool RendererVisibility::InView(const Bounds2D& bounds) const {
+    for (const Bounds2D& v : _views) {
+        if (v.Intersects(bounds)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void RendererVisibility::Tick() {
@@ -40,32 +184,53 @@ void RendererVisibility::Tick() {
             r.PrepareFrame(gameTime);
         }
     });
-    std::vector<Bounds2D> views;
-    for (Camera* c : _scene.Extension<CameraSystem>().EnabledCameras()) {
-        views.push_back(c->ViewRect());
+    TakeMoves();
+    const bool viewsChanged = ReadViews();
+    // The pass, in registration order: what was queued and, when the views changed, every renderer on.
+    _pass.clear();
+    std::sort(_queued.begin(), _queued.end(), Registered);
+    if (viewsChanged) {
+        _pass.reserve(_on.size() + _queued.size());
+        size_t q = 0;
+        for (Renderer* r : _on) {
+            for (; q < _queued.size() && Registered(_queued[q], r); ++q) {
+                _pass.push_back(_queued[q]);
+            }
+            if (q < _queued.size() && _queued[q] == r) {
+                ++q;
+            }
+            r->_checkQueued = true;
+            _pass.push_back(r);
+        }
+        _pass.insert(_pass.end(), _queued.begin() + static_cast<std::ptrdiff_t>(q), _queued.end());
+        _queued.clear();
+    } else {
+        _pass.swap(_queued);
     }
-    _renderers.Each([&views](Renderer& r) {
-        if (!r.IsAwake() || !r.IsActiveAndEnabled()) {
-            // Forgotten: back on, its next check is a first one again.
-            r._seen = Renderer::Seen::Unknown;
-            return;
+    _passing = true;
+    _passAt = 0;
+    _passCursor = 0;
+    // Renderers made by a handler during the pass wait for the next check.
+    _passLimit = _nextSerial;
+    while (_passAt < _pass.size()) {
+        Renderer& r = *_pass[_passAt++];
+        _passCursor = r._visibilitySerial;
+        // Most of a pass after the views moved: on before and still, bounds as they were, and on the
+        // same side of every view's edge as before. Nothing to do but agree.
+        if (r._checkedOn && !r._boundsStale && r.Enabled() && !r.IsDestroyed() &&
+            r.GetGameObject().ActiveInHierarchy() &&
+            (InView(r._checkedBounds) ? Renderer::Seen::Visible : Renderer::Seen::Hidden) == r._seen) {
+            r._checkQueued = false;
+            continue;
         }
-        const Bounds2D bounds = r.WorldBounds();
-        const bool inView = std::any_of(views.begin(), views.end(),
-                                        [&bounds](const Bounds2D& v) { return v.Intersects(bounds); });
-        const Renderer::Seen now = inView ? Renderer::Seen::Visible : Renderer::Seen::Hidden;
-        const Renderer::Seen before = r._seen;
-        // Set first: the hook may destroy the renderer.
-        r._seen = now;
-        if (before == Renderer::Seen::Unknown || before == now) {
-            return;
+        if (Check(r)) {
+            // A handler may have moved what is checked after it.
+            TakeMoves();
         }
-        if (inView) {
-            ComponentHooks::BecameVisible(r.GetGameObject());
-        } else {
-            ComponentHooks::BecameInvisible(r.GetGameObject());
-        }
-    });
+    }
+    _lastChecked = static_cast<int>(_pass.size());
+    _passing = false;
+    _pass.clear();
 }
 
 } // namespace Platform

@@ -18,6 +18,13 @@ void SpriteRenderer::Declare(ComponentDeclaration<SpriteRenderer>& d) {
     d.Field("_flipY", &SpriteRenderer::_flipY);
 }
 
+void SpriteRenderer::SetSprite(const Platform::Sprite* sprite) {
+    if (sprite != _sprite) {
+        _sprite = sprite;
+        BoundsChanged();
+    }
+}
+
 Bounds2D SpriteRenderer::WorldBounds() const {
     const Transform& t = GetTransform();
     // The version changes with every move of the transform or its parents.
@@ -31,10 +38,12 @@ Bounds2D SpriteRenderer::WorldBounds() const {
     } else {
         const Vector2 half = _sprite->WorldSize() * 0.5f;
         // Corners through the whole chain: a turned sprite needs a wider box.
-        b = Bounds::AtPoint(t.TransformPoint({-half.x, -half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({half.x, -half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({-half.x, half.y}).XY());
-        Bounds::Encapsulate(b, t.TransformPoint({half.x, half.y}).XY());
+        Vector3 corners[] = {{-half.x, -half.y}, {half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}};
+        t.TransformPoints(corners, 4);
+        b = Bounds::AtPoint(corners[0].XY());
+        for (const Vector3& c : corners) {
+            Bounds::Encapsulate(b, c.XY());
+        }
     }
     _bounds = b;
     _boundsVersion = version;

@@ -13,7 +13,7 @@ public:
     static void Declare(ComponentDeclaration<SpriteRenderer>& d);
 
     const Platform::Sprite* Sprite() const { return _sprite; }
-    void SetSprite(const Platform::Sprite* sprite) { _sprite = sprite; }
+    void SetSprite(const Platform::Sprite* sprite);
     Color GetColor() const { return _color; }
     void SetColor(Color color) { _color = color; }
     bool FlipX() const { return _flipX; }

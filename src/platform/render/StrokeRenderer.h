@@ -14,9 +14,15 @@ namespace Platform {
 class StrokeRenderer : public Renderer {
 public:
     float StartWidth() const { return _startWidth; }
-    void SetStartWidth(float width) { _startWidth = width; }
+    void SetStartWidth(float width) {
+        _startWidth = width;
+        BoundsChanged();
+    }
     float EndWidth() const { return _endWidth; }
-    void SetEndWidth(float width) { _endWidth = width; }
+    void SetEndWidth(float width) {
+        _endWidth = width;
+        BoundsChanged();
+    }
     Color StartColor() const { return _startColor; }
     void SetStartColor(Color color) { _startColor = color; }
     Color EndColor() const { return _endColor; }

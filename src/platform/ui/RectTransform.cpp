@@ -46,17 +46,28 @@ Bounds2D RectTransform::ScreenRect() const {
         return canvas->ScreenRect();
     }
     const Canvas* canvas = self.GetComponentInParent<Canvas>();
-    const CanvasMetrics metrics = canvas != nullptr ? canvas->Metrics() : ScreenCanvasMetrics(GetScene());
+    return ScreenRectIn(canvas != nullptr ? canvas->Metrics() : ScreenCanvasMetrics(GetScene()));
+}
 
-    // The nearest ancestor that has a rect; plain objects in between are passed through.
+Bounds2D RectTransform::ScreenRectIn(const CanvasMetrics& metrics) const {
+    // The nearest ancestor that has a rect; plain objects in between are passed through. It lies
+    // below the same canvas as this one (a canvas on the way ends the search), so it is laid out
+    // with the same metrics: a tap's raycast asks this for every image, up every chain.
     Bounds2D parent = metrics.rect;
-    for (const Transform* t = self.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
-        const GameObject& o = t->GetGameObject();
-        if (o.GetComponent<Canvas>() != nullptr) {
+    for (const Transform* t = GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+        bool isCanvas = false;
+        const RectTransform* rect = nullptr;
+        for (const auto& c : t->GetGameObject().Components()) {
+            isCanvas = isCanvas || ComponentAs<const Canvas>(c.get()) != nullptr;
+            if (rect == nullptr) {
+                rect = ComponentAs<const RectTransform>(c.get());
+            }
+        }
+        if (isCanvas) {
             break;
         }
-        if (const auto* rect = o.GetComponent<RectTransform>()) {
-            parent = rect->ScreenRect();
+        if (rect != nullptr) {
+            parent = rect->ScreenRectIn(metrics);
             break;
         }
     }

@@ -6,6 +6,8 @@
 
 namespace Platform {
 
+struct CanvasMetrics;
+
 // Places a UI element inside its parent's rect (the canvas's at the root). The anchors pick a rect
 // inside the parent, 0..1 of its size; sizeDelta grows it; anchoredPosition moves the pivot away from
 // the anchor point. sizeDelta and anchoredPosition are design pixels, scaled by the canvas.
@@ -34,6 +36,9 @@ public:
     void SetPivot(Vector2 p) { _pivot = p; }
 
 private:
+    // ScreenRect below a canvas of these metrics (the one above this, found once per ask).
+    Bounds2D ScreenRectIn(const CanvasMetrics& metrics) const;
+
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};
     Vector2 _anchoredPosition;

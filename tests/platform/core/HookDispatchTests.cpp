@@ -173,6 +173,63 @@ TEST_F(HookOrderTest, ObjectHooksSkipTypesWithoutThemAndReachTheOnesWithThem) {
     EXPECT_EQ(Take(), (Journal{"O.OnBecameInvisible"}));
 }
 
+// Final types are found by their type, the rest by a cast: both must find what a cast finds, on the
+// object, in its children and in its parents.
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+};
+class TaggedQuiet final : public Component, public Tagged {};
+
+template <class T>
+T* CastSearch(const GameObject& o) {
+    for (const auto& c : o.Components()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+void ExpectFoundAsByCast(const GameObject& parent, const GameObject& child, const char* what) {
+    EXPECT_EQ(parent.GetComponent<T>(), CastSearch<T>(parent)) << what;
+    EXPECT_EQ(child.GetComponent<T>(), CastSearch<T>(child)) << what;
+    size_t casts = 0;
+    for (const auto& c : child.Components()) {
+        casts += dynamic_cast<T*>(c.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(child.GetComponents<T>().size(), casts) << what;
+    EXPECT_EQ(child.GetComponentInParent<T>(),
+              CastSearch<T>(child) != nullptr ? CastSearch<T>(child) : CastSearch<T>(parent))
+        << what;
+    EXPECT_EQ(parent.GetComponentInChildren<T>(),
+              CastSearch<T>(parent) != nullptr ? CastSearch<T>(parent) : CastSearch<T>(child))
+        << what;
+}
+
+TEST(ComponentLookup, FindsFinalTypesBasesAndInterfacesAsACastWould) {
+    Testing::TestWorld w;
+    GameObject& parent = w.Scene().CreateObject("Parent");
+    GameObject& child = w.Scene().CreateObject("Child", &parent.GetTransform());
+    parent.AddComponent<Quiet>();
+    parent.AddComponent<InheritsFixed>();
+    child.AddComponent<PrivateUpdate>();
+    child.AddComponent<TaggedQuiet>();
+    child.AddComponent<Quiet>();
+    ExpectFoundAsByCast<Quiet>(parent, child, "final, on both");
+    ExpectFoundAsByCast<const Quiet>(parent, child, "final, const");
+    ExpectFoundAsByCast<InheritsFixed>(parent, child, "final through a base");
+    ExpectFoundAsByCast<ProtectedFixed>(parent, child, "the base of a final type");
+    ExpectFoundAsByCast<PrivateUpdate>(parent, child, "final, only on the child");
+    ExpectFoundAsByCast<TaggedQuiet>(parent, child, "final with a second base");
+    ExpectFoundAsByCast<Tagged>(parent, child, "an interface");
+    ExpectFoundAsByCast<PublicGizmos>(parent, child, "on neither");
+    ExpectFoundAsByCast<Component>(parent, child, "any component");
+    EXPECT_EQ(child.GetComponents<Quiet>().size(), 1u);
+    EXPECT_EQ(parent.GetComponentsInChildren<Quiet>().size(), 2u);
+}
+
 // The cached activity agrees with the one read off the parents, whatever is activated, deactivated
 // and moved about, in any order.
 TEST(ActiveInHierarchy, TheCachedValueAlwaysMatchesTheParents) {

@@ -7,6 +7,8 @@
 
 #include "support/TestWorld.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -219,6 +221,44 @@ TEST_F(TrailTest, TakesASampleEachFrameAndDropsItAfterItsTime) {
     // Half the wider width on every side, around the samples and the object.
     trail.GetTransform().SetPosition({6, 0});
     ExpectBounds(trail.WorldBounds(), {2.8f, -0.2f}, {6.2f, 0.2f}, "trail");
+}
+
+// The bounds are kept as samples come and go; they must be those of the samples there are now,
+// however the object went back and forth, stopped emitting, or was cleared.
+TEST_F(TrailTest, BoundsAreThoseOfTheSamplesThereAreNow) {
+    const auto expected = [this] {
+        Bounds2D b{trail.GetTransform().Position().XY(), trail.GetTransform().Position().XY()};
+        for (const TrailSample& s : trail.Samples()) {
+            b.min = {std::min(b.min.x, s.point.x), std::min(b.min.y, s.point.y)};
+            b.max = {std::max(b.max.x, s.point.x), std::max(b.max.y, s.point.y)};
+        }
+        return Bounds2D{b.min - Vector2{0.2f, 0.2f}, b.max + Vector2{0.2f, 0.2f}};
+    };
+    const std::vector<Vector2> path = {{1, 0},  {5, 2},  {2, -3}, {2, -3}, {-4, 1}, {3, 3},  {0, 0},
+                                       {6, -1}, {6, -1}, {-2, 4}, {1, -5}, {4, 4},  {-3, -2}, {0, 1}};
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (i == 9) {
+            trail.SetEmitting(false);
+        } else if (i == 11) {
+            trail.SetEmitting(true);
+        } else if (i == 12) {
+            trail.Clear();
+        }
+        trail.GetTransform().SetPosition({path[i].x, path[i].y});
+        w.Step(1, Delta);
+        const Bounds2D want = expected();
+        ExpectBounds(trail.WorldBounds(), want.min, want.max, "after step " + std::to_string(i));
+    }
+    // A long wander, so that many samples come and go, and a long straight run, where the oldest
+    // sample stays the least for ever.
+    for (int i = 0; i < 600; ++i) {
+        const float t = static_cast<float>(i);
+        trail.GetTransform().SetPosition(i < 300 ? Vector3{5 * std::sin(0.37f * t) + std::sin(2.1f * t), 4 * std::cos(0.23f * t)}
+                                                 : Vector3{0.1f * t, -0.05f * t});
+        w.Step(1, 0.02f);
+        const Bounds2D want = expected();
+        ExpectBounds(trail.WorldBounds(), want.min, want.max, "after wander step " + std::to_string(i));
+    }
 }
 
 TEST_F(TrailTest, NotEmittingLetsTheSamplesAgeOutAndClearDropsThemAtOnce) {

@@ -1,4 +1,5 @@
 #include "platform/Runtime.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -57,6 +58,35 @@ TEST_F(StreamTest, ASubscriptionMadeInsideATickStartsInTheNextFrame) {
     w.Step(4);
     EXPECT_EQ(outer, (Frames{1, 2, 3, 4}));
     EXPECT_EQ(inner, (Frames{3, 4}));
+}
+
+// The hub runs a handler from its own entry, which must stay put while the handler makes the hub's
+// list grow many times over. A handler this small is kept inside the entry itself, so an address
+// sanitizer run sees it if the entry moves under it.
+TEST_F(StreamTest, AHandlerThatAddsManyMoreKeepsItsOwnStateThroughout) {
+    struct State {
+        StreamHub* hub;
+        Host* owner;
+        std::vector<Disposable> keep;
+        std::vector<int64_t> outer;
+        int inner = 0;
+    } state{&scene.Streams(), &host, {}, {}};
+    state.keep.push_back(state.hub->Add(&host, [s = &state](const Clock& clock) {
+        if (clock.frameCount == 2) {
+            for (int i = 0; i < 100; ++i) {
+                s->keep.push_back(s->hub->Add(s->owner, [s](const Clock&) {
+                    ++s->inner;
+                    return true;
+                }));
+            }
+        }
+        // Read after the growth, through what the handler holds.
+        s->outer.push_back(clock.frameCount);
+        return true;
+    }));
+    w.Step(3);
+    EXPECT_EQ(state.outer, (Frames{1, 2, 3}));
+    EXPECT_EQ(state.inner, 100);
 }
 
 TEST_F(StreamTest, WhereFilters) {

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -16,6 +20,27 @@ namespace Platform {
 using Json = nlohmann::json;
 
 namespace {
+
+// The text from `start` to `end`, a JSON number, as the nearest double; false when it is not one.
+bool ReadDouble(const char* start, const char* end, double& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    const auto r = std::from_chars(start, end, value);
+    return r.ec == std::errc() && r.ptr == end;
+#else
+    // Without a floating-point from_chars (the browser build's C++ library): strtod, as the JSON
+    // library itself reads numbers, in the C locale the game never changes. Longer texts go to it.
+    std::array<char, 64> text{};
+    const auto length = static_cast<size_t>(end - start);
+    if (length >= text.size()) {
+        return false;
+    }
+    std::memcpy(text.data(), start, length);
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtod(text.data(), &stop);
+    return errno == 0 && stop == text.data() + length;
+#endif
+}
 
 // The byte of the first bracket that opens a level past MaxJsonDepth, outside strings; npos when none.
 // Counted before parsing so that no reader ever meets the deep part.
@@ -525,8 +550,7 @@ private:
             }
         }
         double value = 0;
-        const auto r = std::from_chars(start, _p, value);
-        if (r.ec != std::errc() || r.ptr != _p || !std::isfinite(value)) {
+        if (!ReadDouble(start, _p, value) || !std::isfinite(value)) {
             return false;
         }
         out = value;

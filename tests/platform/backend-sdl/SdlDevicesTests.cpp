@@ -49,6 +49,14 @@ template <class F> bool WaitFor(F done, int limitMs = 10000) {
     return done();
 }
 
+// A looping source of `clip` on a new object of the world's scene.
+AudioSource& LoopingSpeaker(Testing::TestWorld& world, const AudioClip& clip) {
+    auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
+    source.SetClip(&clip);
+    source.SetLoop(true);
+    return source;
+}
+
 // Log lines starting with `prefix`.
 int LinesStartingWith(const LogCapture& log, const std::string& prefix) {
     int count = 0;
@@ -222,9 +230,7 @@ TEST(SdlDevices, InstallsTheSoundDeviceAndASourcePlaysOnIt) {
         ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
 
         const AudioClip clip = Ramp(44100, 44100, 2);
-        auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
-        source.SetClip(&clip);
-        source.SetLoop(true);
+        auto& source = LoopingSpeaker(world, clip);
         source.Play();
         EXPECT_EQ(Mix_Playing(-1), 1);
         source.Stop();
@@ -304,9 +310,7 @@ TEST(SdlDeviceOpening, TheDeviceGoesInAtAFrameAfterItOpenedAndASourcePlaysOnIt) 
         ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
 
         const AudioClip clip = Ramp(44100, 44100, 2);
-        auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
-        source.SetClip(&clip);
-        source.SetLoop(true);
+        auto& source = LoopingSpeaker(world, clip);
         source.Play();
         EXPECT_EQ(Mix_Playing(-1), 1);
         source.Stop();
@@ -327,9 +331,7 @@ TEST(SdlDeviceOpening, ADeviceOpenedWhileTheGameIsHeldStartsHeld) {
         ASSERT_TRUE(world.StepUntil([&] { return opening.Done(); }));
         ASSERT_TRUE(WaitFor([] { return SDL_GetTicks64() > 0; }));
         const AudioClip clip = Ramp(44100, 44100, 2);
-        auto& source = world.Scene().CreateObject("Speaker").AddComponent<AudioSource>();
-        source.SetClip(&clip);
-        source.SetLoop(true);
+        auto& source = LoopingSpeaker(world, clip);
         source.Play();
         EXPECT_EQ(Mix_Paused(-1), 1);
         audio.ResumeAll();

@@ -47,6 +47,12 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string* error)
     if (w->_window == nullptr) {
         return fail("cannot open the window");
     }
+    if (name == "x11") {
+        // A software renderer's frames reach an X window through X's own shared images; SDL would
+        // otherwise show them through an OpenGL renderer of its own that waits for vsync, holding
+        // the game to the display's rate. The user's own setting of the hint still wins.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (w->_renderer == nullptr) {
         w->_renderer = SDL_CreateRenderer(w->_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);

@@ -88,7 +88,9 @@ SceneRenderer::SceneRenderer(int width, int height, Options options) : _width(wi
 SceneRenderer::Options SceneRenderer::Live(int width, int height) {
     Options o;
     o.textures.immediate = false;
-    o.textures.maxBytes = std::max<int64_t>(int64_t{32} << 20, int64_t{4} * width * height * 4);
+    // Four screenfuls, as screenshots keep: a floor of 32 MB doubled the pictures held at 540 x 960
+    // without making a blend's frames any cheaper. A tiny window still keeps a few pictures besides.
+    o.textures.maxBytes = std::max<int64_t>(int64_t{8} << 20, int64_t{4} * width * height * 4);
     return o;
 }
 

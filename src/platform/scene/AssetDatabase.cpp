@@ -70,19 +70,7 @@ AssetDatabase::AssetDatabase(fs::path root, const Project& project, const Compon
         });
 }
 
-AssetDatabase::~AssetDatabase() {
-    // The templates first, on this thread: they are scenes, whose components may use loaded assets.
-    _templates.clear();
-    // Two dozen level descriptions hold a few hundred thousand values: they go side by side. Whatever
-    // still holds one (a pending load) keeps it.
-    std::vector<std::shared_ptr<const SceneDescription>> descriptions;
-    descriptions.reserve(_prefabDescriptions.size());
-    for (auto& [key, description] : _prefabDescriptions) {
-        descriptions.push_back(std::move(description));
-    }
-    _prefabDescriptions.clear();
-    SideBySide(descriptions.size(), [&](size_t i) { descriptions[i].reset(); });
-}
+AssetDatabase::~AssetDatabase() = default;
 
 std::string AssetDatabase::CheckPath(std::string_view relative, fs::path* resolved) const {
     const std::string name(relative);

@@ -369,10 +369,12 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     double worstOther = 0;
     int blendFrames = 0;
     int mostLoads = 0;
+    int rasterising = 0;
     // The first frame rasterises everything the level shows: it is the cold start's, told apart.
     for (size_t i = 1; i < frames.size(); ++i) {
         const Frame& f = frames[i];
         mostLoads = std::max(mostLoads, f.loads);
+        rasterising += f.loads > 0 ? 1 : 0;
         if (f.blending) {
             ++blendFrames;
             worstBlend = std::max(worstBlend, f.ms);
@@ -415,8 +417,10 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
     std::printf("  frames over steady + 2 ms   %8d\n", over);
     std::printf("  frames over the 2 s about them + 2 ms %d, the worst by %.3f ms\n", overLocal, worstOverLocal);
-    std::printf("  most rasterisations a frame %8d\n", mostLoads);
+    std::printf("  most rasterisations a frame %8d (in %d frames)\n", mostLoads, rasterising);
     std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
+    std::printf("  of it stand-ins, at the end  %8.1f MB\n",
+                static_cast<double>(renderer.Textures().StandInBytes()) / (1024.0 * 1024.0));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/scene/AssetDatabase.h"
 #include "platform/render/RenderStage.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Text.h"
@@ -134,8 +135,23 @@ void SceneRenderer::Draw(Scene& scene) {
     if (auto* cameras = scene.FindExtension<CameraSystem>()) {
         cameras->SetScreenSize({static_cast<float>(_width), static_cast<float>(_height)});
     }
+    if (!_textures->GetOptions().immediate && scene.IsLive()) {
+        PreparePictures(scene.GetEngine().Assets());
+    }
     scene.Extension<RenderStage>().Build(_list, _width, _height);
     Rasterise(_list, &scene);
+}
+
+void SceneRenderer::PreparePictures(const AssetDatabase& assets) {
+    if (&assets != _picturesFrom) {
+        _picturesFrom = &assets;
+        _picturesSeen = 0;
+    }
+    _newPictures.clear();
+    _picturesSeen = assets.PassedFiles<Sprite>(_picturesSeen, _newPictures);
+    for (const auto& file : _newPictures) {
+        _textures->Prepare(file);
+    }
 }
 
 void SceneRenderer::Warn(Scene* scene, const std::string& message) const {

@@ -15,6 +15,7 @@ struct SDL_Surface;
 struct SDL_Vertex;
 
 namespace Platform {
+class AssetDatabase;
 class Scene;
 } // namespace Platform
 
@@ -71,6 +72,8 @@ public:
     Rgba PixelAt(int x, int y) const;
 
     const SvgTextureCache& Textures() const { return *_textures; }
+    // Blocks until the worker has made the pictures handed to it so far; they come in with the next Draw.
+    void WaitForBackground() { _textures->WaitForBackground(); }
     const TextRasterizer& Captions() const { return *_captions; }
     // The frame's commands, as last drawn.
     const DrawList& LastList() const { return _list; }
@@ -104,6 +107,7 @@ private:
     void FillRect(const DrawCommand& c);
     void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
     void Warn(Scene* scene, const std::string& message) const;
+    void PreparePictures(const AssetDatabase& assets);
 
     int _width = 0;
     int _height = 0;
@@ -117,6 +121,12 @@ private:
     DrawList _list;
     std::vector<SDL_Vertex> _vertices;
     bool _fontProblemTold = false;
+    // Drawing as a screen plays: the stand-ins of pictures that passed the asset checks (a scene's
+    // check passes every picture it names, before the scene runs) are made in the background ahead of
+    // their first draw. How many of them were handed over so far, and from which database.
+    const AssetDatabase* _picturesFrom = nullptr;
+    size_t _picturesSeen = 0;
+    std::vector<std::filesystem::path> _newPictures;
     // SDL's software renderer: a stretched blend, a tinted blit or a blend-filled rect there takes a
     // generic per-pixel path about ten times dearer than a plain blit, so those are drawn in steps.
     bool _software = false;

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
-#include <system_error>
 
 namespace Platform::Sdl {
 
@@ -47,19 +46,22 @@ SvgTextureCache::SvgTextureCache(SDL_Renderer& renderer, Options options)
     : _renderer(renderer), _options(options) {}
 
 SvgTextureCache::~SvgTextureCache() {
-    if (_worker.joinable()) {
+    if (_worker != nullptr) {
         {
             std::lock_guard lock(_mutex);
             _stop = true;
             _jobs.clear();
         }
         _wake.notify_all();
-        _worker.join();
+        SDL_WaitThread(_worker, nullptr);
     }
     for (const Done& d : _done) {
         if (d.surface != nullptr) {
             SDL_FreeSurface(d.surface);
         }
+    }
+    for (SDL_Surface* s : _toFree) {
+        SDL_FreeSurface(s);
     }
     for (auto& [key, entry] : _entries) {
         if (entry.texture != nullptr) {
@@ -113,6 +115,10 @@ SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width
             }
             std::string why;
             near = Make(first, why);
+            if (near != nullptr && !_options.immediate && svg) {
+                near->standIn = true;
+                _standInBytes += near->bytes;
+            }
             if (near == nullptr) {
                 // Whatever failed (a missing or broken file) fails at every size: one report for the file.
                 TellOnce(_broken, name, why, error);
@@ -155,16 +161,35 @@ SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error
         Evict();
     }
     SDL_Texture* texture = Load(std::get<0>(key), std::get<1>(key), std::get<2>(key), error);
-    return texture != nullptr ? Insert(key, texture) : nullptr;
+    return texture != nullptr ? Insert(key, texture, false) : nullptr;
 }
 
-SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, SDL_Texture* texture) {
+SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, SDL_Texture* texture, bool standIn) {
     int w = 0;
     int h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     const int64_t bytes = int64_t{w} * h * 4;
     _bytes += bytes;
-    return &_entries.insert_or_assign(key, Entry{texture, _frame, bytes}).first->second;
+    if (standIn) {
+        _standInBytes += bytes;
+    }
+    return &_entries.insert_or_assign(key, Entry{texture, _frame, bytes, standIn}).first->second;
+}
+
+bool SvgTextureCache::Holds(const std::string& name) const {
+    const auto it = _entries.lower_bound(Key{name, 0, 0});
+    return it != _entries.end() && std::get<0>(it->first) == name;
+}
+
+void SvgTextureCache::Prepare(const std::filesystem::path& file) {
+    if (_options.immediate || !IsSvg(file)) {
+        return;
+    }
+    std::string name = file.string();
+    if (_broken.count(name) != 0 || Holds(name) || !_prepareAsked.insert(name).second) {
+        return;
+    }
+    _prepare.push_back(std::move(name));
 }
 
 SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width, int height, std::string& error) {
@@ -184,13 +209,14 @@ SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width,
         error = "cannot decode " + file.string() + ": " + SDL_GetError();
         return nullptr;
     }
-    return ToTexture(surface, file.string(), AllOpaque(surface), error);
+    SDL_Texture* texture = ToTexture(surface, file.string(), AllOpaque(surface), error);
+    SDL_FreeSurface(surface);
+    return texture;
 }
 
 SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, bool opaque,
                                         std::string& error) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
-    SDL_FreeSurface(surface);
     if (texture == nullptr) {
         error = "cannot make a texture of " + file + ": " + SDL_GetError();
         return nullptr;
@@ -221,20 +247,31 @@ SDL_Surface* Rasterise(const std::string& file, int width, int height) {
 
 void SvgTextureCache::Work() {
     std::unique_lock lock(_mutex);
+    std::vector<SDL_Surface*> freeing;
     for (;;) {
-        _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+        _wake.wait(lock, [this] { return _stop || !_jobs.empty() || !_toFree.empty(); });
         if (_stop) {
             return;
         }
-        const Key key = _jobs.front();
+        if (!_toFree.empty()) {
+            freeing.swap(_toFree);
+            lock.unlock();
+            for (SDL_Surface* s : freeing) {
+                SDL_FreeSurface(s);
+            }
+            freeing.clear();
+            lock.lock();
+            continue;
+        }
+        const Job job = _jobs.front();
         _jobs.pop_front();
         _working = true;
         lock.unlock();
         // Only the file and SDL_image's own rasteriser: nothing of the renderer is touched here.
-        SDL_Surface* surface = Rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        SDL_Surface* surface = Rasterise(std::get<0>(job.key), std::get<1>(job.key), std::get<2>(job.key));
         const bool opaque = surface != nullptr && AllOpaque(surface);
         lock.lock();
-        _done.push_back({key, surface, opaque});
+        _done.push_back({job, surface, opaque});
         _working = false;
         if (_jobs.empty()) {
             _idle.notify_all();
@@ -255,26 +292,44 @@ void SvgTextureCache::Collect() {
         int64_t bytes = 0;
         size_t n = 0;
         for (; n < _done.size() && bytes < _options.uploadBytesPerFrame; ++n) {
-            bytes += int64_t{std::get<1>(_done[n].key)} * std::get<2>(_done[n].key) * 4;
-            _busy.erase(_done[n].key);
+            bytes += int64_t{std::get<1>(_done[n].job.key)} * std::get<2>(_done[n].job.key) * 4;
+            _busy.erase(_done[n].job.key);
         }
         done.assign(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
         _done.erase(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
     }
+    std::vector<SDL_Surface*> made;
     for (const Done& d : done) {
         ++_backgroundLoads;
-        if (d.surface == nullptr || _entries.count(d.key) != 0) {
-            // It decoded before, at another size: a failure now leaves the stand-in in place.
+        const std::string& name = std::get<0>(d.job.key);
+        Key key = d.job.key;
+        if (d.job.standIn) {
+            _prepare.erase(std::remove(_prepare.begin(), _prepare.end(), name), _prepare.end());
             if (d.surface != nullptr) {
-                SDL_FreeSurface(d.surface);
+                key = Key{name, d.surface->w, d.surface->h};
+            }
+        }
+        // A failure leaves what is held in place: a size's stand-in, or for a stand-in the picture's
+        // first draw, which reports it. A stand-in comes too late for a picture drawn meanwhile.
+        if (d.surface == nullptr || (d.job.standIn ? Holds(name) : _entries.count(key) != 0)) {
+            if (d.surface != nullptr) {
+                made.push_back(d.surface);
             }
             continue;
         }
         std::string ignored;
-        if (SDL_Texture* texture = ToTexture(d.surface, std::get<0>(d.key), d.opaque, ignored)) {
+        if (SDL_Texture* texture = ToTexture(d.surface, name, d.opaque, ignored)) {
             // Counts as drawn this frame: it is what the next frame will ask for.
-            Insert(d.key, texture);
+            Insert(key, texture, d.job.standIn);
         }
+        made.push_back(d.surface);
+    }
+    if (!made.empty()) {
+        {
+            std::lock_guard lock(_mutex);
+            _toFree.insert(_toFree.end(), made.begin(), made.end());
+        }
+        _wake.notify_one();
     }
 }
 
@@ -282,30 +337,45 @@ void SvgTextureCache::Hand(std::vector<Wait> wanted) {
     // The most stretched first: they look worst, and a size that keeps changing (a blend) catches up
     // where it shows most.
     std::stable_sort(wanted.begin(), wanted.end(), [](const Wait& a, const Wait& b) { return a.stretch > b.stretch; });
+    // Stand-ins asked for ahead, after them; a picture drawn meanwhile has its own.
+    _prepare.erase(std::remove_if(_prepare.begin(), _prepare.end(), [this](const std::string& n) { return Holds(n); }),
+                   _prepare.end());
+    const int side = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(_options.firstPixels))));
     {
         std::lock_guard lock(_mutex);
-        for (const Key& k : _jobs) {
-            _busy.erase(k);
+        for (const Job& j : _jobs) {
+            _busy.erase(j.key);
         }
         _jobs.clear();
         for (const Wait& w : wanted) {
             if (_busy.insert(w.key).second) {
-                _jobs.push_back(w.key);
+                _jobs.push_back({w.key, false});
+            }
+        }
+        for (const std::string& name : _prepare) {
+            Key box{name, side, side};
+            if (_busy.insert(box).second) {
+                _jobs.push_back({std::move(box), true});
             }
         }
         if (_jobs.empty()) {
             return;
         }
     }
-    if (!_worker.joinable()) {
-        try {
-            _worker = std::thread([this] { Work(); });
-        } catch (const std::system_error&) {
+    if (_worker == nullptr) {
+        _worker = SDL_CreateThread(
+            [](void* cache) {
+                static_cast<SvgTextureCache*>(cache)->Work();
+                return 0;
+            },
+            "pictures", this);
+        if (_worker == nullptr) {
             // No threads to be had (a browser build has none): every size is rasterised in the
             // frame that wants it from now on, as a screenshot's are.
             std::lock_guard lock(_mutex);
             _jobs.clear();
             _busy.clear();
+            _prepare.clear();
             _options.immediate = true;
             return;
         }
@@ -324,14 +394,19 @@ void SvgTextureCache::EndFrame() {
 }
 
 void SvgTextureCache::Evict() {
-    if (_bytes <= _options.maxBytes) {
+    // Rasterising every size when asked, a stand-in stands in for nothing.
+    const bool keepStandIns = !_options.immediate;
+    if (_bytes - (keepStandIns ? _standInBytes : 0) <= _options.maxBytes) {
         return;
     }
     std::vector<std::map<Key, Entry>::iterator> old;
-    int64_t current = 0;
+    int64_t kept = keepStandIns ? _standInBytes : 0;
     for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if (keepStandIns && it->second.standIn) {
+            continue;
+        }
         if (it->second.lastUsed == _frame) {
-            current += it->second.bytes;
+            kept += it->second.bytes;
         } else {
             old.push_back(it);
         }
@@ -339,11 +414,14 @@ void SvgTextureCache::Evict() {
     std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
     // What this frame drew stays whatever it weighs; the cap is on what is kept besides.
     for (auto& it : old) {
-        if (_bytes <= _options.maxBytes + current) {
+        if (_bytes <= _options.maxBytes + kept) {
             break;
         }
         Destroy(it->second.texture);
         _bytes -= it->second.bytes;
+        if (it->second.standIn) {
+            _standInBytes -= it->second.bytes;
+        }
         _entries.erase(it);
     }
 }

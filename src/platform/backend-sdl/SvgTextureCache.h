@@ -8,7 +8,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +15,7 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Thread;
 
 namespace Platform::Sdl {
 
@@ -26,12 +26,16 @@ namespace Platform::Sdl {
 // frame stutters. So, unless `immediate`, a size not held yet is drawn from the nearest size held,
 // scaled, while a worker thread rasterises it: at the end of each frame the sizes still wanted are
 // handed to the worker, the most stretched first (what the worker had not begun and is no longer
-// wanted is dropped), and what it finished becomes textures, up to `uploadBytesPerFrame`. A picture
-// with no size held at all is rasterised at once, at most `firstPixels` big, and then at its size in
-// the background.
+// wanted is dropped), and what it finished becomes textures, up to `uploadBytesPerFrame`. Each
+// picture has a stand-in, at most `firstPixels` big: made by the worker ahead of the picture's first
+// draw when it is named to Prepare, else at once by that draw, which then wants its size from the
+// worker like any other.
 //
 // Memory is capped in bytes: past the cap the textures used longest ago go first, never one drawn in
-// the current frame; at the frame's end, and when `immediate` also before each rasterisation.
+// the current frame; at the frame's end, and when `immediate` also before each rasterisation. Stand-ins
+// are kept beyond the cap (one a picture, so at most `firstPixels` a picture the game has): a picture
+// drawn again after its sizes were released shows its stand-in while its size is made, instead of
+// rasterising in the frame.
 class SvgTextureCache {
 public:
     struct Options {
@@ -63,6 +67,10 @@ public:
     // MaxDrawnSide (or not a number); `error` then says why, once per file: a file that failed is not
     // tried again at any size. Valid until the next EndFrame.
     SDL_Texture* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
+    // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
+    // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,
+    // or when immediate. A file that cannot be decoded is left for its first Get to report.
+    void Prepare(const std::filesystem::path& file);
 
     // Ends a frame: takes the worker's finished sizes, hands it those still waiting, then releases
     // what is over the cap.
@@ -73,8 +81,11 @@ public:
     int Size() const { return static_cast<int>(_entries.size()); }
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
-    // Pixel memory of the textures held, at four bytes a pixel.
+    // Pixel memory of the textures held, at four bytes a pixel; of it, stand-ins kept beyond the cap.
     int64_t Bytes() const { return _bytes; }
+    int64_t StandInBytes() const { return _standInBytes; }
+    // Prepared stand-ins not made yet.
+    int Preparing() const { return static_cast<int>(_prepare.size()); }
     // Sizes asked for in this frame that were drawn from another size.
     int Waiting() const { return static_cast<int>(_waiting.size()); }
     // Rasterisations done by the worker so far (not counted in Loads).
@@ -90,6 +101,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t lastUsed = 0;
         int64_t bytes = 0;
+        bool standIn = false; // not released by the cap unless immediate
     };
     using Key = std::tuple<std::string, int, int>;
     struct Wait {
@@ -97,17 +109,25 @@ private:
         float stretch; // how far the size drawn is from the one wanted, as a ratio >= 1
     };
 
-    struct Done {
+    // For the worker: a size wanted, or a stand-in fitted inside key's size keeping the picture's shape.
+    struct Job {
         Key key;
+        bool standIn = false;
+    };
+    struct Done {
+        Job job;
         SDL_Surface* surface; // null when it could not be decoded
         bool opaque;
     };
 
     // Null with `error` set when the file cannot be decoded.
     Entry* Make(const Key& key, std::string& error);
-    Entry* Insert(const Key& key, SDL_Texture* texture);
+    Entry* Insert(const Key& key, SDL_Texture* texture, bool standIn);
     SDL_Texture* Load(const std::filesystem::path& file, int width, int height, std::string& error);
+    // Leaves the surface to the caller.
     SDL_Texture* ToTexture(SDL_Surface* surface, const std::string& file, bool opaque, std::string& error);
+    // Whether some size of the picture is held.
+    bool Holds(const std::string& name) const;
     void Destroy(SDL_Texture* texture);
     void Work();
     void Hand(std::vector<Wait> wanted);
@@ -124,23 +144,31 @@ private:
     uint64_t _frame = 0;
     int _loads = 0;
     int64_t _bytes = 0;
+    int64_t _standInBytes = 0;
     std::map<Key, Entry> _entries;
     std::vector<Wait> _waiting;
     std::set<std::string> _broken;   // files that could not be decoded
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
     int _backgroundLoads = 0;
     std::unordered_set<SDL_Texture*> _opaque;
+    std::vector<std::string> _prepare;   // stand-ins asked for ahead, not made yet, in the order asked
+    std::set<std::string> _prepareAsked; // every file named to Prepare, so a second naming is nothing
 
     // Shared with the worker, under _mutex.
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _idle;
-    std::deque<Key> _jobs;
+    std::deque<Job> _jobs;
     std::vector<Done> _done;
+    // The worker's pictures, copied into textures, for it to free: freeing a picture of megabytes hands
+    // its pages back to the system, which costs the frame that does it up to a millisecond.
+    std::vector<SDL_Surface*> _toFree;
     std::set<Key> _busy; // queued, being rasterised or finished but not yet taken
     bool _working = false;
     bool _stop = false;
-    std::thread _worker; // started with the first job, joined by the destructor
+    // Started with the first job, waited for by the destructor. SDL's own thread: SDL keeps per-thread
+    // state (its error text, set by a picture that cannot be decoded) that only its threads give back.
+    SDL_Thread* _worker = nullptr;
 };
 
 } // namespace Platform::Sdl

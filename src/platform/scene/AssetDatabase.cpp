@@ -156,9 +156,24 @@ std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view rel
         }
     }
     std::lock_guard lock(_mutex);
-    _contentChecked.insert(checkedKey);
+    if (_contentChecked.insert(checkedKey).second) {
+        _passedFiles[type].push_back(resolved);
+    }
     _passed[type].emplace(relative);
     return {};
+}
+
+size_t AssetDatabase::PassedFilesTyped(std::type_index type, size_t from, std::vector<fs::path>& out) const {
+    std::lock_guard lock(_mutex);
+    const auto it = _passedFiles.find(type);
+    if (it == _passedFiles.end()) {
+        return 0;
+    }
+    const std::vector<fs::path>& files = it->second;
+    for (size_t i = from; i < files.size(); ++i) {
+        out.push_back(files[i]);
+    }
+    return files.size();
 }
 
 const void* AssetDatabase::GetTyped(std::type_index type, std::string_view relative) {

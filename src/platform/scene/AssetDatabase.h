@@ -90,6 +90,15 @@ public:
         return static_cast<const A*>(GetTyped(typeid(A), relative));
     }
 
+    // Files of type A whose content passed a check, in the order they first passed, from the `from`-th
+    // on, appended to `out` as resolved paths; returns how many have passed in all. A scene's check
+    // passes every asset it names, its prefabs' included, before any of it runs: a drawing backend
+    // reads the pictures it will be asked for here, ahead of their first draw.
+    template <Asset A>
+    size_t PassedFiles(size_t from, std::vector<std::filesystem::path>& out) const {
+        return PassedFilesTyped(typeid(A), from, out);
+    }
+
     // Reads and checks a prefab file once (thread-safe); throws SceneLoadError. `chain` lists the
     // prefabs being checked above this one, to catch a prefab that contains itself.
     std::shared_ptr<const SceneDescription> ReadPrefab(std::string_view relative, std::vector<std::string> chain = {});
@@ -116,6 +125,7 @@ private:
     void RegisterTypeEntry(std::type_index type, TypeEntry entry);
     std::string CheckTyped(std::type_index type, std::string_view relative);
     const void* GetTyped(std::type_index type, std::string_view relative);
+    size_t PassedFilesTyped(std::type_index type, size_t from, std::vector<std::filesystem::path>& out) const;
 
     std::filesystem::path _root;
     const Project& _project;
@@ -124,6 +134,8 @@ private:
     std::map<std::type_index, TypeEntry> _types;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
     std::set<std::pair<std::type_index, std::string>> _contentChecked;
+    // The same files, resolved, in the order they passed.
+    std::map<std::type_index, std::vector<std::filesystem::path>> _passedFiles;
     // Typed checks passed, by the path as it was spelt.
     struct PathHash {
         using is_transparent = void;

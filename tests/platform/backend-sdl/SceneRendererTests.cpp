@@ -494,4 +494,40 @@ TEST(SceneRendererList, TheBackgroundShowsWhereverNoOpaqueBackdropCovers) {
     }
 }
 
+
+// As a screen plays: a picture the scene names but does not show yet gets its stand-in from the
+// worker, so the frame that first shows it rasterises nothing.
+TEST(SceneRendererAhead, APictureTheSceneNamesIsMadeAheadOfItsFirstDraw) {
+    Testing::TempDir dir{"quillmere-ahead"};
+    dir.Write("project.json", R"({"scenes": ["scenes/Main.json"]})");
+    dir.Write("art/seen.svg", Square("#ff0000"));
+    dir.Write("art/later.svg", Square("#00ff00"));
+    dir.Write("scenes/Main.json", R"({"objects": [
+        {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+        {"name": "Seen", "position": [-2, 0, 0], "components": [{"type": "SpriteRenderer", "_sprite": "art/seen.svg"}]},
+        {"name": "Later", "active": false, "position": [2, 0, 0],
+         "components": [{"type": "SpriteRenderer", "_sprite": "art/later.svg"}]}]})");
+    Testing::TestWorld::Options o;
+    o.assets = dir.Path();
+    Testing::TestWorld world{o};
+    world.LoadScene(0);
+    SceneRenderer::Options options;
+    options.textures.immediate = false;
+    SceneRenderer screen{Width, Height, options};
+    screen.Draw(world.Scene());
+    EXPECT_EQ(screen.Textures().Loads(), 1) << "the picture shown, small, in its first frame";
+    screen.WaitForBackground();
+    screen.Draw(world.Scene()); // takes in what the worker made
+    EXPECT_EQ(screen.Textures().Preparing(), 0);
+
+    world.Scene().Find("Later")->SetActive(true);
+    const int loads = screen.Textures().Loads();
+    screen.Draw(world.Scene());
+    EXPECT_EQ(screen.Textures().Loads(), loads) << "nothing rasterised in the frame that first shows it";
+    const Camera* camera = Camera::Main(world.Scene());
+    ASSERT_NE(camera, nullptr);
+    const Vector3 at = camera->WorldToScreenPoint({2, 0, 0});
+    EXPECT_TRUE(Near(screen.PixelAt(static_cast<int>(at.x), static_cast<int>(Height - at.y)), {0, 255, 0, 255}));
+}
+
 } // namespace

@@ -158,4 +158,83 @@ TEST_F(SvgTextureCacheTest, SizesNoLongerWantedAreDroppedBeforeTheWorkerReachesT
     EXPECT_EQ(cache.Waiting(), 0);
 }
 
+TEST_F(SvgTextureCacheTest, APreparedPictureIsDrawnFirstFromAStandInTheWorkerMade) {
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    options.firstPixels = 40 * 40;
+    SvgTextureCache cache(*_renderer, options);
+    const auto wide = dir.Write("wide.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+                                            R"(<rect width="20" height="10" fill="#0f0"/></svg>)");
+    // Gone rather than broken: SDL_image keeps 16 bytes of an SVG it cannot size (the asset check
+    // turns such files away before anything draws them).
+    const auto broken = dir.Path() / "broken.svg";
+    cache.Get(square, 30, 30); // held already: nothing to prepare
+    for (const auto& file : {wide, wide, broken, square, dir.Path() / "photo.png"}) {
+        cache.Prepare(file);
+    }
+    EXPECT_EQ(cache.Preparing(), 2) << "the wide picture once and the broken one; not what is held, not a bitmap";
+    cache.EndFrame();
+    cache.WaitForBackground();
+    cache.EndFrame();
+    EXPECT_EQ(cache.Preparing(), 0);
+
+    // Its own shape, at most 40 x 40 pixels; made without the drawing thread, which draws it scaled
+    // and wants the size from the worker.
+    const int loads = cache.Loads();
+    SDL_Texture* first = cache.Get(wide, 200, 100);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(SizeOf(first), (std::pair{40, 20}));
+    EXPECT_EQ(cache.Loads(), loads);
+    EXPECT_EQ(cache.Waiting(), 1);
+
+    // A file the worker could not decode is reported by its first draw, once.
+    std::string error;
+    EXPECT_EQ(cache.Get(broken, 50, 50, &error), nullptr);
+    EXPECT_NE(error.find("broken.svg"), std::string::npos) << error;
+    error.clear();
+    EXPECT_EQ(cache.Get(broken, 60, 60, &error), nullptr);
+    EXPECT_EQ(error, "");
+
+    // Rasterising every size when asked, nothing is made ahead.
+    SvgTextureCache now(*_renderer);
+    now.Prepare(wide);
+    EXPECT_EQ(now.Preparing(), 0);
+    now.EndFrame();
+    EXPECT_EQ(now.Size(), 0);
+}
+
+TEST_F(SvgTextureCacheTest, InTheBackgroundStandInsOutliveTheCap) {
+    // Sizes released by the cap would leave a picture drawn again with nothing to show but what the
+    // frame rasterises; its stand-in stays instead, outside the cap.
+    const auto disc = dir.Write("disc.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                            R"(<circle cx="5" cy="5" r="5" fill="#00f"/></svg>)");
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    options.firstPixels = 20 * 20;
+    options.maxBytes = 100 * 100 * 4; // one of the full sizes besides the frame's own
+    SvgTextureCache cache(*_renderer, options);
+    const auto settle = [&] {
+        cache.EndFrame();
+        cache.WaitForBackground();
+        cache.EndFrame();
+    };
+    cache.Get(square, 100, 100);
+    settle();
+    ASSERT_EQ(SizeOf(cache.Get(square, 100, 100)), (std::pair{100, 100}));
+    cache.EndFrame();
+    // Two frames of the disc alone at two sizes: the square's 100 x 100 goes, its stand-in does not.
+    for (int side : {100, 101}) {
+        cache.Get(disc, static_cast<float>(side), static_cast<float>(side));
+        settle();
+        cache.Get(disc, static_cast<float>(side), static_cast<float>(side));
+        cache.EndFrame();
+    }
+    EXPECT_EQ(cache.StandInBytes(), 2 * 20 * 20 * 4);
+    EXPECT_LE(cache.Bytes() - cache.StandInBytes(), options.maxBytes + 101 * 101 * 4);
+    const int loads = cache.Loads();
+    EXPECT_EQ(SizeOf(cache.Get(square, 100, 100)), (std::pair{20, 20})) << "its size was released";
+    EXPECT_EQ(cache.Loads(), loads) << "nothing rasterised in the frame";
+    EXPECT_EQ(cache.Waiting(), 1);
+}
+
 } // namespace

@@ -113,6 +113,32 @@ TEST_F(SpriteAssetTest, OnlySvgAndPngFilesAreSprites) {
               std::string::npos);
 }
 
+TEST_F(SpriteAssetTest, FilesThatPassedAreListedOnceInTheOrderTheyPassed) {
+    dir.Write("a.svg", R"(<svg width="10" height="10"/>)");
+    dir.Write("b.png", PngHeader(4, 4));
+    dir.Write("bad.svg", "<svg/>");
+    dir.Write("c.svg", R"(<svg width="1" height="2"/>)");
+    ASSERT_EQ(assets.Check<Sprite>("a.svg"), "");
+    ASSERT_NE(assets.Check<Sprite>("bad.svg"), "");
+    const Sprite* b = assets.Get<Sprite>("b.png");
+    ASSERT_EQ(assets.Check<Sprite>("./a.svg"), "") << "another spelling of a file listed already";
+    std::vector<std::filesystem::path> files;
+    EXPECT_EQ(assets.PassedFiles<Sprite>(0, files), 2u);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], assets.Get<Sprite>("a.svg")->path) << "named as the loaded sprite names its file";
+    EXPECT_EQ(files[1], b->path);
+
+    // Only what passed since a count.
+    ASSERT_EQ(assets.Check<Sprite>("c.svg"), "");
+    files.clear();
+    EXPECT_EQ(assets.PassedFiles<Sprite>(2, files), 3u);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "c.svg");
+    files.clear();
+    EXPECT_EQ(assets.PassedFiles<Sprite>(3, files), 3u);
+    EXPECT_TRUE(files.empty());
+}
+
 // A scene file names a sprite by its path; a bad one rejects the file with the object and the field.
 struct SpriteScenes {
     SpriteScenes() {

@@ -269,6 +269,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         int loads;
         bool blending;
         double cpuMs; // CPU time of every thread of the process meanwhile: the driver's, the worker's
+        int64_t takenBytes; // of the worker's pictures made into textures at the frame's end
     };
     const auto cpuNow = [] {
         timespec t{};
@@ -296,6 +297,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         const Camera* camera = Camera::Main(*scene);
         const auto* brain = camera != nullptr ? camera->GetGameObject().GetComponent<CameraBrain>() : nullptr;
         const int loadsBefore = renderer.Textures().Loads();
+        const int64_t takenBefore = renderer.Textures().TakenBytes();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuNow();
         renderer.Draw(*scene);
@@ -308,7 +310,8 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         }
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
-                          brain != nullptr && brain->IsBlending(), cpuNow() - cpuStart});
+                          brain != nullptr && brain->IsBlending(), cpuNow() - cpuStart,
+                          renderer.Textures().TakenBytes() - takenBefore});
         peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
         // What one frame drew, to see where a dear frame goes.
         if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
@@ -355,10 +358,10 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     }
     if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
         if (FILE* out = std::fopen(csv, "w")) {
-            std::fprintf(out, "frame,ms,rasterisations,blending,cpu_ms\n");
+            std::fprintf(out, "frame,ms,rasterisations,blending,cpu_ms,taken_kb\n");
             for (size_t i = 0; i < frames.size(); ++i) {
-                std::fprintf(out, "%zu,%.3f,%d,%d,%.3f\n", i, frames[i].ms, frames[i].loads, frames[i].blending ? 1 : 0,
-                             frames[i].cpuMs);
+                std::fprintf(out, "%zu,%.3f,%d,%d,%.3f,%lld\n", i, frames[i].ms, frames[i].loads,
+                             frames[i].blending ? 1 : 0, frames[i].cpuMs, static_cast<long long>(frames[i].takenBytes / 1024));
             }
             std::fclose(out);
         }

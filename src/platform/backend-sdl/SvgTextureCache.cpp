@@ -320,7 +320,7 @@ void SvgTextureCache::Collect() {
         std::string ignored;
         if (SDL_Texture* texture = ToTexture(d.surface, name, d.opaque, ignored)) {
             // Counts as drawn this frame: it is what the next frame will ask for.
-            Insert(key, texture, d.job.standIn);
+            _takenBytes += Insert(key, texture, d.job.standIn)->bytes;
         }
         made.push_back(d.surface);
     }

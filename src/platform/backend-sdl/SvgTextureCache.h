@@ -90,6 +90,8 @@ public:
     int Waiting() const { return static_cast<int>(_waiting.size()); }
     // Rasterisations done by the worker so far (not counted in Loads).
     int BackgroundLoads() const { return _backgroundLoads; }
+    // Pixel memory of the worker's pictures made into textures so far.
+    int64_t TakenBytes() const { return _takenBytes; }
     const Options& GetOptions() const { return _options; }
 
     static bool IsSvg(const std::filesystem::path& file);
@@ -150,6 +152,7 @@ private:
     std::set<std::string> _broken;   // files that could not be decoded
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
     int _backgroundLoads = 0;
+    int64_t _takenBytes = 0;
     std::unordered_set<SDL_Texture*> _opaque;
     std::vector<std::string> _prepare;   // stand-ins asked for ahead, not made yet, in the order asked
     std::set<std::string> _prepareAsked; // every file named to Prepare, so a second naming is nothing

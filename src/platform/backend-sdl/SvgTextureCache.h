@@ -33,7 +33,7 @@ namespace Platform::Sdl {
 //
 // Memory is capped in bytes: past the cap the textures used longest ago go first, never one drawn in
 // the current frame; at the frame's end, and when `immediate` also before each rasterisation. Stand-ins
-// are kept beyond the cap (one a picture, so at most `firstPixels` a picture the game has): a picture
+// are kept beyond the cap (one a picture, at most `firstPixels` pixels for each the game has): a picture
 // drawn again after its sizes were released shows its stand-in while its size is made, instead of
 // rasterising in the frame.
 class SvgTextureCache {

@@ -270,10 +270,13 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         bool blending;
         double cpuMs; // CPU time of every thread of the process meanwhile: the driver's, the worker's
         int64_t takenBytes; // of the worker's pictures made into textures at the frame's end
+        // CPU time of the drawing thread alone, the kernel's work for it (page faults) included: not
+        // the time other work on the machine took from it, nor the worker's.
+        double ownCpuMs;
     };
-    const auto cpuNow = [] {
+    const auto cpuNow = [](clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
     std::vector<Frame> frames;
@@ -300,6 +303,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         const int64_t takenBefore = renderer.Textures().TakenBytes();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuNow();
+        const double ownStart = cpuNow(CLOCK_THREAD_CPUTIME_ID);
         renderer.Draw(*scene);
         if (onWindow) {
             // Waits for the driver to have drawn it: reading a pixel back cannot run ahead of the frame.
@@ -311,7 +315,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         frames.push_back({spent.count(), renderer.Textures().Loads() - loadsBefore,
                           brain != nullptr && brain->IsBlending(), cpuNow() - cpuStart,
-                          renderer.Textures().TakenBytes() - takenBefore});
+                          renderer.Textures().TakenBytes() - takenBefore, cpuNow(CLOCK_THREAD_CPUTIME_ID) - ownStart});
         peakBytes = std::max(peakBytes, renderer.Textures().Bytes());
         // What one frame drew, to see where a dear frame goes.
         if (dumpFrame >= 0 && frames.size() == static_cast<size_t>(dumpFrame) + 1) {
@@ -358,10 +362,11 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     }
     if (const char* csv = std::getenv("BENCH_RENDER_CSV")) {
         if (FILE* out = std::fopen(csv, "w")) {
-            std::fprintf(out, "frame,ms,rasterisations,blending,cpu_ms,taken_kb\n");
+            std::fprintf(out, "frame,ms,rasterisations,blending,cpu_ms,taken_kb,own_cpu_ms\n");
             for (size_t i = 0; i < frames.size(); ++i) {
-                std::fprintf(out, "%zu,%.3f,%d,%d,%.3f,%lld\n", i, frames[i].ms, frames[i].loads,
-                             frames[i].blending ? 1 : 0, frames[i].cpuMs, static_cast<long long>(frames[i].takenBytes / 1024));
+                std::fprintf(out, "%zu,%.3f,%d,%d,%.3f,%lld,%.3f\n", i, frames[i].ms, frames[i].loads,
+                             frames[i].blending ? 1 : 0, frames[i].cpuMs, static_cast<long long>(frames[i].takenBytes / 1024),
+                             frames[i].ownCpuMs);
             }
             std::fclose(out);
         }
@@ -389,20 +394,39 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     }
     const double median = Median(steady);
     int over = 0;
-    // Against the frames about it (a second either way): a zoomed shot costs more throughout, a stutter
-    // stands out of its own shot.
-    int overLocal = 0;
-    double worstOverLocal = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         over += frames[i].ms > median + 2.0 ? 1 : 0;
-        std::vector<double> around;
-        for (size_t k = i > 120 ? i - 120 : 1; k < std::min(frames.size(), i + 121); ++k) {
-            around.push_back(frames[k].ms);
-        }
-        const double local = Median(around);
-        overLocal += frames[i].ms > local + 2.0 ? 1 : 0;
-        worstOverLocal = std::max(worstOverLocal, frames[i].ms - local);
     }
+    // Against the frames about it (a second either way): a zoomed shot costs more throughout, a stutter
+    // stands out of its own shot. Of them, the frames that took a finished picture in.
+    struct Local {
+        int over = 0;
+        double worst = 0;
+        std::vector<double> takes; // each such frame's cost over its neighbourhood, in order
+        int takesOver = 0;
+    };
+    int64_t mostTaken = 0;
+    const auto local = [&](double Frame::*cost) {
+        Local l;
+        for (size_t i = 1; i < frames.size(); ++i) {
+            std::vector<double> around;
+            for (size_t k = i > 120 ? i - 120 : 1; k < std::min(frames.size(), i + 121); ++k) {
+                around.push_back(frames[k].*cost);
+            }
+            const double excess = frames[i].*cost - Median(around);
+            l.over += excess > 2.0 ? 1 : 0;
+            l.worst = std::max(l.worst, excess);
+            if (frames[i].takenBytes > 0) {
+                l.takes.push_back(excess);
+                l.takesOver += excess > 2.0 ? 1 : 0;
+                mostTaken = std::max(mostTaken, frames[i].takenBytes);
+            }
+        }
+        std::sort(l.takes.begin(), l.takes.end());
+        return l;
+    };
+    const Local wall = local(&Frame::ms);
+    const Local own = local(&Frame::ownCpuMs);
     std::printf("level %dx%d on %s (%s pictures), played by %s: %zu frames drawn, %d in camera blends\n", width,
                 height, renderer.DriverName().c_str(), immediate ? "immediate" : "background",
                 bot != nullptr ? "the bot" : "level-road.txt", frames.size(), blendFrames);
@@ -419,8 +443,17 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     std::printf("  dearest frame in a blend    %8.3f ms\n", worstBlend);
     std::printf("  dearest frame otherwise     %8.3f ms\n", worstOther);
     std::printf("  frames over steady + 2 ms   %8d\n", over);
-    std::printf("  frames over the 2 s about them + 2 ms %d, the worst by %.3f ms\n", overLocal, worstOverLocal);
+    std::printf("  frames over the 2 s about them + 2 ms %d, the worst by %.3f ms\n", wall.over, wall.worst);
+    std::printf("  the same by the drawing thread's CPU time %d, the worst by %.3f ms\n", own.over, own.worst);
     std::printf("  most rasterisations a frame %8d (in %d frames)\n", mostLoads, rasterising);
+    if (!wall.takes.empty()) {
+        std::printf("  frames taking pictures in   %8zu, the most %.0f KB a frame\n", wall.takes.size(),
+                    static_cast<double>(mostTaken) / 1024.0);
+        for (const auto& [l, what] : {std::pair{&wall, "in time"}, std::pair{&own, "in the drawing thread's CPU time"}}) {
+            std::printf("    over the 2 s about them %s: median %.2f ms, 90th %.2f, worst %.2f; %d by 2 ms\n", what,
+                        Median(l->takes), l->takes[l->takes.size() * 9 / 10], l->takes.back(), l->takesOver);
+        }
+    }
     std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
     std::printf("  of it stand-ins, at the end  %8.1f MB\n",
                 static_cast<double>(renderer.Textures().StandInBytes()) / (1024.0 * 1024.0));

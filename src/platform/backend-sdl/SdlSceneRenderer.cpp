@@ -92,6 +92,11 @@ SceneRenderer::Options SceneRenderer::Live(int width, int height) {
     // Four screenfuls, as screenshots keep: a floor of 32 MB doubled the pictures held at 540 x 960
     // without making a blend's frames any cheaper. A tiny window still keeps a few pictures besides.
     o.textures.maxBytes = std::max<int64_t>(int64_t{8} << 20, int64_t{4} * width * height * 4);
+    // A large picture taken in at once (SDL clearing and filling megabytes of texture) cost its frame
+    // 2 to 9 ms at 540 x 960; in bands of half a megabyte, a megabyte a frame, a frame that takes one
+    // in costs about what its neighbours do.
+    o.textures.bandBytes = int64_t{512} << 10;
+    o.textures.uploadBytesPerFrame = int64_t{1} << 20;
     return o;
 }
 
@@ -239,14 +244,15 @@ void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
 
 bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
     std::string error;
-    out.texture = _textures->Get(c.sprite->path, c.rect.w, c.rect.h, &error);
-    if (out.texture == nullptr) {
+    out.image = _textures->Get(c.sprite->path, c.rect.w, c.rect.h, &error);
+    if (out.image == nullptr || out.image->bands.empty()) {
         if (!error.empty()) {
             Warn(scene, error);
         }
         return false;
     }
-    SDL_QueryTexture(out.texture, nullptr, nullptr, &out.width, &out.height);
+    out.width = out.image->width;
+    out.height = out.image->height;
     out.flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
     out.turned = std::fmod(c.degrees, 360.0f) != 0;
     out.at = Placed(c.rect, out.width, out.height);
@@ -254,7 +260,7 @@ bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
     // An opaque picture, unfaded and upright, covers what is under it: copied, not blended (the
     // software renderer's blend is most of a full-screen backdrop's cost). Turned, its corners must
     // stay clear, so it blends.
-    out.blended = !(!out.turned && ToSdl(c.tint).a == 255 && _textures->Opaque(out.texture));
+    out.blended = !(!out.turned && ToSdl(c.tint).a == 255 && out.image->opaque);
     return true;
 }
 
@@ -262,18 +268,67 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const SDL_Color tint = ToSdl(c.tint);
     const bool upright = !p.turned && p.flip == 0;
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
-    if (_software && ((p.stretched && upright) || tinted) && DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
+    const auto& bands = p.image->bands;
+    // A picture in bands is turned whole from the scratch where it fits: bands turned one by one
+    // about the picture's centre can leave a hairline between them.
+    if (_software && ((p.stretched && upright) || tinted || (!upright && bands.size() > 1)) &&
+        DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
         return;
     }
-    SDL_SetTextureColorMod(p.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(p.texture, tint.a);
-    SDL_SetTextureBlendMode(p.texture, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const SDL_FRect target = ToSdl(p.at);
-    if (upright) {
-        SDL_RenderCopyF(_renderer, p.texture, nullptr, &target);
-    } else {
-        SDL_RenderCopyExF(_renderer, p.texture, nullptr, &target, static_cast<double>(c.degrees), nullptr,
-                          static_cast<SDL_RendererFlip>(p.flip));
+    const auto height = static_cast<double>(p.height);
+    for (const SvgTextureCache::Band& band : bands) {
+        SDL_SetTextureColorMod(band.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(band.texture, tint.a);
+        SDL_SetTextureBlendMode(band.texture, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_FRect part = target;
+        if (bands.size() > 1) {
+            // The band's rows of the rect, on whole pixels so each band ends where the next begins;
+            // flipped upside down, the band's place is mirrored.
+            const int top = (p.flip & SDL_FLIP_VERTICAL) != 0 ? p.height - band.y - band.height : band.y;
+            const auto edge = [&](int texel) {
+                return static_cast<float>(std::round(target.y + static_cast<double>(target.h) * texel / height));
+            };
+            part = {target.x, edge(top), target.w, edge(top + band.height) - edge(top)};
+        }
+        if (upright) {
+            SDL_RenderCopyF(_renderer, band.texture, nullptr, &part);
+        } else {
+            // Every band turns about the picture's centre.
+            const SDL_FPoint centre{target.w / 2, target.y + target.h / 2 - part.y};
+            SDL_RenderCopyExF(_renderer, band.texture, nullptr, &part, static_cast<double>(c.degrees),
+                              bands.size() > 1 ? &centre : nullptr, static_cast<SDL_RendererFlip>(p.flip));
+        }
+    }
+}
+
+void SceneRenderer::CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to) {
+    for (const SvgTextureCache::Band& band : image.bands) {
+        SDL_SetTextureColorMod(band.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(band.texture, 255);
+        SDL_SetTextureBlendMode(band.texture, SDL_BLENDMODE_NONE);
+        if (image.bands.size() == 1) {
+            SDL_RenderCopy(_renderer, band.texture, &source, &to);
+            return;
+        }
+        // The source rows in this band, and the target rows they stretch over: each band's rows end
+        // where the next one's begin, so nothing is left between them.
+        const int a = std::max(source.y, band.y);
+        const int b = std::min(source.y + source.h, band.y + band.height);
+        if (a >= b) {
+            continue;
+        }
+        const auto row = [&](int texel) {
+            return to.y + static_cast<int>(std::lround(static_cast<double>(texel - source.y) * to.h / source.h));
+        };
+        const int d0 = row(a);
+        const int d1 = row(b);
+        if (d1 <= d0) {
+            continue;
+        }
+        const SDL_Rect from{source.x, a - band.y, source.w, b - a};
+        const SDL_Rect onto{to.x, d0, to.w, d1 - d0};
+        SDL_RenderCopy(_renderer, band.texture, &from, &onto);
     }
 }
 
@@ -308,15 +363,12 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
         source = {std::min(x0, p.width - 1), std::min(y0, p.height - 1), std::max(1, x1 - x0), std::max(1, y1 - y0)};
         if (!p.blended && !tinted) {
             // Opaque and untinted: a plain stretch straight onto the target.
-            SDL_SetTextureColorMod(p.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(p.texture, 255);
-            SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(_renderer, p.texture, &source, &shown);
+            CopyPlain(*p.image, source, shown);
             return true;
         }
     }
     Uint32 format = 0;
-    SDL_QueryTexture(p.texture, &format, nullptr, nullptr, nullptr);
+    SDL_QueryTexture(p.image->bands.front().texture, &format, nullptr, nullptr, nullptr);
     // Our tinting loop knows RGBA32's bytes only.
     if (tinted && format != SDL_PIXELFORMAT_RGBA32) {
         return false;
@@ -338,10 +390,7 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
         return false;
     }
     const SDL_Rect local{0, 0, shown.w, shown.h};
-    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(p.texture, 255);
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(_renderer, p.texture, &source, &local);
+    CopyPlain(*p.image, source, local);
     if (tinted) {
         const size_t pitch = static_cast<size_t>(local.w) * 4;
         _tinting.resize(pitch * static_cast<size_t>(local.h));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Vertex;
@@ -90,7 +91,7 @@ public:
 private:
     // A sprite command's texture and where and how it is drawn.
     struct Picture {
-        SDL_Texture* texture = nullptr;
+        const SvgTextureCache::Image* image = nullptr;
         int width = 0; // texels
         int height = 0;
         PixelRect at;
@@ -104,6 +105,9 @@ private:
     bool Resolve(const DrawCommand& c, Scene* scene, Picture& out);
     void DrawPicture(const DrawCommand& c, const Picture& p);
     bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
+    // The texels `source` of the picture copied onto `to` (whole pixels), band by band, with the
+    // picture's textures set to copy plainly.
+    void CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to);
     void FillRect(const DrawCommand& c);
     void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
     void Warn(Scene* scene, const std::string& message) const;

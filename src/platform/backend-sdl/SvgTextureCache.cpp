@@ -63,10 +63,14 @@ SvgTextureCache::~SvgTextureCache() {
     for (SDL_Surface* s : _toFree) {
         SDL_FreeSurface(s);
     }
-    for (auto& [key, entry] : _entries) {
-        if (entry.texture != nullptr) {
-            SDL_DestroyTexture(entry.texture);
+    for (Taking& t : _taking) {
+        Destroy(t.image);
+        if (t.surface != nullptr) {
+            SDL_FreeSurface(t.surface);
         }
+    }
+    for (auto& [key, entry] : _entries) {
+        Destroy(entry.image);
     }
 }
 
@@ -83,7 +87,7 @@ void SvgTextureCache::TellOnce(std::set<std::string>& told, const std::string& f
     }
 }
 
-SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width, float height, std::string* error) {
+const SvgTextureCache::Image* SvgTextureCache::Get(const std::filesystem::path& file, float width, float height, std::string* error) {
     const std::string name = file.string();
     if (_broken.count(name) != 0) {
         return nullptr;
@@ -135,7 +139,7 @@ SDL_Texture* SvgTextureCache::Get(const std::filesystem::path& file, float width
         entry = near;
     }
     entry->lastUsed = _frame;
-    return entry->texture;
+    return &entry->image;
 }
 
 std::pair<SvgTextureCache::Entry*, float> SvgTextureCache::Nearest(const Key& key) {
@@ -160,25 +164,44 @@ SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error
         // background a picture missing mid-frame would show a stand-in, so there the frame's end decides.
         Evict();
     }
-    SDL_Texture* texture = Load(std::get<0>(key), std::get<1>(key), std::get<2>(key), error);
-    return texture != nullptr ? Insert(key, texture, false) : nullptr;
+    return Load(key, error);
 }
 
-SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, SDL_Texture* texture, bool standIn) {
-    int w = 0;
-    int h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    const int64_t bytes = int64_t{w} * h * 4;
+SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, Image image, bool standIn) {
+    const int64_t bytes = int64_t{image.width} * image.height * 4;
     _bytes += bytes;
     if (standIn) {
         _standInBytes += bytes;
     }
-    return &_entries.insert_or_assign(key, Entry{texture, _frame, bytes, standIn}).first->second;
+    return &_entries.insert_or_assign(key, Entry{std::move(image), _frame, bytes, standIn}).first->second;
+}
+
+int SvgTextureCache::BandCount() const {
+    size_t n = 0;
+    for (const auto& [key, entry] : _entries) {
+        n += entry.image.bands.size();
+    }
+    return static_cast<int>(n);
 }
 
 bool SvgTextureCache::Holds(const std::string& name) const {
     const auto it = _entries.lower_bound(Key{name, 0, 0});
     return it != _entries.end() && std::get<0>(it->first) == name;
+}
+
+bool SvgTextureCache::Superseded(const Key& key) const {
+    if (std::any_of(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; })) {
+        return false;
+    }
+    // Drawn this frame, at other sizes only (what is drawn from a stand-in is marked used too).
+    const std::string& name = std::get<0>(key);
+    for (auto it = _entries.lower_bound(Key{name, 0, 0}); it != _entries.end() && std::get<0>(it->first) == name;
+         ++it) {
+        if (it->second.lastUsed == _frame) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SvgTextureCache::Prepare(const std::filesystem::path& file) {
@@ -192,45 +215,76 @@ void SvgTextureCache::Prepare(const std::filesystem::path& file) {
     _prepare.push_back(std::move(name));
 }
 
-SDL_Texture* SvgTextureCache::Load(const std::filesystem::path& file, int width, int height, std::string& error) {
+SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error) {
     ++_loads;
+    const auto& [file, width, height] = key;
     SDL_Surface* surface = nullptr;
     if (width > 0) {
-        SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
         if (rw != nullptr) {
             // Fits the drawing inside width x height, keeping its aspect; drawing stretches the rest.
             surface = IMG_LoadSizedSVG_RW(rw, width, height);
             SDL_RWclose(rw);
         }
     } else {
-        surface = IMG_Load(file.string().c_str());
+        surface = IMG_Load(file.c_str());
     }
     if (surface == nullptr) {
-        error = "cannot decode " + file.string() + ": " + SDL_GetError();
+        error = "cannot decode " + file + ": " + SDL_GetError();
         return nullptr;
     }
-    SDL_Texture* texture = ToTexture(surface, file.string(), AllOpaque(surface), error);
+    Image image{surface->w, surface->h, AllOpaque(surface), {}};
+    const bool made = AddBands(image, surface, 0, surface->h, file, error);
     SDL_FreeSurface(surface);
-    return texture;
+    return made ? Insert(key, std::move(image), false) : nullptr;
 }
 
-SDL_Texture* SvgTextureCache::ToTexture(SDL_Surface* surface, const std::string& file, bool opaque,
-                                        std::string& error) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, surface);
-    if (texture == nullptr) {
-        error = "cannot make a texture of " + file + ": " + SDL_GetError();
-        return nullptr;
+int SvgTextureCache::BandRows(int width, int height) const {
+    if (_options.immediate || _options.bandBytes <= 0 || width <= 0 || height <= 1) {
+        return std::max(1, height);
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (opaque) {
-        _opaque.insert(texture);
-    }
-    return texture;
+    return static_cast<int>(std::clamp<int64_t>(_options.bandBytes / (int64_t{width} * 4), 1, height));
 }
 
-void SvgTextureCache::Destroy(SDL_Texture* texture) {
-    _opaque.erase(texture);
-    SDL_DestroyTexture(texture);
+bool SvgTextureCache::AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file,
+                               std::string& error) {
+    const size_t had = image.bands.size();
+    const int rows = BandRows(surface->w, surface->h);
+    for (int y = from; y < to; y += rows) {
+        const int h = std::min(rows, to - y);
+        SDL_Texture* texture = nullptr;
+        if (y == 0 && h == surface->h) {
+            texture = SDL_CreateTextureFromSurface(&_renderer, surface);
+        } else if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+                       static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch, surface->w,
+                       h, surface->format->BitsPerPixel, surface->pitch, surface->format->format)) {
+            // A view of the rows, not a copy.
+            texture = SDL_CreateTextureFromSurface(&_renderer, part);
+            SDL_FreeSurface(part);
+        }
+        if (texture == nullptr) {
+            error = "cannot make a texture of " + file + ": " + SDL_GetError();
+            for (size_t i = had; i < image.bands.size(); ++i) {
+                SDL_DestroyTexture(image.bands[i].texture);
+            }
+            image.bands.resize(had);
+            return false;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (rows < surface->h) {
+            // Sampled between texels, a band's edge would blend with nothing instead of the next band.
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        }
+        image.bands.push_back({texture, y, h});
+    }
+    return true;
+}
+
+void SvgTextureCache::Destroy(Image& image) {
+    for (const Band& b : image.bands) {
+        SDL_DestroyTexture(b.texture);
+    }
+    image.bands.clear();
 }
 
 namespace {
@@ -285,51 +339,75 @@ void SvgTextureCache::WaitForBackground() {
 }
 
 void SvgTextureCache::Collect() {
-    std::vector<Done> done;
     {
         std::lock_guard lock(_mutex);
-        // Oldest first, up to the frame's upload; the rest stay for the next frame.
-        int64_t bytes = 0;
-        size_t n = 0;
-        for (; n < _done.size() && bytes < _options.uploadBytesPerFrame; ++n) {
-            bytes += int64_t{std::get<1>(_done[n].job.key)} * std::get<2>(_done[n].job.key) * 4;
-            _busy.erase(_done[n].job.key);
-        }
-        done.assign(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
-        _done.erase(_done.begin(), _done.begin() + static_cast<ptrdiff_t>(n));
-    }
-    std::vector<SDL_Surface*> made;
-    for (const Done& d : done) {
-        ++_backgroundLoads;
-        const std::string& name = std::get<0>(d.job.key);
-        Key key = d.job.key;
-        if (d.job.standIn) {
-            _prepare.erase(std::remove(_prepare.begin(), _prepare.end(), name), _prepare.end());
-            if (d.surface != nullptr) {
-                key = Key{name, d.surface->w, d.surface->h};
+        for (const Done& d : _done) {
+            ++_backgroundLoads;
+            Key key = d.job.key;
+            if (d.job.standIn) {
+                _prepare.erase(std::remove(_prepare.begin(), _prepare.end(), std::get<0>(key)), _prepare.end());
+                if (d.surface != nullptr) {
+                    key = Key{std::get<0>(key), d.surface->w, d.surface->h};
+                }
             }
+            Image image;
+            if (d.surface != nullptr) {
+                image = Image{d.surface->w, d.surface->h, d.opaque, {}};
+            }
+            _taking.push_back({d.job, std::move(key), d.surface, std::move(image), 0});
         }
+        _done.clear();
+    }
+    // Oldest first, as much as the frame's upload holds; the rest (and the rest of a picture's bands)
+    // wait for the next frame.
+    std::vector<SDL_Surface*> made;
+    std::vector<Key> finished;
+    int64_t bytes = 0;
+    while (!_taking.empty()) {
+        Taking& t = _taking.front();
+        const std::string& name = std::get<0>(t.job.key);
         // A failure leaves what is held in place: a size's stand-in, or for a stand-in the picture's
         // first draw, which reports it. A stand-in comes too late for a picture drawn meanwhile.
-        if (d.surface == nullptr || (d.job.standIn ? Holds(name) : _entries.count(key) != 0)) {
-            if (d.surface != nullptr) {
-                made.push_back(d.surface);
+        // A size the frame no longer drew (a blend has moved on) is not worth its frame's upload.
+        const bool wanted = t.surface != nullptr &&
+                            !(t.job.standIn ? Holds(name) : _entries.count(t.key) != 0 || Superseded(t.key));
+        if (wanted) {
+            const int to = std::min(t.surface->h, t.next + BandRows(t.surface->w, t.surface->h));
+            const int64_t band = int64_t{t.surface->w} * (to - t.next) * 4;
+            if (bytes > 0 && bytes + band > _options.uploadBytesPerFrame) {
+                break; // at least one band a frame, more while they fit
             }
-            continue;
+            std::string ignored;
+            if (AddBands(t.image, t.surface, t.next, to, name, ignored)) {
+                bytes += band;
+                _takenBytes += band;
+                t.next = to;
+                if (t.next < t.surface->h) {
+                    continue;
+                }
+                // Counts as drawn this frame: it is what the next frame will ask for.
+                Insert(t.key, std::move(t.image), t.job.standIn);
+            }
         }
-        std::string ignored;
-        if (SDL_Texture* texture = ToTexture(d.surface, name, d.opaque, ignored)) {
-            // Counts as drawn this frame: it is what the next frame will ask for.
-            _takenBytes += Insert(key, texture, d.job.standIn)->bytes;
+        Destroy(t.image); // the bands of one not wanted any more or that failed (nothing once held)
+        if (t.surface != nullptr) {
+            made.push_back(t.surface);
         }
-        made.push_back(d.surface);
+        finished.push_back(t.job.key);
+        _taking.pop_front();
     }
-    if (!made.empty()) {
+    if (!made.empty() || !finished.empty()) {
         {
             std::lock_guard lock(_mutex);
+            // Busy until held, so the worker is not asked for a size it made and is being taken in.
+            for (const Key& k : finished) {
+                _busy.erase(k);
+            }
             _toFree.insert(_toFree.end(), made.begin(), made.end());
         }
-        _wake.notify_one();
+        if (!made.empty()) {
+            _wake.notify_one();
+        }
     }
 }
 
@@ -417,7 +495,7 @@ void SvgTextureCache::Evict() {
         if (_bytes <= _options.maxBytes + kept) {
             break;
         }
-        Destroy(it->second.texture);
+        Destroy(it->second.image);
         _bytes -= it->second.bytes;
         if (it->second.standIn) {
             _standInBytes -= it->second.bytes;

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 struct SDL_Renderer;
@@ -26,10 +25,15 @@ namespace Platform::Sdl {
 // frame stutters. So, unless `immediate`, a size not held yet is drawn from the nearest size held,
 // scaled, while a worker thread rasterises it: at the end of each frame the sizes still wanted are
 // handed to the worker, the most stretched first (what the worker had not begun and is no longer
-// wanted is dropped), and what it finished becomes textures, up to `uploadBytesPerFrame`. Each
+// wanted is dropped), and what it finished becomes textures, up to `uploadBytesPerFrame` (a finished
+// size of a picture the frame drew at other sizes only, a blend having moved on, is dropped). Each
 // picture has a stand-in, at most `firstPixels` big: made by the worker ahead of the picture's first
 // draw when it is named to Prepare, else at once by that draw, which then wants its size from the
 // worker like any other.
+//
+// A finished picture larger than `bandBytes` becomes textures of whole rows (bands), a few a frame,
+// and is drawn from the size it replaces until every band is made: making one large texture at once
+// (the memory SDL clears for it and fills) costs a frame more than a frame has to spare.
 //
 // Memory is capped in bytes: past the cap the textures used longest ago go first, never one drawn in
 // the current frame; at the frame's end, and when `immediate` also before each rasterisation. Stand-ins
@@ -46,8 +50,28 @@ public:
         int64_t maxBytes = int64_t{16} << 20;
         // Not immediate: the largest first rasterisation of a picture, in pixels.
         int64_t firstPixels = 128 * 128;
-        // Not immediate: bytes of finished rasterisations made into textures a frame.
+        // Not immediate: bytes of finished rasterisations made into textures a frame, at most (at
+        // least one picture or band a frame, whatever it weighs).
         int64_t uploadBytesPerFrame = int64_t{8} << 20;
+        // Not immediate: a finished picture of more bytes than this becomes bands of at most this many
+        // (at least a row each), so no frame takes much more than uploadBytesPerFrame in; 0: one
+        // texture a picture.
+        int64_t bandBytes = 0;
+    };
+
+    // One size of a picture: its textures, bands of whole rows from the top, together width x height
+    // texels (one band unless it was made in bands).
+    struct Band {
+        SDL_Texture* texture = nullptr;
+        int y = 0;
+        int height = 0;
+    };
+    struct Image {
+        int width = 0;
+        int height = 0;
+        // Every pixel of it fully covers what is under it: drawn untinted and unfaded it needs no blending.
+        bool opaque = false;
+        std::vector<Band> bands;
     };
 
     SvgTextureCache(SDL_Renderer& renderer, Options options);
@@ -62,23 +86,25 @@ public:
     // would leave the range of an int.
     static constexpr float MaxDrawnSide = 1 << 20;
 
-    // A texture of `file` for drawing at `width` x `height` pixels (any floats): that size, or while it
+    // The picture `file` for drawing at `width` x `height` pixels (any floats): that size, or while it
     // waits, the nearest one held. Null when the file cannot be decoded or the size is beyond
     // MaxDrawnSide (or not a number); `error` then says why, once per file: a file that failed is not
     // tried again at any size. Valid until the next EndFrame.
-    SDL_Texture* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
+    const Image* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
     // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
     // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,
     // or when immediate. A file that cannot be decoded is left for its first Get to report.
     void Prepare(const std::filesystem::path& file);
 
-    // Ends a frame: takes the worker's finished sizes, hands it those still waiting, then releases
+    // Ends a frame: takes the worker's finished sizes (or bands of them), hands it those still waiting, then releases
     // what is over the cap.
     void EndFrame();
     // Blocks until the worker has nothing left to do (its results are taken at the next EndFrame).
     void WaitForBackground();
 
     int Size() const { return static_cast<int>(_entries.size()); }
+    // Textures held: a band each.
+    int BandCount() const;
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
     // Pixel memory of the textures held, at four bytes a pixel; of it, stand-ins kept beyond the cap.
@@ -90,17 +116,15 @@ public:
     int Waiting() const { return static_cast<int>(_waiting.size()); }
     // Rasterisations done by the worker so far (not counted in Loads).
     int BackgroundLoads() const { return _backgroundLoads; }
-    // Pixel memory of the worker's pictures made into textures so far.
+    // Pixel memory of the worker's pictures made into textures so far (bands as they are made).
     int64_t TakenBytes() const { return _takenBytes; }
     const Options& GetOptions() const { return _options; }
 
     static bool IsSvg(const std::filesystem::path& file);
-    // Every pixel of it fully covers what is under it: drawn untinted and unfaded it needs no blending.
-    bool Opaque(SDL_Texture* texture) const { return _opaque.count(texture) != 0; }
 
 private:
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        Image image;
         uint64_t lastUsed = 0;
         int64_t bytes = 0;
         bool standIn = false; // not released by the cap unless immediate
@@ -121,16 +145,29 @@ private:
         SDL_Surface* surface; // null when it could not be decoded
         bool opaque;
     };
+    // A finished picture being made into textures, band by band, over frames.
+    struct Taking {
+        Job job;
+        Key key; // what it will be held as
+        SDL_Surface* surface;
+        Image image; // the bands made so far
+        int next = 0; // the first row not made yet
+    };
 
     // Null with `error` set when the file cannot be decoded.
     Entry* Make(const Key& key, std::string& error);
-    Entry* Insert(const Key& key, SDL_Texture* texture, bool standIn);
-    SDL_Texture* Load(const std::filesystem::path& file, int width, int height, std::string& error);
-    // Leaves the surface to the caller.
-    SDL_Texture* ToTexture(SDL_Surface* surface, const std::string& file, bool opaque, std::string& error);
+    Entry* Insert(const Key& key, Image image, bool standIn);
+    // Null with `error` set when the file cannot be decoded or made into textures.
+    Entry* Load(const Key& key, std::string& error);
+    // Rows [from, to) of `surface` as bands of at most BandRows, added to `image`; the surface stays the
+    // caller's. False with `error` set (and nothing added) when a texture cannot be made.
+    bool AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file, std::string& error);
+    int BandRows(int width, int height) const;
+    static void Destroy(Image& image);
+    // Whether the frame drew the picture but not at this size, nor wants it.
+    bool Superseded(const Key& key) const;
     // Whether some size of the picture is held.
     bool Holds(const std::string& name) const;
-    void Destroy(SDL_Texture* texture);
     void Work();
     void Hand(std::vector<Wait> wanted);
     void Collect();
@@ -153,7 +190,7 @@ private:
     std::set<std::string> _tooLarge; // files asked for at a size beyond MaxDrawnSide, told once
     int _backgroundLoads = 0;
     int64_t _takenBytes = 0;
-    std::unordered_set<SDL_Texture*> _opaque;
+    std::deque<Taking> _taking; // oldest first
     std::vector<std::string> _prepare;   // stand-ins asked for ahead, not made yet, in the order asked
     std::set<std::string> _prepareAsked; // every file named to Prepare, so a second naming is nothing
 

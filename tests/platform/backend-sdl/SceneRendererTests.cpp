@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using namespace Platform;
@@ -417,6 +418,87 @@ TEST(SceneRendererStandIns, StretchedPicturesShowTheRightPartsInsideTheirClip) {
         EXPECT_TRUE(Near(image.PixelAt(119, 100), c.right)) << c.what << ", at the image's right edge";
         EXPECT_TRUE(Near(image.PixelAt(60, 5), blue)) << c.what << ", above the rect";
         EXPECT_TRUE(Near(image.PixelAt(60, 115), blue)) << c.what << ", below the rect";
+    }
+}
+
+// A picture made in bands draws as the same picture made whole, however it is drawn: no row lost or
+// doubled where bands meet, none out of place when it is stretched, tinted, turned or flipped.
+TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
+    Testing::TempDir dir{"quillmere-bands"};
+    // Rows that all differ (a gradient down each half) and halves that differ: a band out of place or
+    // upside down, or a row between bands left out, shows.
+    const auto gradients = [](const char* leftOpacity) {
+        return std::string(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><defs>)svg"
+                           R"svg(<linearGradient id="a" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="100"><stop offset="0" stop-color="#f00"/>)svg"
+                           R"svg(<stop offset="1" stop-color="#00f"/></linearGradient>)svg"
+                           R"svg(<linearGradient id="b" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="100"><stop offset="0" stop-color="#0f0"/>)svg"
+                           R"svg(<stop offset="1" stop-color="#ff0"/></linearGradient></defs>)svg"
+                           R"svg(<rect width="50" height="100" fill="url(#a)" fill-opacity=")svg") +
+               leftOpacity + R"svg("/><rect x="50" width="50" height="100" fill="url(#b)"/></svg>)svg";
+    };
+    Sprite opaque;
+    opaque.path = dir.Write("opaque.svg", gradients("1"));
+    Sprite seeThrough; // blended: its left half lets the background through
+    seeThrough.path = dir.Write("see-through.svg", gradients("0.6"));
+    struct Case {
+        const Sprite* sprite;
+        PixelRect made, drawn; // the size made first, then the rect drawn from it
+        float degrees;
+        bool flipX, flipY;
+        Color tint;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, false, Color::White(), "at its own size"},
+        {&opaque, {10, 10, 100, 100}, {-30, -20, 170, 150}, 0, false, false, Color::White(), "stretched, opaque"},
+        {&opaque, {10, 10, 100, 100}, {15, 12, 90, 96}, 0, false, false, Color::White(), "shrunk"},
+        {&seeThrough, {10, 10, 100, 100}, {-30, -20, 170, 150}, 0, false, false, Color::White(), "stretched, blended"},
+        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, false, {1, 0.5f, 1, 0.8f}, "tinted"},
+        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 30, false, false, Color::White(), "turned"},
+        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, true, Color::White(), "upside down"},
+        {&seeThrough, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, true, true, Color::White(), "flipped both ways"},
+        {&opaque, {-20, -20, 160, 160}, {-20, -20, 160, 160}, 90, false, true, Color::White(),
+         "turned and flipped, larger than the target"},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](int64_t bandBytes) {
+            SceneRenderer::Options options;
+            options.textures.immediate = false;
+            options.textures.firstPixels = 200 * 200; // made at once, at the size drawn first
+            options.textures.bandBytes = bandBytes;
+            auto image = std::make_unique<SceneRenderer>(120, 120, options);
+            for (const PixelRect& rect : {c.made, c.drawn}) {
+                DrawList list;
+                list.Clear(120, 120, {0, 0, 0, 1});
+                DrawCommand picture;
+                picture.kind = DrawKind::Sprite;
+                picture.sprite = c.sprite;
+                picture.rect = rect;
+                picture.degrees = c.degrees;
+                picture.flipX = c.flipX;
+                picture.flipY = c.flipY;
+                picture.tint = c.tint;
+                picture.clip = list.Target();
+                list.commands.push_back(picture);
+                image->Rasterise(list, nullptr);
+            }
+            return image;
+        };
+        const auto whole = draw(0);
+        const auto banded = draw(int64_t{160} * 7 * 4); // seven rows of the largest a band
+        ASSERT_GE(banded->Textures().BandCount(), 8) << c.what;
+        ASSERT_EQ(whole->Textures().BandCount(), 1) << c.what;
+        int off = 0;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                // Stretched, a row may come from the next texel over: a step of the gradient.
+                if (!Near(banded->PixelAt(x, y), whole->PixelAt(x, y), 8) && ++off <= 3) {
+                    ADD_FAILURE() << c.what << " at " << x << ", " << y << ": "
+                                  << Near(banded->PixelAt(x, y), whole->PixelAt(x, y), 8).message();
+                }
+            }
+        }
+        EXPECT_EQ(off, 0) << c.what;
     }
 }
 

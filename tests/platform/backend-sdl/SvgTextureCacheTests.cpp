@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -29,11 +30,8 @@ protected:
         SDL_FreeSurface(_surface);
     }
 
-    static std::pair<int, int> SizeOf(SDL_Texture* t) {
-        int w = 0;
-        int h = 0;
-        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-        return {w, h};
+    static std::pair<int, int> SizeOf(const SvgTextureCache::Image* image) {
+        return image == nullptr ? std::pair{0, 0} : std::pair{image->width, image->height};
     }
 
     Testing::TempDir dir{"quillmere-texture-cache"};
@@ -116,14 +114,14 @@ TEST_F(SvgTextureCacheTest, InTheBackgroundAHeldSizeStandsInUntilTheWantedOneIsR
     EXPECT_EQ(error, "");
 
     // The first of a picture is made at once but small, then at its size in the background.
-    SDL_Texture* first = cache.Get(square, 80, 80);
+    const SvgTextureCache::Image* first = cache.Get(square, 80, 80);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(SizeOf(first), (std::pair{40, 40}));
     EXPECT_EQ(cache.Waiting(), 1);
     cache.EndFrame();
     cache.WaitForBackground();
     cache.EndFrame();
-    SDL_Texture* exact = cache.Get(square, 80, 80);
+    const SvgTextureCache::Image* exact = cache.Get(square, 80, 80);
     EXPECT_EQ(SizeOf(exact), (std::pair{80, 80}));
     EXPECT_EQ(cache.Waiting(), 0);
     EXPECT_EQ(cache.Loads(), 2) << "the missing file's try and the first small one";
@@ -181,7 +179,7 @@ TEST_F(SvgTextureCacheTest, APreparedPictureIsDrawnFirstFromAStandInTheWorkerMad
     // Its own shape, at most 40 x 40 pixels; made without the drawing thread, which draws it scaled
     // and wants the size from the worker.
     const int loads = cache.Loads();
-    SDL_Texture* first = cache.Get(wide, 200, 100);
+    const SvgTextureCache::Image* first = cache.Get(wide, 200, 100);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(SizeOf(first), (std::pair{40, 20}));
     EXPECT_EQ(cache.Loads(), loads);
@@ -235,6 +233,82 @@ TEST_F(SvgTextureCacheTest, InTheBackgroundStandInsOutliveTheCap) {
     EXPECT_EQ(SizeOf(cache.Get(square, 100, 100)), (std::pair{20, 20})) << "its size was released";
     EXPECT_EQ(cache.Loads(), loads) << "nothing rasterised in the frame";
     EXPECT_EQ(cache.Waiting(), 1);
+}
+
+TEST_F(SvgTextureCacheTest, ALargeFinishedPictureIsTakenInBandsAFewAFrame) {
+    // 100 x 100 is 40,000 bytes: bands of 10 rows, three a frame.
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    options.firstPixels = 20 * 20;
+    options.bandBytes = 100 * 10 * 4;
+    options.uploadBytesPerFrame = 3 * options.bandBytes;
+    SvgTextureCache cache(*_renderer, options);
+    ASSERT_EQ(SizeOf(cache.Get(square, 100, 100)), (std::pair{20, 20}));
+    EXPECT_EQ(cache.Get(square, 100, 100)->bands.size(), 1u) << "a stand-in within a band";
+    cache.EndFrame();
+    cache.WaitForBackground();
+    int64_t taken = cache.TakenBytes();
+    for (int frame = 0; frame < 3; ++frame) {
+        cache.EndFrame();
+        EXPECT_EQ(cache.TakenBytes() - taken, options.uploadBytesPerFrame) << "frame " << frame;
+        taken = cache.TakenBytes();
+        EXPECT_EQ(SizeOf(cache.Get(square, 100, 100)), (std::pair{20, 20}))
+            << "frame " << frame << ": the stand-in until every band is made";
+    }
+    cache.EndFrame();
+    const SvgTextureCache::Image* made = cache.Get(square, 100, 100);
+    ASSERT_EQ(SizeOf(made), (std::pair{100, 100}));
+    ASSERT_EQ(made->bands.size(), 10u);
+    int y = 0;
+    for (const SvgTextureCache::Band& band : made->bands) {
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(band.texture, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(band.y, y);
+        EXPECT_EQ((std::pair{w, h}), (std::pair{100, band.height}));
+        y += band.height;
+    }
+    EXPECT_EQ(y, 100) << "every row once";
+    EXPECT_EQ(cache.Bytes(), 100 * 100 * 4 + 20 * 20 * 4);
+
+    // Bands thinner than a row are a row each; rasterising when asked, a picture is one texture.
+    options.bandBytes = 10;
+    options.firstPixels = 100 * 100;
+    SvgTextureCache rows(*_renderer, options);
+    EXPECT_EQ(rows.Get(square, 30, 30)->bands.size(), 30u);
+    SvgTextureCache now(*_renderer, SvgTextureCache::Options{.bandBytes = 10});
+    EXPECT_EQ(now.Get(square, 30, 30)->bands.size(), 1u);
+
+    // Given up half taken in: what was made goes with it (asan sees to the rest).
+    options.firstPixels = 20 * 20;
+    options.bandBytes = 100 * 10 * 4;
+    auto half = std::make_unique<SvgTextureCache>(*_renderer, options);
+    half->Get(square, 100, 100);
+    half->EndFrame();
+    half->WaitForBackground();
+    half->EndFrame();
+    EXPECT_GT(half->TakenBytes(), 0);
+    half.reset();
+}
+
+TEST_F(SvgTextureCacheTest, AFinishedSizeTheFrameDrewAnotherSizeOfIsNotTakenIn) {
+    SvgTextureCache::Options options;
+    options.immediate = false;
+    options.firstPixels = 20 * 20;
+    SvgTextureCache cache(*_renderer, options);
+    cache.Get(square, 50, 50);
+    cache.EndFrame();
+    cache.WaitForBackground();
+    // A blend moved on: this frame draws it at 60, so the finished 50 is dropped, not uploaded.
+    cache.Get(square, 60, 60);
+    cache.EndFrame();
+    EXPECT_EQ(cache.TakenBytes(), 0);
+    cache.WaitForBackground();
+    // A frame that does not draw the picture at all leaves what was finished for it in place.
+    cache.EndFrame();
+    EXPECT_EQ(cache.TakenBytes(), 60 * 60 * 4);
+    EXPECT_EQ(SizeOf(cache.Get(square, 60, 60)), (std::pair{60, 60}));
+    EXPECT_EQ(SizeOf(cache.Get(square, 50, 50)), (std::pair{60, 60})) << "the nearest held";
 }
 
 } // namespace

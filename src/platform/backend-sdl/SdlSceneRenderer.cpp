@@ -270,7 +270,8 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const auto& bands = p.image->bands;
     // A picture in bands is turned whole from the scratch where it fits: bands turned one by one
-    // about the picture's centre can leave a hairline between them.
+    // about the picture's centre may leave a pixel out where two meet (none of the game's large
+    // pictures is drawn turned).
     if (_software && ((p.stretched && upright) || tinted || (!upright && bands.size() > 1)) &&
         DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
         return;

@@ -447,6 +447,7 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
         bool flipX, flipY;
         Color tint;
         const char* what;
+        int allowedOff = 0; // pixels that may differ
     };
     const Case cases[] = {
         {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, false, Color::White(), "at its own size"},
@@ -459,6 +460,11 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
         {&seeThrough, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, true, true, Color::White(), "flipped both ways"},
         {&opaque, {-20, -20, 160, 160}, {-20, -20, 160, 160}, 90, false, true, Color::White(),
          "turned and flipped, larger than the target"},
+        // Turned band by band, a pixel where two bands meet may be left out.
+        {&opaque, {-20, -20, 160, 160}, {-20, -20, 160, 160}, 30, false, false, Color::White(),
+         "turned a little, larger than the target", 10},
+        {&seeThrough, {-20, -20, 160, 160}, {-25, -22, 170, 165}, 17, true, false, Color::White(),
+         "turned and flipped, stretched, larger than the target", 10},
     };
     for (const Case& c : cases) {
         const auto draw = [&](int64_t bandBytes) {
@@ -492,13 +498,14 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
         for (int y = 0; y < 120; ++y) {
             for (int x = 0; x < 120; ++x) {
                 // Stretched, a row may come from the next texel over: a step of the gradient.
-                if (!Near(banded->PixelAt(x, y), whole->PixelAt(x, y), 8) && ++off <= 3) {
+                if (!Near(banded->PixelAt(x, y), whole->PixelAt(x, y), 8) && ++off > c.allowedOff &&
+                    off <= c.allowedOff + 3) {
                     ADD_FAILURE() << c.what << " at " << x << ", " << y << ": "
                                   << Near(banded->PixelAt(x, y), whole->PixelAt(x, y), 8).message();
                 }
             }
         }
-        EXPECT_EQ(off, 0) << c.what;
+        EXPECT_LE(off, c.allowedOff) << c.what;
     }
 }
 

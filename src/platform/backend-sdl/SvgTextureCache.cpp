@@ -189,19 +189,9 @@ bool SvgTextureCache::Holds(const std::string& name) const {
     return it != _entries.end() && std::get<0>(it->first) == name;
 }
 
-bool SvgTextureCache::Superseded(const Key& key) const {
-    if (std::any_of(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; })) {
-        return false;
-    }
-    // Drawn this frame, at other sizes only (what is drawn from a stand-in is marked used too).
-    const std::string& name = std::get<0>(key);
-    for (auto it = _entries.lower_bound(Key{name, 0, 0}); it != _entries.end() && std::get<0>(it->first) == name;
-         ++it) {
-        if (it->second.lastUsed == _frame) {
-            return true;
-        }
-    }
-    return false;
+bool SvgTextureCache::Superseded(const Key& key, const std::set<std::string>& drawn) const {
+    return drawn.count(std::get<0>(key)) != 0 &&
+           std::none_of(_waiting.begin(), _waiting.end(), [&](const Wait& w) { return w.key == key; });
 }
 
 void SvgTextureCache::Prepare(const std::filesystem::path& file) {
@@ -362,6 +352,16 @@ void SvgTextureCache::Collect() {
     // wait for the next frame.
     std::vector<SDL_Surface*> made;
     std::vector<Key> finished;
+    // The pictures the frame drew (what is drawn from another size is marked used too), before what
+    // is taken in below is marked so.
+    std::set<std::string> drawn;
+    if (!_taking.empty()) {
+        for (const auto& [key, entry] : _entries) {
+            if (entry.lastUsed == _frame) {
+                drawn.insert(std::get<0>(key));
+            }
+        }
+    }
     int64_t bytes = 0;
     while (!_taking.empty()) {
         Taking& t = _taking.front();
@@ -370,7 +370,7 @@ void SvgTextureCache::Collect() {
         // first draw, which reports it. A stand-in comes too late for a picture drawn meanwhile.
         // A size the frame no longer drew (a blend has moved on) is not worth its frame's upload.
         const bool wanted = t.surface != nullptr &&
-                            !(t.job.standIn ? Holds(name) : _entries.count(t.key) != 0 || Superseded(t.key));
+                            !(t.job.standIn ? Holds(name) : _entries.count(t.key) != 0 || Superseded(t.key, drawn));
         if (wanted) {
             const int to = std::min(t.surface->h, t.next + BandRows(t.surface->w, t.surface->h));
             const int64_t band = int64_t{t.surface->w} * (to - t.next) * 4;

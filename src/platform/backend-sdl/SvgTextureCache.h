@@ -164,8 +164,8 @@ private:
     bool AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file, std::string& error);
     int BandRows(int width, int height) const;
     static void Destroy(Image& image);
-    // Whether the frame drew the picture but not at this size, nor wants it.
-    bool Superseded(const Key& key) const;
+    // Whether the frame drew the picture (its name among `drawn`) but not at this size, nor wants it.
+    bool Superseded(const Key& key, const std::set<std::string>& drawn) const;
     // Whether some size of the picture is held.
     bool Holds(const std::string& name) const;
     void Work();

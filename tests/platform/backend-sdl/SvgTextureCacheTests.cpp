@@ -309,6 +309,16 @@ TEST_F(SvgTextureCacheTest, AFinishedSizeTheFrameDrewAnotherSizeOfIsNotTakenIn) 
     EXPECT_EQ(cache.TakenBytes(), 60 * 60 * 4);
     EXPECT_EQ(SizeOf(cache.Get(square, 60, 60)), (std::pair{60, 60}));
     EXPECT_EQ(SizeOf(cache.Get(square, 50, 50)), (std::pair{60, 60})) << "the nearest held";
+
+    // Sizes finished for one frame (the 50 asked for just above among them), taken in one frame: the
+    // first held is not a draw of the others.
+    cache.Get(square, 40, 40);
+    cache.Get(square, 45, 45);
+    cache.EndFrame();
+    cache.WaitForBackground();
+    const int64_t before = cache.TakenBytes();
+    cache.EndFrame();
+    EXPECT_EQ(cache.TakenBytes() - before, (40 * 40 + 45 * 45 + 50 * 50) * 4);
 }
 
 } // namespace

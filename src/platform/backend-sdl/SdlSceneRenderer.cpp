@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Platform::Sdl {
@@ -260,8 +261,38 @@ bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
     // An opaque picture, unfaded and upright, covers what is under it: copied, not blended (the
     // software renderer's blend is most of a full-screen backdrop's cost). Turned, its corners must
     // stay clear, so it blends.
-    out.blended = !(!out.turned && ToSdl(c.tint).a == 255 && out.image->opaque);
+    out.blended = !(!out.turned && ToSdl(c.tint).a == 255 && ShowsOnlyOpaque(out, c.clip));
     return true;
+}
+
+bool SceneRenderer::ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) const {
+    const SvgTextureCache::Image& image = *p.image;
+    if (image.Opaque()) {
+        return true;
+    }
+    const SvgTextureCache::Box& box = image.opaque;
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) {
+        return false;
+    }
+    // A backdrop fitted into a size of another shape has a partly covered edge column, most often
+    // off the target: what shows may still be all opaque. The whole pixels it touches, against the
+    // opaque texels' place a pixel inside each edge trimmed (nearest sampling may reach a texel over).
+    const float x0 = std::max({p.at.x, clip.x, 0.0f});
+    const float y0 = std::max({p.at.y, clip.y, 0.0f});
+    const float x1 = std::min({p.at.Right(), clip.Right(), static_cast<float>(_targetWidth)});
+    const float y1 = std::min({p.at.Bottom(), clip.Bottom(), static_cast<float>(_targetHeight)});
+    if (!(x0 < x1 && y0 < y1)) {
+        return true; // nothing shows
+    }
+    const float sx = p.at.w / static_cast<float>(image.width);
+    const float sy = p.at.h / static_cast<float>(image.height);
+    const auto inside = [](float from, float to, float at, float scale, int b0, int b1, int size) {
+        const float lo = b0 > 0 ? at + static_cast<float>(b0) * scale + 1 : -std::numeric_limits<float>::infinity();
+        const float hi = b1 < size ? at + static_cast<float>(b1) * scale - 1 : std::numeric_limits<float>::infinity();
+        return std::floor(from) >= lo && std::ceil(to) <= hi;
+    };
+    return inside(x0, x1, p.at.x, sx, box.x0, box.x1, image.width) &&
+           inside(y0, y1, p.at.y, sy, box.y0, box.y1, image.height);
 }
 
 void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {

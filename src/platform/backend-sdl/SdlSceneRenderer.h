@@ -104,6 +104,8 @@ private:
     // False when there is nothing to draw (`scene` hears why when the file is at fault).
     bool Resolve(const DrawCommand& c, Scene* scene, Picture& out);
     void DrawPicture(const DrawCommand& c, const Picture& p);
+    // Whether every pixel the picture puts on the target inside `clip` is one of its opaque texels.
+    bool ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) const;
     bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
     // The texels `source` of the picture copied onto `to` (whole pixels), band by band, with the
     // picture's textures set to copy plainly.

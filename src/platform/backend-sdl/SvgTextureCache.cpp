@@ -16,21 +16,47 @@ int TextureSide(float pixels) {
     return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
 }
 
-// Whether every pixel's alpha is full; only RGBA32 surfaces (what SDL_image rasterises to) are looked at.
-bool AllOpaque(const SDL_Surface* s) {
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || s->format->BytesPerPixel != 4) {
-        return false;
+// The texels whose alpha is full: the whole picture, or all of it but an edge row or column each side
+// (a drawing fitted into a size of another shape leaves a partly covered one); else none. Only RGBA32
+// surfaces (what SDL_image rasterises to) are looked at.
+SvgTextureCache::Box OpaqueBox(const SDL_Surface* s) {
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) {
+        return {};
     }
     // RGBA32 is R, G, B, A in memory on every machine.
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            if (row[4 * x + 3] != 255) {
+    const auto alpha = [s](int x, int y) {
+        return static_cast<const Uint8*>(s->pixels)[static_cast<ptrdiff_t>(y) * s->pitch + 4 * x + 3];
+    };
+    const auto opaqueRow = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            if (alpha(x, y) != 255) {
                 return false;
             }
         }
+        return true;
+    };
+    const auto opaqueColumn = [&](int x) {
+        for (int y = 0; y < s->h; ++y) {
+            if (alpha(x, y) != 255) {
+                return false;
+            }
+        }
+        return true;
+    };
+    SvgTextureCache::Box box{0, 0, s->w, s->h};
+    box.x0 = opaqueColumn(0) ? 0 : 1;
+    box.x1 = s->w > 1 && !opaqueColumn(s->w - 1) ? s->w - 1 : s->w;
+    if (box.x0 >= box.x1) {
+        return {};
     }
-    return true;
+    box.y0 = opaqueRow(0, box.x0, box.x1) ? 0 : 1;
+    box.y1 = s->h > 1 && !opaqueRow(s->h - 1, box.x0, box.x1) ? s->h - 1 : s->h;
+    for (int y = box.y0; y < box.y1; ++y) {
+        if (!opaqueRow(y, box.x0, box.x1)) {
+            return {};
+        }
+    }
+    return box.y0 < box.y1 ? box : SvgTextureCache::Box{};
 }
 
 // How far apart two sizes are, as a ratio >= 1 of the side that differs most.
@@ -176,6 +202,11 @@ SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, Image image, boo
     return &_entries.insert_or_assign(key, Entry{std::move(image), _frame, bytes, standIn}).first->second;
 }
 
+const SvgTextureCache::Image* SvgTextureCache::Held(const std::filesystem::path& file, int width, int height) const {
+    const auto it = _entries.find(Key{file.string(), width, height});
+    return it != _entries.end() ? &it->second.image : nullptr;
+}
+
 int SvgTextureCache::BandCount() const {
     size_t n = 0;
     for (const auto& [key, entry] : _entries) {
@@ -223,7 +254,7 @@ SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error
         error = "cannot decode " + file + ": " + SDL_GetError();
         return nullptr;
     }
-    Image image{surface->w, surface->h, AllOpaque(surface), {}};
+    Image image{surface->w, surface->h, OpaqueBox(surface), {}};
     const bool made = AddBands(image, surface, 0, surface->h, file, error);
     SDL_FreeSurface(surface);
     return made ? Insert(key, std::move(image), false) : nullptr;
@@ -313,7 +344,7 @@ void SvgTextureCache::Work() {
         lock.unlock();
         // Only the file and SDL_image's own rasteriser: nothing of the renderer is touched here.
         SDL_Surface* surface = Rasterise(std::get<0>(job.key), std::get<1>(job.key), std::get<2>(job.key));
-        const bool opaque = surface != nullptr && AllOpaque(surface);
+        const Box opaque = surface != nullptr ? OpaqueBox(surface) : Box{};
         lock.lock();
         _done.push_back({job, surface, opaque});
         _working = false;

@@ -66,12 +66,23 @@ public:
         int y = 0;
         int height = 0;
     };
+    // Texels [x0, x1) x [y0, y1); empty when x0 >= x1.
+    struct Box {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool operator==(const Box&) const = default;
+    };
     struct Image {
         int width = 0;
         int height = 0;
-        // Every pixel of it fully covers what is under it: drawn untinted and unfaded it needs no blending.
-        bool opaque = false;
+        // Where every pixel fully covers what is under it (drawn untinted and unfaded, it needs no
+        // blending there): the whole picture, all of it but a partly covered edge texel row or column
+        // (a drawing fitted into a size of another shape), or nothing.
+        Box opaque;
         std::vector<Band> bands;
+        bool Opaque() const { return opaque == Box{0, 0, width, height}; }
     };
 
     SvgTextureCache(SDL_Renderer& renderer, Options options);
@@ -91,6 +102,9 @@ public:
     // MaxDrawnSide (or not a number); `error` then says why, once per file: a file that failed is not
     // tried again at any size. Valid until the next EndFrame.
     const Image* Get(const std::filesystem::path& file, float width, float height, std::string* error = nullptr);
+    // The size of `file` held at `width` x `height` texels (0 x 0 for a bitmap), for looking at: nothing
+    // is marked used or wanted. Null when not held.
+    const Image* Held(const std::filesystem::path& file, int width, int height) const;
     // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
     // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,
     // or when immediate. A file that cannot be decoded is left for its first Get to report.
@@ -143,7 +157,7 @@ private:
     struct Done {
         Job job;
         SDL_Surface* surface; // null when it could not be decoded
-        bool opaque;
+        Box opaque;
     };
     // A finished picture being made into textures, band by band, over frames.
     struct Taking {

@@ -509,6 +509,52 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
     }
 }
 
+// A backdrop fitted into a size of another shape has a partly covered last column: off the target it
+// is copied like an opaque one (and nothing is cleared under it), on the target it still blends there.
+TEST(SceneRendererOpaque, APartlyCoveredEdgeBlendsOnlyWhereItShows) {
+    Testing::TempDir dir{"quillmere-opaque-edge"};
+    Sprite tall;
+    // 90 x 160 into 57 x 100: the drawing is 56.25 wide, its last column a quarter covered.
+    tall.path = dir.Write("tall.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="90" height="160">)"
+                                      R"(<rect width="90" height="160" fill="#ff0000"/></svg>)");
+    const Rgba red{255, 0, 0, 255};
+    struct Case {
+        int targetWidth;
+        float x;
+        bool copied;
+        const char* what;
+    };
+    const Case cases[] = {
+        {50, -5, true, "the partly covered column off the target's right"},
+        {60, 0, false, "the partly covered column on the target"},
+    };
+    for (const Case& c : cases) {
+        SceneRenderer image{c.targetWidth, 100};
+        DrawList list;
+        list.Clear(c.targetWidth, 100, {0, 0, 1, 1});
+        DrawCommand picture;
+        picture.kind = DrawKind::Sprite;
+        picture.sprite = &tall;
+        picture.rect = {c.x, 0, 56.25f, 100};
+        picture.clip = list.Target();
+        list.commands.push_back(picture);
+        image.Rasterise(list, nullptr);
+        const auto* held = image.Textures().Held(tall.path, 57, 100);
+        ASSERT_NE(held, nullptr) << c.what;
+        EXPECT_EQ(held->opaque, (Platform::Sdl::SvgTextureCache::Box{0, 0, 56, 100})) << c.what;
+        SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+        SDL_GetTextureBlendMode(held->bands.front().texture, &mode);
+        EXPECT_EQ(mode, c.copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) << c.what;
+        EXPECT_TRUE(Near(image.PixelAt(20, 50), red)) << c.what;
+        if (!c.copied) {
+            // A quarter red over the blue background, not the edge texel's colour copied as it is.
+            const Rgba edge = image.PixelAt(56, 50);
+            EXPECT_GT(edge.b, 100) << c.what;
+            EXPECT_LT(edge.r, 160) << c.what;
+        }
+    }
+}
+
 // Software fills are blended in tiles: every pixel of the rect once, none outside it or its clip.
 TEST(SceneRendererList, ATranslucentFillLargerThanATileBlendsEachPixelOnce) {
     SceneRenderer image{600, 300};

@@ -59,6 +59,18 @@ SvgTextureCache::Box OpaqueBox(const SDL_Surface* s) {
     return box.y0 < box.y1 ? box : SvgTextureCache::Box{};
 }
 
+// The SVG `file` fitted inside width x height, keeping its aspect (drawing stretches the rest); null
+// when it cannot be read or decoded. Only the file and SDL_image: the worker may call it.
+SDL_Surface* Rasterise(const std::string& file, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (rw == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return surface;
+}
+
 // How far apart two sizes are, as a ratio >= 1 of the side that differs most.
 float Stretch(int w0, int h0, int w1, int h1) {
     const auto ratio = [](int a, int b) {
@@ -239,17 +251,7 @@ void SvgTextureCache::Prepare(const std::filesystem::path& file) {
 SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error) {
     ++_loads;
     const auto& [file, width, height] = key;
-    SDL_Surface* surface = nullptr;
-    if (width > 0) {
-        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-        if (rw != nullptr) {
-            // Fits the drawing inside width x height, keeping its aspect; drawing stretches the rest.
-            surface = IMG_LoadSizedSVG_RW(rw, width, height);
-            SDL_RWclose(rw);
-        }
-    } else {
-        surface = IMG_Load(file.c_str());
-    }
+    SDL_Surface* surface = width > 0 ? Rasterise(file, width, height) : IMG_Load(file.c_str());
     if (surface == nullptr) {
         error = "cannot decode " + file + ": " + SDL_GetError();
         return nullptr;
@@ -307,18 +309,6 @@ void SvgTextureCache::Destroy(Image& image) {
     }
     image.bands.clear();
 }
-
-namespace {
-SDL_Surface* Rasterise(const std::string& file, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-    if (rw == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
-    SDL_RWclose(rw);
-    return surface;
-}
-} // namespace
 
 void SvgTextureCache::Work() {
     std::unique_lock lock(_mutex);

@@ -54,8 +54,8 @@ public:
         // least one picture or band a frame, whatever it weighs).
         int64_t uploadBytesPerFrame = int64_t{8} << 20;
         // Not immediate: a finished picture of more bytes than this becomes bands of at most this many
-        // (at least a row each), so no frame takes much more than uploadBytesPerFrame in; 0: one
-        // texture a picture.
+        // (at least a row each), so a frame takes in no more than uploadBytesPerFrame but for a
+        // single band; 0: one texture a picture.
         int64_t bandBytes = 0;
     };
 
@@ -110,8 +110,8 @@ public:
     // or when immediate. A file that cannot be decoded is left for its first Get to report.
     void Prepare(const std::filesystem::path& file);
 
-    // Ends a frame: takes the worker's finished sizes (or bands of them), hands it those still waiting, then releases
-    // what is over the cap.
+    // Ends a frame: takes the worker's finished sizes (or bands of them), hands it those still waiting,
+    // then releases what is over the cap.
     void EndFrame();
     // Blocks until the worker has nothing left to do (its results are taken at the next EndFrame).
     void WaitForBackground();
@@ -217,7 +217,7 @@ private:
     // The worker's pictures, copied into textures, for it to free: freeing a picture of megabytes hands
     // its pages back to the system, which costs the frame that does it up to a millisecond.
     std::vector<SDL_Surface*> _toFree;
-    std::set<Key> _busy; // queued, being rasterised or finished but not yet taken
+    std::set<Key> _busy; // queued, being rasterised, or finished and not yet held
     bool _working = false;
     bool _stop = false;
     // Started with the first job, waited for by the destructor. SDL's own thread: SDL keeps per-thread

@@ -1,5 +1,7 @@
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 
+#include "platform/backend-sdl/TexelDraw.h"
+
 #include "platform/cameras/CameraSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -65,9 +67,6 @@ void Tint(std::vector<uint8_t>& pixels, Rgba tint) {
     }
 }
 
-// A software fill tile's side: a full-screen fill is a dozen plain blits of it.
-constexpr int FillTileSide = 256;
-
 } // namespace
 
 SceneRenderer::SceneRenderer(int width, int height, Options options) : _width(width), _height(height) {
@@ -109,7 +108,9 @@ void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
     _software = _driver == "software";
-    _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
+    SvgTextureCache::Options textures = options.textures;
+    textures.keepPixelsBytes = _software ? options.ownTurnBytes : 0;
+    _textures = std::make_unique<SvgTextureCache>(*_renderer, textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
 }
 
@@ -119,9 +120,6 @@ SceneRenderer::~SceneRenderer() {
     _captions.reset();
     if (_scratch != nullptr) {
         SDL_DestroyTexture(_scratch);
-    }
-    if (_fillTile != nullptr) {
-        SDL_DestroyTexture(_fillTile);
     }
     if (_ownsRenderer) {
         SDL_DestroyRenderer(_renderer);
@@ -300,6 +298,9 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const bool upright = !p.turned && p.flip == 0;
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const auto& bands = p.image->bands;
+    if (_software && !upright && p.image->pixels != nullptr && DrawFromTexels(c, p, {tint.r, tint.g, tint.b, tint.a})) {
+        return;
+    }
     // A picture in bands is turned whole from the scratch where it fits: bands turned one by one
     // about the picture's centre may leave a pixel out where two meet (none of the game's large
     // pictures is drawn turned).
@@ -332,6 +333,70 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
                               bands.size() > 1 ? &centre : nullptr, static_cast<SDL_RendererFlip>(p.flip));
         }
     }
+}
+
+SDL_Surface* SceneRenderer::DrawnSurface() const {
+    if (_surface != nullptr) {
+        return SDL_GetRenderTarget(_renderer) == nullptr ? _surface : nullptr;
+    }
+    if (!_software || SDL_GetRenderTarget(_renderer) != nullptr) {
+        return nullptr;
+    }
+    // SDL's software renderer on a window draws into the window's surface.
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+}
+
+bool SceneRenderer::TargetOf(SDL_Surface* to, TexelTarget& target) const {
+    if (to == nullptr || to->format->BytesPerPixel != 4 || SDL_MUSTLOCK(to)) {
+        return false;
+    }
+    // Where each channel's byte is in a pixel.
+    const auto byteOf = [](Uint32 mask, Uint8 shift) {
+        if (mask == 0 || shift % 8 != 0 || (mask >> shift) != 0xff) {
+            return -1;
+        }
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
+    };
+    const SDL_PixelFormat& f = *to->format;
+    target.r = byteOf(f.Rmask, f.Rshift);
+    target.g = byteOf(f.Gmask, f.Gshift);
+    target.b = byteOf(f.Bmask, f.Bshift);
+    if (!KnowsLayout(target) || (f.Amask != 0 && byteOf(f.Amask, f.Ashift) != 3)) {
+        return false;
+    }
+    target.pixels = static_cast<uint8_t*>(to->pixels);
+    target.width = std::min(to->w, _targetWidth);
+    target.height = std::min(to->h, _targetHeight);
+    target.pitch = to->pitch;
+    target.clipX0 = 0;
+    target.clipY0 = 0;
+    target.clipX1 = target.width;
+    target.clipY1 = target.height;
+    return true;
+}
+
+bool SceneRenderer::DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint) {
+    const SDL_Surface* from = p.image->pixels.get();
+    TexelTarget target;
+    if (from->w != p.width || from->h != p.height || !TargetOf(DrawnSurface(), target)) {
+        return false;
+    }
+    const SDL_Rect clip = Pixels(c.clip);
+    target.clipX0 = clip.x;
+    target.clipY0 = clip.y;
+    target.clipX1 = clip.x + clip.w;
+    target.clipY1 = clip.y + clip.h;
+    const TexelTint by{tint.r, tint.g, tint.b, tint.a};
+    // A picture drawn again with the same tint (most are) is drawn from texels made ready once.
+    const TexelSource source{static_cast<const uint8_t*>(from->pixels), from->w, from->h, from->pitch,
+                             p.blended ? _textures->Ready(*p.image, by, target) : nullptr};
+    const TexelPlacement at{p.at.x, p.at.y, p.at.w, p.at.h, c.degrees, (p.flip & SDL_FLIP_HORIZONTAL) != 0,
+                            (p.flip & SDL_FLIP_VERTICAL) != 0};
+    // What was drawn before must be in the pixels first.
+    SDL_RenderFlush(_renderer);
+    DrawTexels(source, target, at, by, p.blended);
+    return true;
 }
 
 void SceneRenderer::CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to) {
@@ -449,61 +514,26 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
 
 void SceneRenderer::FillRect(const DrawCommand& c) {
     const SDL_Color tint = ToSdl(c.tint);
-    if (!_software || tint.a == 255) {
-        // Opaque, a fill is a plain write.
-        SDL_SetRenderDrawBlendMode(_renderer, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
-        const SDL_FRect r = ToSdl(c.rect);
-        SDL_RenderFillRectF(_renderer, &r);
+    TexelTarget target;
+    if (_software && tint.a != 255 && TargetOf(DrawnSurface(), target)) {
+        // SDL's software blend-fill is a generic per-pixel loop; ours does the same pixels (those SDL's
+        // own fill would cover, trimmed by the clip) several bytes at once.
+        const int x = static_cast<int>(c.rect.x);
+        const int y = static_cast<int>(c.rect.y);
+        const SDL_Rect clip = Pixels(c.clip);
+        target.clipX0 = std::max(x, clip.x);
+        target.clipY0 = std::max(y, clip.y);
+        target.clipX1 = std::min(x + std::max(1, static_cast<int>(c.rect.w)), clip.x + clip.w);
+        target.clipY1 = std::min(y + std::max(1, static_cast<int>(c.rect.h)), clip.y + clip.h);
+        SDL_RenderFlush(_renderer);
+        FillTexels(target, {tint.r, tint.g, tint.b, tint.a});
         return;
     }
-    // SDL's software blend-fill of this image's pixel layout is a generic per-pixel loop; plain blits of
-    // a tile of the colour blend the same pixels several times faster. The pixels are those SDL's own
-    // fill would cover.
-    const SDL_Rect area{static_cast<int>(c.rect.x), static_cast<int>(c.rect.y), std::max(1, static_cast<int>(c.rect.w)),
-                        std::max(1, static_cast<int>(c.rect.h))};
-    // The tiles cover what is on the target; the clip trims them.
-    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
-    SDL_Rect shown{};
-    if (SDL_IntersectRect(&area, &target, &shown) != SDL_TRUE) {
-        return;
-    }
-    if (_fillTile == nullptr) {
-        _fillTile = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, FillTileSide,
-                                      FillTileSide);
-        _fillColour = {};
-        if (_fillTile == nullptr) {
-            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
-            SDL_RenderFillRect(_renderer, &area);
-            return;
-        }
-        SDL_SetTextureBlendMode(_fillTile, SDL_BLENDMODE_BLEND);
-    }
-    if (!(tint.r == _fillColour.r && tint.g == _fillColour.g && tint.b == _fillColour.b && tint.a == _fillColour.a)) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(_fillTile, nullptr, &pixels, &pitch) == 0) {
-            // RGBA32 is R, G, B, A in memory on every machine.
-            const Uint8 rgba[4] = {tint.r, tint.g, tint.b, tint.a};
-            for (int y = 0; y < FillTileSide; ++y) {
-                auto* row = static_cast<Uint8*>(pixels) + static_cast<ptrdiff_t>(y) * pitch;
-                for (int x = 0; x < FillTileSide; ++x) {
-                    SDL_memcpy(row + 4 * x, rgba, 4);
-                }
-            }
-            SDL_UnlockTexture(_fillTile);
-            _fillColour = {tint.r, tint.g, tint.b, tint.a};
-        }
-    }
-    for (int y = shown.y; y < shown.y + shown.h; y += FillTileSide) {
-        for (int x = shown.x; x < shown.x + shown.w; x += FillTileSide) {
-            const SDL_Rect part{0, 0, std::min(FillTileSide, shown.x + shown.w - x),
-                                std::min(FillTileSide, shown.y + shown.h - y)};
-            const SDL_Rect to{x, y, part.w, part.h};
-            SDL_RenderCopy(_renderer, _fillTile, &part, &to);
-        }
-    }
+    // Opaque, a fill is a plain write.
+    SDL_SetRenderDrawBlendMode(_renderer, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
+    const SDL_FRect r = ToSdl(c.rect);
+    SDL_RenderFillRectF(_renderer, &r);
 }
 
 void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene) {

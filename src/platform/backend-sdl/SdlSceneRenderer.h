@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/backend-sdl/SvgTextureCache.h"
+#include "platform/backend-sdl/TexelDraw.h"
 #include "platform/backend-sdl/TextRasterizer.h"
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
@@ -39,6 +40,10 @@ class SceneRenderer {
 public:
     struct Options {
         SvgTextureCache::Options textures;
+        // Drawing on SDL's software renderer: a picture of at most this many bytes keeps its texels,
+        // and drawn turned or flipped it is put on the image by our own single pass (TexelDraw.h)
+        // instead of SDL's; 0: SDL's way for every picture.
+        int64_t ownTurnBytes = int64_t{1} << 20;
     };
     // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
     // kept up to a few screenfuls of `width` x `height`.
@@ -107,6 +112,15 @@ private:
     // Whether every pixel the picture puts on the target inside `clip` is one of its opaque texels.
     bool ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) const;
     bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
+    // Software drawing: a picture whose texels are kept, drawn onto the target's pixels by our own
+    // pass; false when the target's pixels cannot be had (SDL's way then).
+    bool DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint);
+    // The pixels being drawn on, when drawing in software onto the image or the window: null while a
+    // texture is the target or on another renderer.
+    SDL_Surface* DrawnSurface() const;
+    // `to` as a target for our own passes, the whole target its clip; false when null or of a layout
+    // they do not know.
+    bool TargetOf(SDL_Surface* to, TexelTarget& target) const;
     // The texels `source` of the picture copied onto `to` (whole pixels), band by band, with the
     // picture's textures set to copy plainly.
     void CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to);
@@ -141,8 +155,6 @@ private:
     int _targetHeight = 0;
     SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended
     std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
-    SDL_Texture* _fillTile = nullptr; // software: a tile of the last translucent fill's colour
-    Rgba _fillColour;
 };
 
 } // namespace Platform::Sdl

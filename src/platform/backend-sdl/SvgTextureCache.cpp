@@ -205,8 +205,21 @@ SvgTextureCache::Entry* SvgTextureCache::Make(const Key& key, std::string& error
     return Load(key, error);
 }
 
+void SvgTextureCache::FreeSurface::operator()(SDL_Surface* s) const {
+    SDL_FreeSurface(s);
+}
+
+bool SvgTextureCache::Keep(Image& image, SDL_Surface* surface) const {
+    if (int64_t{surface->w} * surface->h * 4 > _options.keepPixelsBytes ||
+        surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        return false;
+    }
+    image.pixels.reset(surface);
+    return true;
+}
+
 SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, Image image, bool standIn) {
-    const int64_t bytes = int64_t{image.width} * image.height * 4;
+    const int64_t bytes = int64_t{image.width} * image.height * 4 * (image.pixels != nullptr ? 2 : 1);
     _bytes += bytes;
     if (standIn) {
         _standInBytes += bytes;
@@ -256,9 +269,14 @@ SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error
         error = "cannot decode " + file + ": " + SDL_GetError();
         return nullptr;
     }
-    Image image{surface->w, surface->h, OpaqueBox(surface), {}};
+    Image image;
+    image.width = surface->w;
+    image.height = surface->h;
+    image.opaque = OpaqueBox(surface);
     const bool made = AddBands(image, surface, 0, surface->h, file, error);
-    SDL_FreeSurface(surface);
+    if (!(made && Keep(image, surface))) {
+        SDL_FreeSurface(surface);
+    }
     return made ? Insert(key, std::move(image), false) : nullptr;
 }
 
@@ -308,6 +326,49 @@ void SvgTextureCache::Destroy(Image& image) {
         SDL_DestroyTexture(b.texture);
     }
     image.bands.clear();
+    image.pixels.reset();
+    image.prepared.clear();
+}
+
+int64_t SvgTextureCache::HeldBytes(const Entry& entry) {
+    int64_t bytes = entry.bytes;
+    for (const Image::Prepared& p : entry.image.prepared) {
+        bytes += static_cast<int64_t>(p.texels.size()) * 4;
+    }
+    return bytes;
+}
+
+const uint32_t* SvgTextureCache::Ready(const Image& image, TexelTint tint, const TexelTarget& target) {
+    if (image.pixels == nullptr) {
+        return nullptr;
+    }
+    const int layout = target.r | target.g << 2 | target.b << 4;
+    auto& made = image.prepared;
+    for (auto it = made.begin(); it != made.end(); ++it) {
+        if (it->tint == tint && it->layout == layout) {
+            std::rotate(made.begin(), it, it + 1);
+            return made.front().texels.data();
+        }
+    }
+    const bool again = image.askedTint == tint && image.askedLayout == layout && image.askedFrame + 1 >= _frame;
+    image.askedTint = tint;
+    image.askedLayout = layout;
+    image.askedFrame = _frame;
+    if (!again) {
+        return nullptr;
+    }
+    // A picture drawn with a handful of tints (a hair's colour, its cut fading) keeps the latest.
+    constexpr size_t Kept = 2;
+    if (made.size() >= Kept) {
+        _bytes -= static_cast<int64_t>(made.back().texels.size()) * 4;
+        made.pop_back();
+    }
+    const SDL_Surface* s = image.pixels.get();
+    Image::Prepared p{tint, layout, {}};
+    PrepareTexels({static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch, nullptr}, tint, target, p.texels);
+    _bytes += static_cast<int64_t>(p.texels.size()) * 4;
+    made.insert(made.begin(), std::move(p));
+    return made.front().texels.data();
 }
 
 void SvgTextureCache::Work() {
@@ -363,7 +424,9 @@ void SvgTextureCache::Collect() {
             }
             Image image;
             if (d.surface != nullptr) {
-                image = Image{d.surface->w, d.surface->h, d.opaque, {}};
+                image.width = d.surface->w;
+                image.height = d.surface->h;
+                image.opaque = d.opaque;
             }
             _taking.push_back({d.job, std::move(key), d.surface, std::move(image), 0});
         }
@@ -405,6 +468,9 @@ void SvgTextureCache::Collect() {
                 t.next = to;
                 if (t.next < t.surface->h) {
                     continue;
+                }
+                if (Keep(t.image, t.surface)) {
+                    t.surface = nullptr;
                 }
                 // Counts as drawn this frame: it is what the next frame will ask for.
                 Insert(t.key, std::move(t.image), t.job.standIn);
@@ -505,7 +571,7 @@ void SvgTextureCache::Evict() {
             continue;
         }
         if (it->second.lastUsed == _frame) {
-            kept += it->second.bytes;
+            kept += HeldBytes(it->second);
         } else {
             old.push_back(it);
         }
@@ -516,8 +582,8 @@ void SvgTextureCache::Evict() {
         if (_bytes <= _options.maxBytes + kept) {
             break;
         }
+        _bytes -= HeldBytes(it->second);
         Destroy(it->second.image);
-        _bytes -= it->second.bytes;
         if (it->second.standIn) {
             _standInBytes -= it->second.bytes;
         }

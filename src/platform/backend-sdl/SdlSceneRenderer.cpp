@@ -108,9 +108,8 @@ void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
     _software = _driver == "software";
-    SvgTextureCache::Options textures = options.textures;
-    textures.keepPixelsBytes = _software ? options.ownTurnBytes : 0;
-    _textures = std::make_unique<SvgTextureCache>(*_renderer, textures);
+    _ownTurnBytes = _software ? options.ownTurnBytes : 0;
+    _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
 }
 
@@ -298,7 +297,10 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const bool upright = !p.turned && p.flip == 0;
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const auto& bands = p.image->bands;
-    if (_software && !upright && p.image->pixels != nullptr && DrawFromTexels(c, p, {tint.r, tint.g, tint.b, tint.a})) {
+    // Turned or flipped, a small picture is put on by our own pass from its texels, read back once a
+    // size (SDL's turning is three allocating per-pixel passes).
+    if (_software && !upright && int64_t{p.width} * p.height * 4 <= _ownTurnBytes &&
+        (p.image->pixels != nullptr || ReadTexels(*p.image)) && DrawFromTexels(c, p, {tint.r, tint.g, tint.b, tint.a})) {
         return;
     }
     // A picture in bands is turned whole from the scratch where it fits: bands turned one by one
@@ -376,6 +378,25 @@ bool SceneRenderer::TargetOf(SDL_Surface* to, TexelTarget& target) const {
     return true;
 }
 
+bool SceneRenderer::ReadTexels(const SvgTextureCache::Image& image) {
+    // Copied plainly into the scratch and read back: the textures' own texels, once a size.
+    if (!Scratch(image, image.width, image.height) || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
+        return false;
+    }
+    SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+    const SDL_Rect whole{0, 0, image.width, image.height};
+    CopyPlain(image, whole, whole);
+    const bool read = texels != nullptr && SDL_RenderReadPixels(_renderer, &whole, SDL_PIXELFORMAT_RGBA32,
+                                                                texels->pixels, texels->pitch) == 0;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    if (!read) {
+        SDL_FreeSurface(texels);
+        return false;
+    }
+    _textures->Attach(image, texels);
+    return true;
+}
+
 bool SceneRenderer::DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint) {
     const SDL_Surface* from = p.image->pixels.get();
     TexelTarget target;
@@ -397,6 +418,28 @@ bool SceneRenderer::DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba 
     SDL_RenderFlush(_renderer);
     DrawTexels(source, target, at, by, p.blended);
     return true;
+}
+
+bool SceneRenderer::Scratch(const SvgTextureCache::Image& image, int width, int height) {
+    if (width > _targetWidth || height > _targetHeight) {
+        return false; // the scratch stays the target's size
+    }
+    Uint32 format = 0;
+    SDL_QueryTexture(image.bands.front().texture, &format, nullptr, nullptr, nullptr);
+    Uint32 scratchFormat = 0;
+    int scratchWidth = 0;
+    int scratchHeight = 0;
+    if (_scratch != nullptr) {
+        SDL_QueryTexture(_scratch, &scratchFormat, nullptr, &scratchWidth, &scratchHeight);
+    }
+    if (_scratch == nullptr || scratchFormat != format || scratchWidth < width || scratchHeight < height) {
+        if (_scratch != nullptr) {
+            SDL_DestroyTexture(_scratch);
+        }
+        // The target's size holds whatever shows; the picture's own format lets the copy be plain.
+        _scratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, _targetWidth, _targetHeight);
+    }
+    return _scratch != nullptr;
 }
 
 void SceneRenderer::CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to) {
@@ -434,8 +477,8 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
     // whole rect, and its stretching blend and its tinting blits are generic per-pixel loops about ten
     // times dearer than a plain blend. So an upright picture is stretched only over the part on the
     // target (the clip still applies), by plain copy into a scratch texture, tinted there by our own
-    // loop, and then blended texel for texel; a turned one is tinted there at its own size and turned
-    // from it. False when it cannot be drawn so: SDL's own way then.
+    // loop, and then blended texel for texel; a turned one too large for our own pass is tinted there
+    // at its own size and turned from it. False when it cannot be drawn so: SDL's own way then.
     const bool upright = !p.turned && p.flip == 0;
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
@@ -470,20 +513,7 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
     if (tinted && format != SDL_PIXELFORMAT_RGBA32) {
         return false;
     }
-    Uint32 scratchFormat = 0;
-    int scratchWidth = 0;
-    int scratchHeight = 0;
-    if (_scratch != nullptr) {
-        SDL_QueryTexture(_scratch, &scratchFormat, nullptr, &scratchWidth, &scratchHeight);
-    }
-    if (_scratch == nullptr || scratchFormat != format || scratchWidth < shown.w || scratchHeight < shown.h) {
-        if (_scratch != nullptr) {
-            SDL_DestroyTexture(_scratch);
-        }
-        // The target's size holds whatever shows; the picture's own format lets the copy be plain.
-        _scratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, target.w, target.h);
-    }
-    if (_scratch == nullptr || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
+    if (!Scratch(*p.image, shown.w, shown.h) || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
         return false;
     }
     const SDL_Rect local{0, 0, shown.w, shown.h};

@@ -40,10 +40,10 @@ class SceneRenderer {
 public:
     struct Options {
         SvgTextureCache::Options textures;
-        // Drawing on SDL's software renderer: a picture of at most this many bytes keeps its texels,
-        // and drawn turned or flipped it is put on the image by our own single pass (TexelDraw.h)
-        // instead of SDL's; 0: SDL's way for every picture.
-        int64_t ownTurnBytes = int64_t{1} << 20;
+        // Drawing on SDL's software renderer: a picture of at most this many bytes drawn turned or
+        // flipped is put on the image by our own single pass (TexelDraw.h) instead of SDL's, from its
+        // texels read back once and kept with it; 0: SDL's way for every picture.
+        int64_t ownTurnBytes = int64_t{128} << 10;
     };
     // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
     // kept up to a few screenfuls of `width` x `height`.
@@ -112,9 +112,14 @@ private:
     // Whether every pixel the picture puts on the target inside `clip` is one of its opaque texels.
     bool ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) const;
     bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
-    // Software drawing: a picture whose texels are kept, drawn onto the target's pixels by our own
-    // pass; false when the target's pixels cannot be had (SDL's way then).
+    // Software drawing: a picture whose texels are attached, drawn onto the target's pixels by our
+    // own pass; false when the target's pixels cannot be had (SDL's way then).
     bool DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint);
+    // Reads `image`'s texels back from its textures and attaches them; false when it cannot.
+    bool ReadTexels(const SvgTextureCache::Image& image);
+    // The scratch texture, made or remade to hold `width` x `height` of `image`'s format; false when
+    // that is larger than the target or cannot be made.
+    bool Scratch(const SvgTextureCache::Image& image, int width, int height);
     // The pixels being drawn on, when drawing in software onto the image or the window: null while a
     // texture is the target or on another renderer.
     SDL_Surface* DrawnSurface() const;
@@ -147,13 +152,16 @@ private:
     const AssetDatabase* _picturesFrom = nullptr;
     size_t _picturesSeen = 0;
     std::vector<std::filesystem::path> _newPictures;
-    // SDL's software renderer: a stretched blend, a tinted blit or a blend-filled rect there takes a
-    // generic per-pixel path about ten times dearer than a plain blit, so those are drawn in steps.
+    // SDL's software renderer: a stretched blend, a tinted blit, a turn or a blend-filled rect there
+    // takes a generic per-pixel path about ten times dearer than a plain blit, so those are drawn in
+    // steps or by our own passes.
     bool _software = false;
     // The target's size in pixels, as the list being drawn has it.
     int _targetWidth = 0;
     int _targetHeight = 0;
-    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended
+    int64_t _ownTurnBytes = 0; // software only
+    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended,
+                                      // or copied to read its texels back
     std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
 };
 

@@ -209,17 +209,18 @@ void SvgTextureCache::FreeSurface::operator()(SDL_Surface* s) const {
     SDL_FreeSurface(s);
 }
 
-bool SvgTextureCache::Keep(Image& image, SDL_Surface* surface) const {
-    if (int64_t{surface->w} * surface->h * 4 > _options.keepPixelsBytes ||
-        surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        return false;
+void SvgTextureCache::Attach(const Image& image, SDL_Surface* texels) {
+    if (image.pixels != nullptr) {
+        _bytes -= int64_t{image.pixels->w} * image.pixels->h * 4;
     }
-    image.pixels.reset(surface);
-    return true;
+    image.pixels.reset(texels);
+    if (texels != nullptr) {
+        _bytes += int64_t{texels->w} * texels->h * 4;
+    }
 }
 
 SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, Image image, bool standIn) {
-    const int64_t bytes = int64_t{image.width} * image.height * 4 * (image.pixels != nullptr ? 2 : 1);
+    const int64_t bytes = int64_t{image.width} * image.height * 4;
     _bytes += bytes;
     if (standIn) {
         _standInBytes += bytes;
@@ -274,9 +275,7 @@ SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error
     image.height = surface->h;
     image.opaque = OpaqueBox(surface);
     const bool made = AddBands(image, surface, 0, surface->h, file, error);
-    if (!(made && Keep(image, surface))) {
-        SDL_FreeSurface(surface);
-    }
+    SDL_FreeSurface(surface);
     return made ? Insert(key, std::move(image), false) : nullptr;
 }
 
@@ -332,6 +331,9 @@ void SvgTextureCache::Destroy(Image& image) {
 
 int64_t SvgTextureCache::HeldBytes(const Entry& entry) {
     int64_t bytes = entry.bytes;
+    if (const SDL_Surface* t = entry.image.pixels.get()) {
+        bytes += int64_t{t->w} * t->h * 4;
+    }
     for (const Image::Prepared& p : entry.image.prepared) {
         bytes += static_cast<int64_t>(p.texels.size()) * 4;
     }
@@ -468,9 +470,6 @@ void SvgTextureCache::Collect() {
                 t.next = to;
                 if (t.next < t.surface->h) {
                     continue;
-                }
-                if (Keep(t.image, t.surface)) {
-                    t.surface = nullptr;
                 }
                 // Counts as drawn this frame: it is what the next frame will ask for.
                 Insert(t.key, std::move(t.image), t.job.standIn);

@@ -60,9 +60,6 @@ public:
         // (at least a row each), so a frame takes in no more than uploadBytesPerFrame but for a
         // single band; 0: one texture a picture.
         int64_t bandBytes = 0;
-        // A picture of at most this many bytes keeps its texels beside its textures (software drawing
-        // turns them itself); they count against maxBytes like the textures.
-        int64_t keepPixelsBytes = 0;
     };
 
     // One size of a picture: its textures, bands of whole rows from the top, together width x height
@@ -91,8 +88,8 @@ public:
         // (a drawing fitted into a size of another shape), or nothing.
         Box opaque;
         std::vector<Band> bands;
-        // The texels (RGBA32) the textures were made of, when kept (Options::keepPixelsBytes).
-        std::unique_ptr<SDL_Surface, FreeSurface> pixels;
+        // The texels (RGBA32) of the textures, when attached (Attach).
+        mutable std::unique_ptr<SDL_Surface, FreeSurface> pixels;
         bool Opaque() const { return opaque == Box{0, 0, width, height}; }
 
         // Of the kept texels, made ready to blend with a tint (Ready): the last few, the latest first,
@@ -128,7 +125,10 @@ public:
     // The size of `file` held at `width` x `height` texels (0 x 0 for a bitmap), for looking at: nothing
     // is marked used or wanted. Null when not held.
     const Image* Held(const std::filesystem::path& file, int width, int height) const;
-    // Software drawing: the kept texels of `image` made ready to blend onto `target`'s layout with
+    // Software drawing, which puts some pictures on by its own pass: `texels` (RGBA32, the image's
+    // size, read back from its textures) kept with `image`, counted in Bytes, freed with it.
+    void Attach(const Image& image, SDL_Surface* texels);
+    // Software drawing: the attached texels of `image` made ready to blend onto `target`'s layout with
     // `tint` (TexelDraw.h), held with the image and counted in Bytes. Made the second time the same
     // picture and tint are asked for in this frame or the next, so a tint that changes every frame (a
     // fade) costs nothing to hold. Null when the texels are not kept or not made yet.
@@ -149,8 +149,8 @@ public:
     int BandCount() const;
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
-    // Pixel memory of the textures held, at four bytes a pixel, and of the texels kept beside them; of
-    // it, stand-ins kept beyond the cap.
+    // Pixel memory of the textures held, at four bytes a pixel, and of the texels attached to them;
+    // of it, stand-ins kept beyond the cap.
     int64_t Bytes() const { return _bytes; }
     int64_t StandInBytes() const { return _standInBytes; }
     // Prepared stand-ins not made yet.
@@ -200,9 +200,6 @@ private:
     // Null with `error` set when the file cannot be decoded.
     Entry* Make(const Key& key, std::string& error);
     Entry* Insert(const Key& key, Image image, bool standIn);
-    // Gives `image` the texels of `surface` when they are to be kept (else the surface stays the caller's);
-    // whether it took them.
-    bool Keep(Image& image, SDL_Surface* surface) const;
     // Null with `error` set when the file cannot be decoded or made into textures.
     Entry* Load(const Key& key, std::string& error);
     // Rows [from, to) of `surface` as bands of at most BandRows, added to `image`; the surface stays the
@@ -210,7 +207,7 @@ private:
     bool AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file, std::string& error);
     int BandRows(int width, int height) const;
     static void Destroy(Image& image);
-    // The bytes an entry holds: its textures, kept texels and what was made ready of them.
+    // The bytes an entry holds: its textures, attached texels and what was made ready of them.
     static int64_t HeldBytes(const Entry& entry);
     // Whether the frame drew the picture (its name among `drawn`) but not at this size, nor wants it.
     bool Superseded(const Key& key, const std::set<std::string>& drawn) const;

@@ -63,7 +63,13 @@ void Narrow(double t0, double step, double inverse, double size, double& lo, dou
     hi = std::min(hi, std::max(a, b));
 }
 
-constexpr double One = 65536; // texel coordinates in 16.16 fixed point along a span
+// Texel coordinates in fixed point along a span, 32 bits after the point: over a span of a few
+// thousand pixels the steps add up to an error of well under Nudge.
+constexpr int Fraction = 32;
+constexpr double One = 4294967296.0;
+// A pixel centre that falls exactly on a texel's edge (a picture drawn at twice its size) takes the
+// texel after it, as exact arithmetic would: nudged past what rounding takes away.
+constexpr double Nudge = 1.0 / (1 << 20);
 
 struct SpanArgs {
     uint8_t* d;
@@ -89,8 +95,8 @@ void Span(const TexelSource& s, const TexelTarget& t, TexelTint tint, bool tinte
     const int b = t.b;
     for (int i = 0; i < a.count; ++i, a.d += 4, a.fx += a.dfx, a.fy += a.dfy) {
         // Clamped: the span's ends were found in floating point, the steps add up in fixed point.
-        const int ix = std::clamp(static_cast<int>(a.fx >> 16), 0, maxX);
-        const int iy = std::clamp(static_cast<int>(a.fy >> 16), 0, maxY);
+        const int ix = static_cast<int>(std::clamp<int64_t>(a.fx >> Fraction, 0, maxX));
+        const int iy = static_cast<int>(std::clamp<int64_t>(a.fy >> Fraction, 0, maxY));
         uint32_t texel = 0;
         if constexpr (Prepared) {
             texel = prepared[iy * width + ix];
@@ -113,6 +119,53 @@ void Span(const TexelSource& s, const TexelTarget& t, TexelTint tint, bool tinte
             }
         }
         std::memcpy(a.d, &texel, 4);
+    }
+}
+
+// Where a picture's rows go: texel coordinates at pixel 0 of row py are base + (py + 0.5 - cy) slope,
+// and move by step along the row.
+struct Rows {
+    int x0, x1, from, to;
+    double cy;
+    double baseX, slopeX, baseY, slopeY;
+    double stepX, stepY, inverseX, inverseY;
+    double sizeX, sizeY;
+};
+
+// The smallest whole number at least v, for v within an int's range.
+inline int Ceiling(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i ? 1 : 0);
+}
+
+template <bool Prepared, bool Blend>
+void Draw(const TexelSource& source, const TexelTarget& target, const Rows& r, TexelTint tint, bool tinted) {
+    const auto step = [](double v) { return static_cast<int64_t>(std::llround(v * One)); };
+    const int64_t dfx = step(r.stepX);
+    const int64_t dfy = step(r.stepY);
+    for (int py = r.from; py < r.to; ++py) {
+        const double dy = py + 0.5 - r.cy;
+        const double tx0 = r.baseX + dy * r.slopeX;
+        const double ty0 = r.baseY + dy * r.slopeY;
+        double lo = r.x0;
+        double hi = r.x1;
+        Narrow(tx0, r.stepX, r.inverseX, r.sizeX, lo, hi);
+        Narrow(ty0, r.stepY, r.inverseY, r.sizeY, lo, hi);
+        if (!(lo < hi)) {
+            continue; // also keeps a bound far off (a step of almost nothing) from the int casts
+        }
+        // The pixels whose centres are inside; where one falls on the edge to rounding, the clamps
+        // in Span keep it on the picture.
+        const int first = Ceiling(lo);
+        const int last = Ceiling(hi);
+        if (first >= last) {
+            continue;
+        }
+        // Both are at least 0 at `first` (or a rounding below it): truncating is flooring.
+        const auto fixedAt = [](double v) { return static_cast<int64_t>((v + Nudge) * One); };
+        uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(py) * target.pitch + 4 * static_cast<std::ptrdiff_t>(first);
+        Span<Prepared, Blend>(source, target, tint, tinted,
+                              {d, last - first, fixedAt(tx0 + first * r.stepX), fixedAt(ty0 + first * r.stepY), dfx, dfy});
     }
 }
 
@@ -176,50 +229,27 @@ void DrawTexels(const TexelSource& source, const TexelTarget& target, const Texe
     const double stepY = -sine * ky * signY;
     const double inverseX = stepX != 0 ? 1 / stepX : 0;
     const double inverseY = stepY != 0 ? 1 / stepY : 0;
-    const auto fixedStep = [](double v) { return static_cast<int64_t>(std::llround(v * One)); };
-    const int64_t dfx = fixedStep(stepX);
-    const int64_t dfy = fixedStep(stepY);
     const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
-    using SpanFn = void (*)(const TexelSource&, const TexelTarget&, TexelTint, bool, SpanArgs);
-    const SpanFn span = source.prepared != nullptr ? (blend ? &Span<true, true> : &Span<true, false>)
-                                                   : (blend ? &Span<false, true> : &Span<false, false>);
-    const double dx0 = 0.5 - cx; // pixel 0's centre
-    for (int py = rowFrom; py < rowTo; ++py) {
-        const double dy = py + 0.5 - cy;
-        double tx0 = (dx0 * cosine + dy * sine + w / 2) * kx;
-        double ty0 = (-dx0 * sine + dy * cosine + h / 2) * ky;
-        if (at.flipX) {
-            tx0 = sizeX - tx0;
-        }
-        if (at.flipY) {
-            ty0 = sizeY - ty0;
-        }
-        double lo = x0;
-        double hi = x1;
-        Narrow(tx0, stepX, inverseX, sizeX, lo, hi);
-        Narrow(ty0, stepY, inverseY, sizeY, lo, hi);
-        // The pixels whose centres are inside, checked at each end where rounding may go either way.
-        const auto inside = [&](int x) {
-            const double tx = tx0 + x * stepX;
-            const double ty = ty0 + x * stepY;
-            return tx >= 0 && tx < sizeX && ty >= 0 && ty < sizeY;
-        };
-        int first = std::max(x0, static_cast<int>(lo) - 1);
-        int last = std::min(x1, static_cast<int>(hi) + 2); // exclusive
-        while (first < last && !inside(first)) {
-            ++first;
-        }
-        while (last > first && !inside(last - 1)) {
-            --last;
-        }
-        if (first >= last) {
-            continue;
-        }
-        // Both are at least 0 at `first`: truncating is flooring.
-        const auto fixedAt = [](double v) { return static_cast<int64_t>(v * One); };
-        uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(py) * target.pitch + 4 * static_cast<std::ptrdiff_t>(first);
-        span(source, target, tint, tinted,
-             {d, last - first, fixedAt(tx0 + first * stepX), fixedAt(ty0 + first * stepY), dfx, dfy});
+    // Row py's texel coordinates at pixel 0 (its centre at 0.5) are linear in the row's centre dy.
+    const double dx0 = 0.5 - cx;
+    Rows rows{x0, x1, rowFrom, rowTo, cy, 0, 0, 0, 0, stepX, stepY, inverseX, inverseY, sizeX, sizeY};
+    rows.baseX = (dx0 * cosine + w / 2) * kx;
+    rows.slopeX = sine * kx;
+    rows.baseY = (-dx0 * sine + h / 2) * ky;
+    rows.slopeY = cosine * ky;
+    if (at.flipX) {
+        rows.baseX = sizeX - rows.baseX;
+        rows.slopeX = -rows.slopeX;
+    }
+    if (at.flipY) {
+        rows.baseY = sizeY - rows.baseY;
+        rows.slopeY = -rows.slopeY;
+    }
+    if (source.prepared != nullptr) {
+        blend ? Draw<true, true>(source, target, rows, tint, tinted) : Draw<true, false>(source, target, rows, tint, tinted);
+    } else {
+        blend ? Draw<false, true>(source, target, rows, tint, tinted)
+              : Draw<false, false>(source, target, rows, tint, tinted);
     }
 }
 

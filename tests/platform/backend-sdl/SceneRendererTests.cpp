@@ -472,6 +472,7 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
             options.textures.immediate = false;
             options.textures.firstPixels = 200 * 200; // made at once, at the size drawn first
             options.textures.bandBytes = bandBytes;
+            options.ownTurnBytes = 0; // SDL's own turning, band by band
             auto image = std::make_unique<SceneRenderer>(120, 120, options);
             for (const PixelRect& rect : {c.made, c.drawn}) {
                 DrawList list;
@@ -506,6 +507,74 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
             }
         }
         EXPECT_LE(off, c.allowedOff) << c.what;
+    }
+}
+
+// Our own pass for turned and flipped pictures draws what SDL's own turning draws: the same place,
+// way round and colours, edges aside.
+TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
+    Testing::TempDir dir{"quillmere-own-pass"};
+    Sprite picture;
+    // Halves of different colours with a see-through corner: a wrong way round, a wrong flip or a wrong
+    // blend shows.
+    picture.path = dir.Write("picture.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="90">)"
+                                            R"(<rect width="30" height="90" fill="#ff0000"/>)"
+                                            R"(<rect x="30" width="30" height="90" fill="#00ff00"/>)"
+                                            R"(<rect width="30" height="30" fill="#ffffff" fill-opacity="0.4"/></svg>)");
+    struct Case {
+        PixelRect rect;
+        float degrees;
+        bool flipX, flipY;
+        Color tint;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{30, 20, 60, 90}, 30, false, false, Color::White(), "turned"},
+        {{30, 20, 60, 90}, -120, false, false, {0.4f, 0.8f, 1, 0.7f}, "turned back, tinted and faded"},
+        {{30, 20, 60, 90}, 0, true, false, Color::White(), "flipped"},
+        {{30, 20, 60, 90}, 0, false, true, {1, 0.5f, 0.5f, 1}, "upside down, tinted"},
+        {{-20, 40, 90, 135}, 75, true, false, Color::White(), "stretched, turned and flipped, partly off"},
+        {{50, 30, 40, 50}, 200, false, false, Color::White(), "shrunk and turned"},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](int64_t ownTurnBytes) {
+            SceneRenderer::Options options;
+            options.ownTurnBytes = ownTurnBytes;
+            auto image = std::make_unique<SceneRenderer>(120, 160, options);
+            DrawList list;
+            list.Clear(120, 160, {0.2f, 0.3f, 0.9f, 1});
+            DrawCommand command;
+            command.kind = DrawKind::Sprite;
+            command.sprite = &picture;
+            command.rect = c.rect;
+            command.degrees = c.degrees;
+            command.flipX = c.flipX;
+            command.flipY = c.flipY;
+            command.tint = c.tint;
+            command.clip = list.Target();
+            list.commands.push_back(command);
+            // Twice: the second draw is from the texels made ready.
+            image->Rasterise(list, nullptr);
+            image->Rasterise(list, nullptr);
+            return image;
+        };
+        const auto theirs = draw(0);
+        const auto ours = draw(int64_t{1} << 20);
+        int close = 0;
+        int far = 0;
+        int changed = 0;
+        const Rgba background = theirs->PixelAt(0, 0);
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                close += Near(ours->PixelAt(x, y), theirs->PixelAt(x, y), 6) ? 1 : 0;
+                far += Near(ours->PixelAt(x, y), theirs->PixelAt(x, y), 64) ? 0 : 1;
+                changed += ours->PixelAt(x, y) == background ? 0 : 1;
+            }
+        }
+        // Edges fall on other pixels: SDL turns about a centre on whole pixels.
+        EXPECT_GE(close, 120 * 160 * 97 / 100) << c.what;
+        EXPECT_LE(far, 120 * 160 * 3 / 100) << c.what;
+        EXPECT_GT(changed, 500) << c.what << ": drawn at all";
     }
 }
 
@@ -555,8 +624,8 @@ TEST(SceneRendererOpaque, APartlyCoveredEdgeBlendsOnlyWhereItShows) {
     }
 }
 
-// Software fills are blended in tiles: every pixel of the rect once, none outside it or its clip.
-TEST(SceneRendererList, ATranslucentFillLargerThanATileBlendsEachPixelOnce) {
+// A translucent fill blends every pixel of its rect once, none outside it or its clip.
+TEST(SceneRendererList, ATranslucentFillBlendsEachPixelOfItsRectOnce) {
     SceneRenderer image{600, 300};
     DrawList list;
     list.Clear(600, 300, {0, 0, 1, 1});
@@ -566,7 +635,7 @@ TEST(SceneRendererList, ATranslucentFillLargerThanATileBlendsEachPixelOnce) {
     fill.tint = {1, 0, 0, 0.5f};
     fill.clip = {0, 0, 550, 300};
     list.commands.push_back(fill);
-    // Again, another colour: the tile is remade.
+    // Again, another colour, over the first.
     DrawCommand second = fill;
     second.rect = {0, 0, 5, 5};
     second.tint = {0, 1, 0, 0.5f};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using Platform::Sdl::SvgTextureCache;
 
@@ -319,6 +320,61 @@ TEST_F(SvgTextureCacheTest, AFinishedSizeTheFrameDrewAnotherSizeOfIsNotTakenIn) 
     const int64_t before = cache.TakenBytes();
     cache.EndFrame();
     EXPECT_EQ(cache.TakenBytes() - before, (40 * 40 + 45 * 45 + 50 * 50) * 4);
+}
+
+TEST_F(SvgTextureCacheTest, AttachedTexelsAndWhatIsMadeReadyOfThemCountInItsBytesAndGoWithThePicture) {
+    SvgTextureCache::Options options;
+    options.maxBytes = 0;
+    SvgTextureCache cache(*_renderer, options);
+    const SvgTextureCache::Image* small = cache.Get(square, 10, 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(cache.Ready(*small, {}, {}), nullptr) << "no texels attached";
+    // Red texels, as the renderer reads them back.
+    SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(texels, nullptr);
+    SDL_FillRect(texels, nullptr, SDL_MapRGBA(texels->format, 255, 0, 0, 255));
+    cache.Attach(*small, texels);
+    EXPECT_EQ(small->pixels.get(), texels);
+    EXPECT_EQ(cache.Bytes(), 10 * 10 * 4 * 2) << "texture and texels";
+
+    const Platform::Sdl::TexelTarget layout{};
+    // A tint changing every frame (a fade) is never made ready; one asked for again is, once.
+    for (int frame = 0; frame < 4; ++frame) {
+        cache.Get(square, 10, 10);
+        EXPECT_EQ(cache.Ready(*small, {255, 255, 255, static_cast<uint8_t>(250 - frame)}, layout), nullptr) << frame;
+        cache.EndFrame();
+    }
+    const int64_t plain = cache.Bytes();
+    cache.Get(square, 10, 10);
+    const Platform::Sdl::TexelTint half{128, 255, 255, 255};
+    EXPECT_EQ(cache.Ready(*small, half, layout), nullptr) << "the first time";
+    const uint32_t* ready = cache.Ready(*small, half, layout);
+    ASSERT_NE(ready, nullptr) << "the second, in the same frame";
+    std::vector<uint32_t> want;
+    Platform::Sdl::PrepareTexels({static_cast<const uint8_t*>(texels->pixels), 10, 10, texels->pitch, nullptr}, half,
+                                 layout, want);
+    EXPECT_EQ(std::vector<uint32_t>(ready, ready + 100), want);
+    EXPECT_EQ(cache.Ready(*small, half, layout), ready) << "made once";
+    EXPECT_EQ(cache.Bytes(), plain + 10 * 10 * 4);
+    cache.EndFrame();
+
+    // Asked for in the next frame counts too; past two tints the one used longest ago goes.
+    for (const uint8_t red : {uint8_t{100}, uint8_t{50}}) {
+        cache.Get(square, 10, 10);
+        cache.Ready(*small, {red, 255, 255, 255}, layout);
+        cache.EndFrame();
+        cache.Get(square, 10, 10);
+        EXPECT_NE(cache.Ready(*small, {red, 255, 255, 255}, layout), nullptr) << int(red);
+    }
+    EXPECT_EQ(small->prepared.size(), 2u);
+    EXPECT_EQ(cache.Bytes(), plain + 2 * 10 * 10 * 4);
+    cache.EndFrame();
+
+    // Released with the picture: nothing is counted that is not held.
+    cache.Get(square, 30, 30);
+    cache.EndFrame();
+    EXPECT_EQ(cache.Size(), 1);
+    EXPECT_EQ(cache.Bytes(), 30 * 30 * 4);
 }
 
 } // namespace

@@ -45,6 +45,24 @@ const char* HalfAndHalf = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100"
                           R"(<rect width="50" height="100" fill="#ff0000"/>)"
                           R"(<rect x="50" width="50" height="100" fill="#00ff00"/></svg>)";
 
+// A list of one picture over `background`, clipped to the whole target.
+DrawList OnePicture(int width, int height, Color background, const Sprite& sprite, PixelRect rect, float degrees,
+                    bool flipX, bool flipY, Color tint) {
+    DrawList list;
+    list.Clear(width, height, background);
+    DrawCommand picture;
+    picture.kind = DrawKind::Sprite;
+    picture.sprite = &sprite;
+    picture.rect = rect;
+    picture.degrees = degrees;
+    picture.flipX = flipX;
+    picture.flipY = flipY;
+    picture.tint = tint;
+    picture.clip = list.Target();
+    list.commands.push_back(picture);
+    return list;
+}
+
 // The main camera at (0, 0, -10), half-height 5: 48 pixels a unit at 270 x 480.
 class SceneRendererTest : public ::testing::Test {
 protected:
@@ -475,19 +493,8 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
             options.ownTurnBytes = 0; // SDL's own turning, band by band
             auto image = std::make_unique<SceneRenderer>(120, 120, options);
             for (const PixelRect& rect : {c.made, c.drawn}) {
-                DrawList list;
-                list.Clear(120, 120, {0, 0, 0, 1});
-                DrawCommand picture;
-                picture.kind = DrawKind::Sprite;
-                picture.sprite = c.sprite;
-                picture.rect = rect;
-                picture.degrees = c.degrees;
-                picture.flipX = c.flipX;
-                picture.flipY = c.flipY;
-                picture.tint = c.tint;
-                picture.clip = list.Target();
-                list.commands.push_back(picture);
-                image->Rasterise(list, nullptr);
+                image->Rasterise(OnePicture(120, 120, {0, 0, 0, 1}, *c.sprite, rect, c.degrees, c.flipX, c.flipY, c.tint),
+                                 nullptr);
             }
             return image;
         };
@@ -541,18 +548,8 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
             SceneRenderer::Options options;
             options.ownTurnBytes = ownTurnBytes;
             auto image = std::make_unique<SceneRenderer>(120, 160, options);
-            DrawList list;
-            list.Clear(120, 160, {0.2f, 0.3f, 0.9f, 1});
-            DrawCommand command;
-            command.kind = DrawKind::Sprite;
-            command.sprite = &picture;
-            command.rect = c.rect;
-            command.degrees = c.degrees;
-            command.flipX = c.flipX;
-            command.flipY = c.flipY;
-            command.tint = c.tint;
-            command.clip = list.Target();
-            list.commands.push_back(command);
+            const DrawList list =
+                OnePicture(120, 160, {0.2f, 0.3f, 0.9f, 1}, picture, c.rect, c.degrees, c.flipX, c.flipY, c.tint);
             // Twice: the second draw is from the texels made ready.
             image->Rasterise(list, nullptr);
             image->Rasterise(list, nullptr);

@@ -359,7 +359,7 @@ const uint32_t* SvgTextureCache::Ready(const Image& image, TexelTint tint, const
     if (!again) {
         return nullptr;
     }
-    // A picture drawn with a handful of tints (a hair's colour, its cut fading) keeps the latest.
+    // A picture drawn with several steady tints at once keeps the two used last.
     constexpr size_t Kept = 2;
     if (made.size() >= Kept) {
         _bytes -= static_cast<int64_t>(made.back().texels.size()) * 4;

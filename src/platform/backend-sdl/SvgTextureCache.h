@@ -92,8 +92,8 @@ public:
         mutable std::unique_ptr<SDL_Surface, FreeSurface> pixels;
         bool Opaque() const { return opaque == Box{0, 0, width, height}; }
 
-        // Of the kept texels, made ready to blend with a tint (Ready): the last few, the latest first,
-        // and the last tint asked for.
+        // The cache's own bookkeeping for Ready: the attached texels made ready to blend with a tint,
+        // the latest first, and the last tint asked for.
         struct Prepared {
             TexelTint tint;
             int layout = 0;
@@ -131,7 +131,7 @@ public:
     // Software drawing: the attached texels of `image` made ready to blend onto `target`'s layout with
     // `tint` (TexelDraw.h), held with the image and counted in Bytes. Made the second time the same
     // picture and tint are asked for in this frame or the next, so a tint that changes every frame (a
-    // fade) costs nothing to hold. Null when the texels are not kept or not made yet.
+    // fade) costs nothing to hold. Null when no texels are attached or they are not made ready yet.
     const uint32_t* Ready(const Image& image, TexelTint tint, const TexelTarget& target);
     // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
     // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,

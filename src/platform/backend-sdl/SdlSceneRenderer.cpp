@@ -108,9 +108,10 @@ void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
     _software = _driver == "software";
-    _ownTurnBytes = _software ? options.ownTurnBytes : 0;
+    _ownPassBytes = _software ? options.ownPassBytes : 0;
     _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
+    _captions->KeepTexels(_ownPassBytes > 0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -299,7 +300,7 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const auto& bands = p.image->bands;
     // Turned or flipped, a small picture is put on by our own pass from its texels, read back once a
     // size (SDL's turning is three allocating per-pixel passes).
-    if (_software && !upright && int64_t{p.width} * p.height * 4 <= _ownTurnBytes &&
+    if (_software && !upright && int64_t{p.width} * p.height * 4 <= _ownPassBytes &&
         (p.image->pixels != nullptr || ReadTexels(*p.image)) && DrawFromTexels(c, p, {tint.r, tint.g, tint.b, tint.a})) {
         return;
     }
@@ -349,7 +350,7 @@ SDL_Surface* SceneRenderer::DrawnSurface() const {
     return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
 }
 
-bool SceneRenderer::TargetOf(SDL_Surface* to, TexelTarget& target) const {
+bool SceneRenderer::TargetOf(SDL_Surface* to, const PixelRect& clip, TexelTarget& target) const {
     if (to == nullptr || to->format->BytesPerPixel != 4 || SDL_MUSTLOCK(to)) {
         return false;
     }
@@ -371,10 +372,11 @@ bool SceneRenderer::TargetOf(SDL_Surface* to, TexelTarget& target) const {
     target.width = std::min(to->w, _targetWidth);
     target.height = std::min(to->h, _targetHeight);
     target.pitch = to->pitch;
-    target.clipX0 = 0;
-    target.clipY0 = 0;
-    target.clipX1 = target.width;
-    target.clipY1 = target.height;
+    const SDL_Rect pixels = Pixels(clip);
+    target.clipX0 = pixels.x;
+    target.clipY0 = pixels.y;
+    target.clipX1 = pixels.x + pixels.w;
+    target.clipY1 = pixels.y + pixels.h;
     return true;
 }
 
@@ -400,14 +402,9 @@ bool SceneRenderer::ReadTexels(const SvgTextureCache::Image& image) {
 bool SceneRenderer::DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint) {
     const SDL_Surface* from = p.image->pixels.get();
     TexelTarget target;
-    if (from->w != p.width || from->h != p.height || !TargetOf(DrawnSurface(), target)) {
+    if (from->w != p.width || from->h != p.height || !TargetOf(DrawnSurface(), c.clip, target)) {
         return false;
     }
-    const SDL_Rect clip = Pixels(c.clip);
-    target.clipX0 = clip.x;
-    target.clipY0 = clip.y;
-    target.clipX1 = clip.x + clip.w;
-    target.clipY1 = clip.y + clip.h;
     const TexelTint by{tint.r, tint.g, tint.b, tint.a};
     // A picture drawn again with the same tint (most are) is drawn from texels made ready once.
     const TexelSource source{static_cast<const uint8_t*>(from->pixels), from->w, from->h, from->pitch,
@@ -545,16 +542,15 @@ bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, R
 void SceneRenderer::FillRect(const DrawCommand& c) {
     const SDL_Color tint = ToSdl(c.tint);
     TexelTarget target;
-    if (_software && tint.a != 255 && TargetOf(DrawnSurface(), target)) {
+    if (_software && tint.a != 255 && TargetOf(DrawnSurface(), c.clip, target)) {
         // SDL's software blend-fill is a generic per-pixel loop; ours does the same pixels (those SDL's
         // own fill would cover, trimmed by the clip) several bytes at once.
         const int x = static_cast<int>(c.rect.x);
         const int y = static_cast<int>(c.rect.y);
-        const SDL_Rect clip = Pixels(c.clip);
-        target.clipX0 = std::max(x, clip.x);
-        target.clipY0 = std::max(y, clip.y);
-        target.clipX1 = std::min(x + std::max(1, static_cast<int>(c.rect.w)), clip.x + clip.w);
-        target.clipY1 = std::min(y + std::max(1, static_cast<int>(c.rect.h)), clip.y + clip.h);
+        target.clipX0 = std::max(x, target.clipX0);
+        target.clipY0 = std::max(y, target.clipY0);
+        target.clipX1 = std::min(x + std::max(1, static_cast<int>(c.rect.w)), target.clipX1);
+        target.clipY1 = std::min(y + std::max(1, static_cast<int>(c.rect.h)), target.clipY1);
         SDL_RenderFlush(_renderer);
         FillTexels(target, {tint.r, tint.g, tint.b, tint.a});
         return;
@@ -593,6 +589,15 @@ void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scen
                                                              : c.rect.x + c.rect.w / 2 - w / 2;
     const SDL_FRect target{left, c.rect.y + c.rect.h / 2 - h / 2, w, h};
     const SDL_Color tint = ToSdl(c.tint);
+    TexelTarget on;
+    if (rendered.texels != nullptr && TargetOf(DrawnSurface(), c.clip, on)) {
+        // A caption is a white picture tinted: SDL's tinted blend is its generic per-pixel loop.
+        const SDL_Surface* t = rendered.texels;
+        SDL_RenderFlush(_renderer);
+        DrawTexels({static_cast<const uint8_t*>(t->pixels), t->w, t->h, t->pitch, nullptr}, on,
+                   {target.x, target.y, target.w, target.h, 0, false, false}, {tint.r, tint.g, tint.b, tint.a}, true);
+        return;
+    }
     SDL_SetTextureColorMod(rendered.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(rendered.texture, tint.a);
     SDL_RenderCopyF(_renderer, rendered.texture, nullptr, &target);

@@ -41,9 +41,10 @@ public:
     struct Options {
         SvgTextureCache::Options textures;
         // Drawing on SDL's software renderer: a picture of at most this many bytes drawn turned or
-        // flipped is put on the image by our own single pass (TexelDraw.h) instead of SDL's, from its
-        // texels read back once and kept with it; 0: SDL's way for every picture.
-        int64_t ownTurnBytes = int64_t{128} << 10;
+        // flipped, and every caption, are put on the image by our own single pass (TexelDraw.h)
+        // instead of SDL's, from texels kept with them (a picture's read back once a size); 0: SDL's
+        // way for everything.
+        int64_t ownPassBytes = int64_t{128} << 10;
     };
     // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
     // kept up to a few screenfuls of `width` x `height`.
@@ -123,9 +124,9 @@ private:
     // The pixels being drawn on, when drawing in software onto the image or the window: null while a
     // texture is the target or on another renderer.
     SDL_Surface* DrawnSurface() const;
-    // `to` as a target for our own passes, the whole target its clip; false when null or of a layout
-    // they do not know.
-    bool TargetOf(SDL_Surface* to, TexelTarget& target) const;
+    // `to` as a target for our own passes, kept to `clip`; false when null or of a layout they do not
+    // know.
+    bool TargetOf(SDL_Surface* to, const PixelRect& clip, TexelTarget& target) const;
     // The texels `source` of the picture copied onto `to` (whole pixels), band by band, with the
     // picture's textures set to copy plainly.
     void CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to);
@@ -159,7 +160,7 @@ private:
     // The target's size in pixels, as the list being drawn has it.
     int _targetWidth = 0;
     int _targetHeight = 0;
-    int64_t _ownTurnBytes = 0; // software only
+    int64_t _ownPassBytes = 0; // software only
     SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended,
                                       // or copied to read its texels back
     std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted

@@ -102,6 +102,7 @@ TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesyst
 TextRasterizer::~TextRasterizer() {
     for (auto& [key, entry] : _entries) {
         SDL_DestroyTexture(entry.rendered.texture);
+        SDL_FreeSurface(entry.rendered.texels);
     }
     for (auto& [key, font] : _fonts) {
         TTF_CloseFont(font);
@@ -138,6 +139,7 @@ void TextRasterizer::EndFrame() {
     for (auto it = _entries.begin(); it != _entries.end();) {
         if (_frame - it->second.lastUsed > static_cast<uint64_t>(_keepFrames)) {
             SDL_DestroyTexture(it->second.rendered.texture);
+            SDL_FreeSurface(it->second.rendered.texels);
             it = _entries.erase(it);
         } else {
             ++it;
@@ -228,12 +230,14 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
         }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(&_renderer, canvas);
+    SDL_Surface* texels =
+        texture != nullptr && _keepTexels ? SDL_ConvertSurfaceFormat(canvas, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     SDL_FreeSurface(canvas);
     if (texture == nullptr) {
         return {};
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return {texture, width, height};
+    return {texture, width, height, texels};
 }
 
 } // namespace Platform::Sdl

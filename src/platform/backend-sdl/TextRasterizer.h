@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -41,7 +42,11 @@ public:
         SDL_Texture* texture = nullptr; // null for empty text or when no font could be opened
         int width = 0;
         int height = 0;
+        // The texture's texels (RGBA32) when kept (KeepTexels), released with it.
+        SDL_Surface* texels = nullptr;
     };
+    // Captions made from now on keep their texels too, for a software renderer's own pass.
+    void KeepTexels(bool keep) { _keepTexels = keep; }
     // `pixelSize` is the font's size on screen; lines wrap at `wrapWidth` pixels (0: never).
     Rendered Get(const std::string& text, int pixelSize, int wrapWidth, TextAlignment alignment);
 
@@ -64,6 +69,7 @@ private:
 
     SDL_Renderer& _renderer;
     int _keepFrames;
+    bool _keepTexels = false;
     uint64_t _frame = 0;
     bool _started = false;
     std::vector<std::filesystem::path> _files;

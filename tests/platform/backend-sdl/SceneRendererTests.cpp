@@ -490,7 +490,7 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
             options.textures.immediate = false;
             options.textures.firstPixels = 200 * 200; // made at once, at the size drawn first
             options.textures.bandBytes = bandBytes;
-            options.ownTurnBytes = 0; // SDL's own turning, band by band
+            options.ownPassBytes = 0; // SDL's own turning, band by band
             auto image = std::make_unique<SceneRenderer>(120, 120, options);
             for (const PixelRect& rect : {c.made, c.drawn}) {
                 image->Rasterise(OnePicture(120, 120, {0, 0, 0, 1}, *c.sprite, rect, c.degrees, c.flipX, c.flipY, c.tint),
@@ -544,9 +544,9 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
         {{50, 30, 40, 50}, 200, false, false, Color::White(), "shrunk and turned"},
     };
     for (const Case& c : cases) {
-        const auto draw = [&](int64_t ownTurnBytes) {
+        const auto draw = [&](int64_t ownPassBytes) {
             SceneRenderer::Options options;
-            options.ownTurnBytes = ownTurnBytes;
+            options.ownPassBytes = ownPassBytes;
             auto image = std::make_unique<SceneRenderer>(120, 160, options);
             const DrawList list =
                 OnePicture(120, 160, {0.2f, 0.3f, 0.9f, 1}, picture, c.rect, c.degrees, c.flipX, c.flipY, c.tint);
@@ -573,6 +573,87 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
         EXPECT_LE(far, 120 * 160 * 3 / 100) << c.what;
         EXPECT_GT(changed, 500) << c.what << ": drawn at all";
     }
+}
+
+// Captions too: tinted, faded and scaled by an animation, our pass draws what SDL draws; a clip cuts
+// what ours draws and moves nothing (SDL's own clipping of a scaled copy shifts what is left by a
+// pixel or two, so that is checked against ours unclipped).
+TEST(SceneRendererOwnPass, ACaptionLooksAsSdlDrawsItAndAClipOnlyCutsIt) {
+    const PixelRect whole{0, 0, 200, 120};
+    const auto draw = [&](int64_t ownPassBytes, Color tint, Vector2 scale, PixelRect clip) {
+        SceneRenderer::Options options;
+        options.ownPassBytes = ownPassBytes;
+        auto image = std::make_unique<SceneRenderer>(200, 120, options);
+        DrawList list;
+        list.Clear(200, 120, {0.2f, 0.5f, 0.3f, 1});
+        list.texts.push_back("Game over");
+        DrawCommand caption;
+        caption.kind = DrawKind::Text;
+        // One line, inside the target at every scale.
+        caption.rect = {10, 30, 180, 60};
+        caption.fontPixels = 28;
+        caption.alignment = TextAlignment::Center;
+        caption.textScale = scale;
+        caption.tint = tint;
+        caption.clip = clip;
+        list.commands.push_back(caption);
+        image->Rasterise(list, nullptr);
+        return image;
+    };
+    struct Case {
+        Color tint;
+        Vector2 scale;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0.17f, 0.12f, 0.25f, 1}, {1, 1}, "tinted"},
+        {{1, 1, 1, 0.4f}, {1, 1}, "faded"},
+        {{1, 0.8f, 0.2f, 0.9f}, {1.45f, 1.45f}, "scaled up"},
+        {{1, 1, 1, 1}, {0.7f, 0.7f}, "shrunk"},
+    };
+    for (const Case& c : cases) {
+        const auto theirs = draw(0, c.tint, c.scale, whole);
+        const auto ours = draw(int64_t{128} << 10, c.tint, c.scale, whole);
+        if (!ours->Captions().HasFont()) {
+            GTEST_SKIP() << "no font to draw with";
+        }
+        int close = 0;
+        int changed = 0;
+        // How far from the background, summed: the ink of the glyphs.
+        int64_t ourInk = 0;
+        int64_t theirInk = 0;
+        const Rgba background = theirs->PixelAt(0, 0);
+        const auto ink = [&](Rgba p) {
+            return std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b);
+        };
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                close += Near(ours->PixelAt(x, y), theirs->PixelAt(x, y), 6) ? 1 : 0;
+                ourInk += ink(ours->PixelAt(x, y));
+                theirInk += ink(theirs->PixelAt(x, y));
+                changed += ours->PixelAt(x, y) == background ? 0 : 1;
+            }
+        }
+        // Scaled, SDL puts the rect on whole pixels first, so glyph edges sample other texels: the
+        // same ink in the same place, if not the same pixels at every edge.
+        EXPECT_GE(close, 200 * 120 * (c.scale.x == 1 ? 97 : 90) / 100) << c.what;
+        EXPECT_NEAR(static_cast<double>(ourInk), static_cast<double>(theirInk), 0.03 * static_cast<double>(theirInk))
+            << c.what;
+        EXPECT_GT(changed, 300) << c.what << ": drawn at all";
+    }
+
+    const PixelRect clip{30, 20, 90, 60};
+    const auto unclipped = draw(int64_t{128} << 10, Color::White(), {0.7f, 0.7f}, whole);
+    const auto clipped = draw(int64_t{128} << 10, Color::White(), {0.7f, 0.7f}, clip);
+    const Rgba background = unclipped->PixelAt(0, 0);
+    int differ = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool in = x >= 30 && x < 120 && y >= 20 && y < 80;
+            differ += clipped->PixelAt(x, y) == (in ? unclipped->PixelAt(x, y) : background) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "pixels other than the unclipped caption's inside the clip, or the background outside";
 }
 
 // A backdrop fitted into a size of another shape has a partly covered last column: off the target it

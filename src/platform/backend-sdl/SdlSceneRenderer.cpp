@@ -57,13 +57,11 @@ void Tint(std::vector<uint8_t>& pixels, Rgba tint) {
     size_t i = 0;
     for (; i + Block <= pixels.size(); i += Block) {
         for (size_t k = 0; k < Block; ++k) {
-            // x / 255 without dividing, exact for every product of two bytes.
-            const auto x = static_cast<uint32_t>(p[i + k] * by[k]);
-            p[i + k] = static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8);
+            p[i + k] = static_cast<uint8_t>(Over255(static_cast<uint32_t>(p[i + k] * by[k])));
         }
     }
     for (; i < pixels.size(); ++i) {
-        p[i] = static_cast<uint8_t>(p[i] * by[i % 4] / 255);
+        p[i] = static_cast<uint8_t>(Over255(static_cast<uint32_t>(p[i] * by[i % 4])));
     }
 }
 

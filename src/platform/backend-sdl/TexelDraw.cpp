@@ -10,11 +10,6 @@ namespace Platform::Sdl {
 
 namespace {
 
-// x / 255 without dividing, exact for every product of two bytes.
-inline uint32_t Over255(uint32_t x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
 // A texel ready for the target: tinted, colour times alpha (to blend), in the target's byte order,
 // alpha fourth.
 template <bool Premultiply>

@@ -61,6 +61,11 @@ struct TexelTint {
     friend constexpr bool operator==(TexelTint, TexelTint) = default;
 };
 
+// x / 255 without dividing, exact for every product of two bytes (the compiler does many at once).
+constexpr uint32_t Over255(uint32_t x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
 // Whether DrawTexels knows the target's layout: the colours in three distinct bytes of the first three.
 bool KnowsLayout(const TexelTarget& target);
 

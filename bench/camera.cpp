@@ -1,0 +1,143 @@
+// How calmly the camera frames play: the shipped road input (assets/input/level-road.txt) and every
+// shipped level's recorded win (assets/input/levels/levelNN.txt), each played headless as
+// `quillmere --headless --input FILE` plays it (its header's seed and saved level, 540x960 unless
+// --size says otherwise). For the frames while the barbers orbit, per run:
+//
+//   max px      the largest move of the picture between two frames in a row (its farthest corner, pixels)
+//   past set    the share of frames whose view leaves the set (the Background sprite)
+//   circle in   the share of frames that hold the walking barber's whole circle
+//
+//   ./build/release/bench/bench_camera [--size WxH] [--markdown docs/camera.md]
+//
+// With --markdown it also writes the table into that page, between the page's marker lines (or makes
+// the page), so the figures there are the program's own.
+
+#include "support/CameraFraming.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SourceAssets() { return fs::path(QUILLMERE_BENCH_ASSETS); }
+
+struct Run {
+    std::string name;
+    Testing::Recording recording;
+    Testing::CameraFigures figures;
+};
+
+constexpr const char* Begin = "<!-- bench_camera: begin -->";
+constexpr const char* End = "<!-- bench_camera: end -->";
+
+std::string Table(const std::vector<Run>& runs, int width, int height) {
+    std::ostringstream out;
+    char line[256];
+    out << "Played headless at " << width << "x" << height << " by `bench_camera` (frames while the barbers orbit):\n\n";
+    out << "| run | seed | play frames | max move (px) | past the set (% frames) | circle in view (% frames) |\n";
+    out << "|---|---:|---:|---:|---:|---:|\n";
+    for (const Run& r : runs) {
+        std::snprintf(line, sizeof line, "| %s | %llu | %d | %.1f | %.1f | %.1f |\n", r.name.c_str(),
+                      static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames, r.figures.maxMovePixels,
+                      r.figures.PercentPastSet(), r.figures.PercentCircleInside());
+        out << line;
+    }
+    return out.str();
+}
+
+void WriteMarkdown(const fs::path& page, const std::string& table) {
+    std::string text;
+    if (std::ifstream in(page); in) {
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    const auto begin = text.find(Begin);
+    const auto end = text.find(End);
+    const std::string block = std::string(Begin) + "\n" + table + End;
+    if (begin != std::string::npos && end != std::string::npos && end > begin) {
+        text.replace(begin, end + std::string(End).size() - begin, block);
+    } else {
+        text += (text.empty() ? "# Camera\n\n" : "\n") + block + "\n";
+    }
+    std::ofstream(page) << text;
+    if (!std::ofstream(page, std::ios::app)) {
+        throw std::runtime_error(page.string() + ": cannot be written");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int width = 540;
+    int height = 960;
+    fs::path markdown;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--size" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+            continue;
+        }
+        if (key == "--markdown") {
+            markdown = argv[i + 1];
+            continue;
+        }
+        std::fprintf(stderr, "bench_camera: bad option %s %s (--size WxH, --markdown FILE)\n", argv[i], argv[i + 1]);
+        return 2;
+    }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "bench_camera: %s wants a value\n", argv[argc - 1]);
+        return 2;
+    }
+    char pattern[] = "/tmp/quillmere-bench-camera-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    int code = 0;
+    try {
+        std::vector<Run> runs;
+        runs.push_back({"level-road.txt", Testing::ReadRecordingHeader(SourceAssets() / "input/level-road.txt"), {}});
+        std::vector<fs::path> levels;
+        for (const auto& e : fs::directory_iterator(SourceAssets() / "input/levels")) {
+            if (e.path().extension() == ".txt") {
+                levels.push_back(e.path());
+            }
+        }
+        std::sort(levels.begin(), levels.end());
+        for (const fs::path& file : levels) {
+            runs.push_back({"levels/" + file.filename().string(), Testing::ReadRecordingHeader(file), {}});
+        }
+        std::printf("%-22s %5s %7s %9s %9s %10s\n", "run", "seed", "frames", "max px", "past set", "circle in");
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Run& r = runs[i];
+            r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i),
+                                               {static_cast<float>(width), static_cast<float>(height)});
+            std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%%   (largest move at %.2f s)\n", r.name.c_str(),
+                        static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames, r.figures.maxMovePixels,
+                        r.figures.PercentPastSet(), r.figures.PercentCircleInside(), r.figures.maxMoveTime);
+            std::fflush(stdout);
+        }
+        if (!markdown.empty()) {
+            WriteMarkdown(markdown, Table(runs, width, height));
+            std::printf("written into %s\n", markdown.c_str());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_camera: %s\n", e.what());
+        code = 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return code;
+}

@@ -119,14 +119,15 @@ int main(int argc, char** argv) {
         for (const fs::path& file : levels) {
             runs.push_back({"levels/" + file.filename().string(), Testing::ReadRecordingHeader(file), {}});
         }
-        std::printf("%-22s %5s %7s %9s %9s %10s\n", "run", "seed", "frames", "max px", "past set", "circle in");
+        std::printf("%-22s %5s %7s %9s %9s %10s %9s\n", "run", "seed", "frames", "max px", "past set", "circle in", "px/s");
         for (size_t i = 0; i < runs.size(); ++i) {
             Run& r = runs[i];
             r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i),
                                                {static_cast<float>(width), static_cast<float>(height)});
-            std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%%   (largest move at %.2f s)\n", r.name.c_str(),
+            std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%% %9.1f   (largest move at %.2f s; pivot x %.2f..%.2f, y %.2f..%.2f)\n", r.name.c_str(),
                         static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames, r.figures.maxMovePixels,
-                        r.figures.PercentPastSet(), r.figures.PercentCircleInside(), r.figures.maxMoveTime);
+                        r.figures.PercentPastSet(), r.figures.PercentCircleInside(), r.figures.TravelPerSecond(), r.figures.maxMoveTime, r.figures.pivots.min.x,
+                        r.figures.pivots.max.x, r.figures.pivots.min.y, r.figures.pivots.max.y);
             std::fflush(stdout);
         }
         if (!markdown.empty()) {

@@ -59,6 +59,7 @@ void CameraFraming::AfterFrame(Engine& engine) {
     const Bounds2D view = camera->ViewRect();
     const double pixelsPerUnit = camera->ScreenSize().y / (2.0 * camera->ViewHalfHeight());
     ++_figures.playFrames;
+    _figures.playSeconds += engine.GetClock().deltaTime;
     if (_lastWasPlay && _lastScene == scene) {
         // The farthest any corner of the picture went: a slide and a zoom alike.
         const auto corner = [](Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
@@ -66,6 +67,7 @@ void CameraFraming::AfterFrame(Engine& engine) {
                                       corner({view.min.x, view.max.y}, {_lastView.min.x, _lastView.max.y}),
                                       corner({view.max.x, view.min.y}, {_lastView.max.x, _lastView.min.y})}) *
                             pixelsPerUnit;
+        _figures.travelPixels += move;
         if (move > _figures.maxMovePixels) {
             _figures.maxMovePixels = move;
             _figures.maxMoveTime = engine.GetClock().time;
@@ -81,6 +83,8 @@ void CameraFraming::AfterFrame(Engine& engine) {
         }
     }
     const Transform& pivot = *orbit->CurrentPivot();
+    _figures.pivots.min = {std::min(_figures.pivots.min.x, pivot.Position().x), std::min(_figures.pivots.min.y, pivot.Position().y)};
+    _figures.pivots.max = {std::max(_figures.pivots.max.x, pivot.Position().x), std::max(_figures.pivots.max.y, pivot.Position().y)};
     const Transform* walker = &pivot == orbit->LeftPivot() ? orbit->RightPivot() : orbit->LeftPivot();
     if (walker != nullptr) {
         const Vector2 centre = pivot.Position().XY();

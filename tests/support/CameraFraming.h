@@ -20,11 +20,16 @@ struct CameraFigures {
     int playFrames = 0;
     double maxMovePixels = 0;
     double maxMoveTime = 0; // game seconds of the frame that moved most
+    double travelPixels = 0; // the picture's moves summed over play
+    double playSeconds = 0;
     int framesPastSet = 0;
     int framesCircleInside = 0;
+    // Where the pivot stood over those frames.
+    Platform::Bounds2D pivots{{1e9f, 1e9f}, {-1e9f, -1e9f}};
 
     double PercentPastSet() const { return playFrames > 0 ? 100.0 * framesPastSet / playFrames : 0; }
     double PercentCircleInside() const { return playFrames > 0 ? 100.0 * framesCircleInside / playFrames : 0; }
+    double TravelPerSecond() const { return playSeconds > 0 ? travelPixels / playSeconds : 0; }
 };
 
 // Looks at the engine's active scene after every frame.

@@ -6,12 +6,18 @@
 //   max px      the largest move of the picture between two frames in a row (its farthest corner, pixels)
 //   past set    the share of frames whose view leaves the set (the Background sprite)
 //   circle in   the share of frames that hold the walking barber's whole circle
+//   on set      the share whose circle lies on the set at all: the most a view that keeps to the set can hold
 //
 //   ./build/release/bench/bench_camera [--size WxH] [--markdown docs/camera.md]
 //
-// With --markdown it also writes the table into that page, between the page's marker lines (or makes
+// Each run is played twice: with the scene's player shot as shipped, and with that shot put back to the
+// plain follow it had before it was damped (size 4, no damping, no dead zone, no bounds) for comparison.
+// With --markdown it also writes both tables into that page, between the page's marker lines (or makes
 // the page), so the figures there are the program's own.
 
+#include "platform/cameras/VirtualCamera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "support/CameraFraming.h"
 
 #include <unistd.h>
@@ -36,21 +42,41 @@ struct Run {
     std::string name;
     Testing::Recording recording;
     Testing::CameraFigures figures;
+    Testing::CameraFigures plain;
 };
+
+// The player shot as it was: the pivot's position every frame, at size 4.
+void PlainFollow(Platform::Scene& scene) {
+    Platform::GameObject* player = scene.Find("Shots/Player");
+    auto* shot = player != nullptr ? player->GetComponent<Platform::VirtualCamera>() : nullptr;
+    if (shot == nullptr) {
+        throw std::runtime_error("the scene has no Shots/Player virtual camera");
+    }
+    shot->SetOrthographicSize(4);
+    shot->SetDamping(0);
+    shot->SetDeadZone({0, 0});
+    shot->SetFollowBounds({0, 0}, {0, 0});
+}
 
 constexpr const char* Begin = "<!-- bench_camera: begin -->";
 constexpr const char* End = "<!-- bench_camera: end -->";
 
 std::string Table(const std::vector<Run>& runs, int width, int height) {
     std::ostringstream out;
-    char line[256];
-    out << "Played headless at " << width << "x" << height << " by `bench_camera` (frames while the barbers orbit):\n\n";
-    out << "| run | seed | play frames | max move (px) | past the set (% frames) | circle in view (% frames) |\n";
-    out << "|---|---:|---:|---:|---:|---:|\n";
+    char line[320];
+    out << "Played headless at " << width << "x" << height
+        << " by `bench_camera`, over the frames while the barbers orbit; each figure as shipped, "
+           "then (in brackets) with the player shot's plain follow of before.\n\n";
+    out << "| run | seed | play frames | max move (px) | past the set (% frames) | circle in view (% frames) | "
+           "circle on the set, the most possible (% frames) | picture's travel (px/s) |\n";
+    out << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Run& r : runs) {
-        std::snprintf(line, sizeof line, "| %s | %llu | %d | %.1f | %.1f | %.1f |\n", r.name.c_str(),
-                      static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames, r.figures.maxMovePixels,
-                      r.figures.PercentPastSet(), r.figures.PercentCircleInside());
+        std::snprintf(line, sizeof line, "| %s | %llu | %d | %.1f (%.1f) | %.1f (%.1f) | %.1f (%.1f) | %.1f | %.1f (%.1f) |\n",
+                      r.name.c_str(), static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames,
+                      r.figures.maxMovePixels, r.plain.maxMovePixels, r.figures.PercentPastSet(), r.plain.PercentPastSet(),
+                      r.figures.PercentCircleInside(), r.plain.PercentCircleInside(), r.figures.PercentCircleOnSet(),
+                      r.figures.TravelPerSecond(),
+                      r.plain.TravelPerSecond());
         out << line;
     }
     return out.str();
@@ -108,7 +134,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         std::vector<Run> runs;
-        runs.push_back({"level-road.txt", Testing::ReadRecordingHeader(SourceAssets() / "input/level-road.txt"), {}});
+        runs.push_back({"level-road.txt", Testing::ReadRecordingHeader(SourceAssets() / "input/level-road.txt"), {}, {}});
         std::vector<fs::path> levels;
         for (const auto& e : fs::directory_iterator(SourceAssets() / "input/levels")) {
             if (e.path().extension() == ".txt") {
@@ -117,16 +143,22 @@ int main(int argc, char** argv) {
         }
         std::sort(levels.begin(), levels.end());
         for (const fs::path& file : levels) {
-            runs.push_back({"levels/" + file.filename().string(), Testing::ReadRecordingHeader(file), {}});
+            runs.push_back({"levels/" + file.filename().string(), Testing::ReadRecordingHeader(file), {}, {}});
         }
-        std::printf("%-22s %5s %7s %9s %9s %10s %9s\n", "run", "seed", "frames", "max px", "past set", "circle in", "px/s");
+        std::printf("%-22s %5s %7s %9s %9s %10s %8s %9s   (the plain follow of before: max px, past set, circle in)\n",
+                    "run", "seed", "frames", "max px", "past set", "circle in", "on set", "px/s");
+        const Platform::Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
         for (size_t i = 0; i < runs.size(); ++i) {
             Run& r = runs[i];
-            r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i),
-                                               {static_cast<float>(width), static_cast<float>(height)});
-            std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%% %9.1f   (largest move at %.2f s; pivot x %.2f..%.2f, y %.2f..%.2f)\n", r.name.c_str(),
-                        static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames, r.figures.maxMovePixels,
-                        r.figures.PercentPastSet(), r.figures.PercentCircleInside(), r.figures.TravelPerSecond(), r.figures.maxMoveTime, r.figures.pivots.min.x,
+            r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i), screen);
+            r.plain = Testing::PlayRecording(SourceAssets(), r.recording, root / ("plain" + std::to_string(i)), screen,
+                                             PlainFollow);
+            std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%% %7.1f%% %9.1f   (%.1f, %.1f%%, %.1f%%; largest move at %.2f s; "
+                        "pivot x %.2f..%.2f, y %.2f..%.2f)\n",
+                        r.name.c_str(), static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames,
+                        r.figures.maxMovePixels, r.figures.PercentPastSet(), r.figures.PercentCircleInside(),
+                        r.figures.PercentCircleOnSet(), r.figures.TravelPerSecond(), r.plain.maxMovePixels, r.plain.PercentPastSet(),
+                        r.plain.PercentCircleInside(), r.figures.maxMoveTime, r.figures.pivots.min.x,
                         r.figures.pivots.max.x, r.figures.pivots.min.y, r.figures.pivots.max.y);
             std::fflush(stdout);
         }

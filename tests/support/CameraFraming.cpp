@@ -77,10 +77,10 @@ void CameraFraming::AfterFrame(Engine& engine) {
     _lastScene = scene;
     _lastView = view;
 
-    if (const GameObject* background = scene->Find("Background")) {
-        if (const auto* sprite = background->GetComponent<SpriteRenderer>(); sprite != nullptr && !Inside(view, sprite->WorldBounds())) {
-            ++_figures.framesPastSet;
-        }
+    const GameObject* background = scene->Find("Background");
+    const auto* set = background != nullptr ? background->GetComponent<SpriteRenderer>() : nullptr;
+    if (set != nullptr && !Inside(view, set->WorldBounds())) {
+        ++_figures.framesPastSet;
     }
     const Transform& pivot = *orbit->CurrentPivot();
     _figures.pivots.min = {std::min(_figures.pivots.min.x, pivot.Position().x), std::min(_figures.pivots.min.y, pivot.Position().y)};
@@ -93,6 +93,9 @@ void CameraFraming::AfterFrame(Engine& engine) {
         const Bounds2D circle{centre - Vector2{radius, radius}, centre + Vector2{radius, radius}};
         if (Inside(circle, view)) {
             ++_figures.framesCircleInside;
+        }
+        if (set != nullptr && Inside(circle, set->WorldBounds())) {
+            ++_figures.framesCircleOnSet;
         }
     }
 }
@@ -120,7 +123,8 @@ Recording ReadRecordingHeader(const std::filesystem::path& file) {
 }
 
 CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording& recording,
-                            const std::filesystem::path& data, Vector2 screen) {
+                            const std::filesystem::path& data, Vector2 screen,
+                            const std::function<void(Scene&)>& prepare) {
     std::filesystem::create_directories(data);
     if (recording.level > 0) {
         std::ofstream(data / "prefs.json") << "{\"Level\": " << recording.level << "}\n";
@@ -144,7 +148,12 @@ CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording
     engine.Scenes().LoadScene(0);
     engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, std::move(script.events));
     CameraFraming framing;
+    const Scene* prepared = nullptr;
     while (engine.GetClock().time < end) {
+        if (Scene* scene = engine.ActiveScene(); scene != nullptr && scene != prepared && prepare) {
+            prepare(*scene);
+            prepared = scene;
+        }
         if (Scene* scene = engine.ActiveScene()) {
             scene->Extension<CameraSystem>().SetScreenSize(screen);
         }

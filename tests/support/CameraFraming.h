@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace Platform {
 class Engine;
-}
+class Scene;
+} // namespace Platform
 
 namespace Testing {
 
@@ -24,11 +26,14 @@ struct CameraFigures {
     double playSeconds = 0;
     int framesPastSet = 0;
     int framesCircleInside = 0;
+    // Frames whose circle lies on the set at all: the most any view that keeps to the set could hold.
+    int framesCircleOnSet = 0;
     // Where the pivot stood over those frames.
     Platform::Bounds2D pivots{{1e9f, 1e9f}, {-1e9f, -1e9f}};
 
     double PercentPastSet() const { return playFrames > 0 ? 100.0 * framesPastSet / playFrames : 0; }
     double PercentCircleInside() const { return playFrames > 0 ? 100.0 * framesCircleInside / playFrames : 0; }
+    double PercentCircleOnSet() const { return playFrames > 0 ? 100.0 * framesCircleOnSet / playFrames : 0; }
     double TravelPerSecond() const { return playSeconds > 0 ? travelPixels / playSeconds : 0; }
 };
 
@@ -54,9 +59,11 @@ struct Recording {
     int level = 0; // 0: nothing saved
 };
 Recording ReadRecordingHeader(const std::filesystem::path& file);
-// `data`: an empty folder of the caller's for the run's saves. Throws std::runtime_error when the file
-// does not read.
+// `data`: an empty folder of the caller's for the run's saves. `prepare`, when given, sees every scene
+// the run plays, before the frame after it became the active one (the first before any frame).
+// Throws std::runtime_error when the file does not read.
 CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording& recording,
-                            const std::filesystem::path& data, Platform::Vector2 screen = {540, 960});
+                            const std::filesystem::path& data, Platform::Vector2 screen = {540, 960},
+                            const std::function<void(Platform::Scene&)>& prepare = {});
 
 } // namespace Testing

@@ -1,14 +1,14 @@
 // How calmly the camera frames play: the shipped road input (assets/input/level-road.txt) and every
 // shipped level's recorded win (assets/input/levels/levelNN.txt), each played headless as
-// `quillmere --headless --input FILE` plays it (its header's seed and saved level, 540x960 unless
-// --size says otherwise). For the frames while the barbers orbit, per run:
+// `quillmere --headless --input FILE` plays it (its header's seed, saved level and window: 540x960,
+// the phone's road 390x844). For the frames while the barbers orbit, per run:
 //
 //   max px      the largest move of the picture between two frames in a row (its farthest corner, pixels)
 //   past set    the share of frames whose view leaves the set (the Background sprite)
 //   circle in   the share of frames that hold the walking barber's whole circle
 //   on set      the share whose circle lies on the set at all: the most a view that keeps to the set can hold
 //
-//   ./build/release/bench/bench_camera [--size WxH] [--markdown docs/camera.md]
+//   ./build/release/bench/bench_camera [--markdown docs/camera.md]
 //
 // Each run is played twice: with the scene's player shot as shipped, and with that shot put back to the
 // plain follow it had before it was damped (size 4, no damping, no dead zone, no bounds) for comparison.
@@ -61,18 +61,18 @@ void PlainFollow(Platform::Scene& scene) {
 constexpr const char* Begin = "<!-- bench_camera: begin -->";
 constexpr const char* End = "<!-- bench_camera: end -->";
 
-std::string Table(const std::vector<Run>& runs, int width, int height) {
+std::string Table(const std::vector<Run>& runs) {
     std::ostringstream out;
     char line[320];
-    out << "Played headless at " << width << "x" << height
-        << " by `bench_camera`, over the frames while the barbers orbit; each figure as shipped, "
+    out << "Played headless by `bench_camera`, over the frames while the barbers orbit; each figure as shipped, "
            "then (in brackets) with the player shot's plain follow of before.\n\n";
-    out << "| run | seed | play frames | max move (px) | past the set (% frames) | circle in view (% frames) | "
+    out << "| run | window | seed | play frames | max move (px) | past the set (% frames) | circle in view (% frames) | "
            "circle on the set, the most possible (% frames) | picture's travel (px/s) |\n";
-    out << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    out << "|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Run& r : runs) {
-        std::snprintf(line, sizeof line, "| %s | %llu | %d | %.1f (%.1f) | %.1f (%.1f) | %.1f (%.1f) | %.1f | %.1f (%.1f) |\n",
-                      r.name.c_str(), static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames,
+        std::snprintf(line, sizeof line, "| %s | %.0fx%.0f | %llu | %d | %.1f (%.1f) | %.1f (%.1f) | %.1f (%.1f) | %.1f | %.1f (%.1f) |\n",
+                      r.name.c_str(), static_cast<double>(r.recording.screen.x), static_cast<double>(r.recording.screen.y),
+                      static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames,
                       r.figures.maxMovePixels, r.plain.maxMovePixels, r.figures.PercentPastSet(), r.plain.PercentPastSet(),
                       r.figures.PercentCircleInside(), r.plain.PercentCircleInside(), r.figures.PercentCircleOnSet(),
                       r.figures.TravelPerSecond(),
@@ -106,23 +106,14 @@ void WriteMarkdown(const fs::path& page, const std::string& table) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int width = 540;
-    int height = 960;
     fs::path markdown;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string key = argv[i];
-        if (key == "--size" && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
-            continue;
-        }
-        if (key == "--markdown") {
+        if (key == "--markdown" && i + 1 < argc) {
             markdown = argv[i + 1];
             continue;
         }
-        std::fprintf(stderr, "bench_camera: bad option %s %s (--size WxH, --markdown FILE)\n", argv[i], argv[i + 1]);
-        return 2;
-    }
-    if (argc % 2 == 0) {
-        std::fprintf(stderr, "bench_camera: %s wants a value\n", argv[argc - 1]);
+        std::fprintf(stderr, "bench_camera: bad option %s (--markdown FILE)\n", argv[i]);
         return 2;
     }
     char pattern[] = "/tmp/quillmere-bench-camera-XXXXXX";
@@ -134,7 +125,9 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         std::vector<Run> runs;
-        runs.push_back({"level-road.txt", Testing::ReadRecordingHeader(SourceAssets() / "input/level-road.txt"), {}, {}});
+        for (const char* road : {"level-road.txt", "level-road-phone.txt"}) {
+            runs.push_back({road, Testing::ReadRecordingHeader(SourceAssets() / "input" / road), {}, {}});
+        }
         std::vector<fs::path> levels;
         for (const auto& e : fs::directory_iterator(SourceAssets() / "input/levels")) {
             if (e.path().extension() == ".txt") {
@@ -147,12 +140,10 @@ int main(int argc, char** argv) {
         }
         std::printf("%-22s %5s %7s %9s %9s %10s %8s %9s   (the plain follow of before: max px, past set, circle in)\n",
                     "run", "seed", "frames", "max px", "past set", "circle in", "on set", "px/s");
-        const Platform::Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
         for (size_t i = 0; i < runs.size(); ++i) {
             Run& r = runs[i];
-            r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i), screen);
-            r.plain = Testing::PlayRecording(SourceAssets(), r.recording, root / ("plain" + std::to_string(i)), screen,
-                                             PlainFollow);
+            r.figures = Testing::PlayRecording(SourceAssets(), r.recording, root / std::to_string(i));
+            r.plain = Testing::PlayRecording(SourceAssets(), r.recording, root / ("plain" + std::to_string(i)), PlainFollow);
             std::printf("%-22s %5llu %7d %9.1f %8.1f%% %9.1f%% %7.1f%% %9.1f   (%.1f, %.1f%%, %.1f%%; largest move at %.2f s; "
                         "pivot x %.2f..%.2f, y %.2f..%.2f)\n",
                         r.name.c_str(), static_cast<unsigned long long>(r.recording.seed), r.figures.playFrames,
@@ -163,7 +154,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         if (!markdown.empty()) {
-            WriteMarkdown(markdown, Table(runs, width, height));
+            WriteMarkdown(markdown, Table(runs));
             std::printf("written into %s\n", markdown.c_str());
         }
     } catch (const std::exception& e) {

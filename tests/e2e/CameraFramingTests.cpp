@@ -51,6 +51,7 @@ TEST(CameraFraming, TheRoadInputIsFramedCalmlyOnTheSetWithTheBarbersInView) {
     // The runner's way (what bench_camera plays) sees the same frames.
     Testing::TempDir data;
     const Testing::CameraFigures runner = Testing::PlayRecording(Assets, recording, data.Path() / "runner");
+    ASSERT_EQ(recording.screen, (Platform::Vector2{540, 960}));
     EXPECT_EQ(runner.playFrames, f.playFrames);
     EXPECT_EQ(runner.framesPastSet, f.framesPastSet);
     EXPECT_EQ(runner.framesCircleInside, f.framesCircleInside);

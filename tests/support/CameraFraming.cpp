@@ -109,6 +109,7 @@ Recording ReadRecordingHeader(const std::filesystem::path& file) {
     r.file = file;
     const std::regex seed(R"(--seed\s+(\d+))");
     const std::regex level(R"re(\{"Level":\s*(\d+)\})re");
+    const std::regex window(R"(\(a (\d+)x(\d+) window\))");
     std::string line;
     while (std::getline(in, line) && line.rfind('#', 0) == 0) {
         std::smatch m;
@@ -118,13 +119,16 @@ Recording ReadRecordingHeader(const std::filesystem::path& file) {
         if (std::regex_search(line, m, level)) {
             r.level = std::stoi(m[1].str());
         }
+        if (std::regex_search(line, m, window)) {
+            r.screen = {std::stof(m[1].str()), std::stof(m[2].str())};
+        }
     }
     return r;
 }
 
 CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording& recording,
-                            const std::filesystem::path& data, Vector2 screen,
-                            const std::function<void(Scene&)>& prepare) {
+                            const std::filesystem::path& data, const std::function<void(Scene&)>& prepare) {
+    const Vector2 screen = recording.screen;
     std::filesystem::create_directories(data);
     if (recording.level > 0) {
         std::ofstream(data / "prefs.json") << "{\"Level\": " << recording.level << "}\n";

@@ -50,20 +50,21 @@ private:
     Platform::Bounds2D _lastView{};
 };
 
-// A recorded input file as `quillmere --headless --input FILE --seed S` plays it: the seed and the
-// saved level from the file's header ("--seed N", {"Level": N}; seed 5 and a fresh folder without
-// them), on `screen`, frames at the game's target rate until a second past the file's last event.
+// A recorded input file as `quillmere --headless --input FILE --seed S` plays it: the seed, the
+// saved level and the window from the file's header ("--seed N", {"Level": N}, "(a WxH window)"; seed
+// 5, a fresh folder and 540x960 without them), frames at the game's target rate until a second past
+// the file's last event.
 struct Recording {
     std::filesystem::path file;
     uint64_t seed = 5;
     int level = 0; // 0: nothing saved
+    Platform::Vector2 screen{540, 960};
 };
 Recording ReadRecordingHeader(const std::filesystem::path& file);
 // `data`: an empty folder of the caller's for the run's saves. `prepare`, when given, sees every scene
 // the run plays, before the frame after it became the active one (the first before any frame).
 // Throws std::runtime_error when the file does not read.
 CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording& recording,
-                            const std::filesystem::path& data, Platform::Vector2 screen = {540, 960},
-                            const std::function<void(Platform::Scene&)>& prepare = {});
+                            const std::filesystem::path& data, const std::function<void(Platform::Scene&)>& prepare = {});
 
 } // namespace Testing

@@ -43,12 +43,17 @@ float Camera::Aspect() const {
 }
 
 float Camera::ViewHalfHeight() const {
-    const Vector2 design = GetScene().Extension<CameraSystem>().DesignSize();
-    const float aspect = Aspect();
+    const auto& system = GetScene().Extension<CameraSystem>();
+    return ViewHalfSize(_orthographicSize, system.ScreenSize(), system.DesignSize()).y;
+}
+
+Vector2 Camera::ViewHalfSize(float orthographicSize, Vector2 screen, Vector2 design) {
+    const float aspect = screen.x / screen.y;
     if (design.x <= 0 || design.y <= 0 || !(aspect > 0)) {
-        return _orthographicSize;
+        return {orthographicSize * (aspect > 0 ? aspect : 0), orthographicSize};
     }
-    return _orthographicSize * std::max(1.0f, (design.x / design.y) / aspect);
+    const float halfHeight = orthographicSize * std::max(1.0f, (design.x / design.y) / aspect);
+    return {halfHeight * aspect, halfHeight};
 }
 
 Bounds2D Camera::ViewRect() const {

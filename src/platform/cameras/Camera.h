@@ -32,6 +32,9 @@ public:
     float Aspect() const;
     // Half the height actually seen: the orthographic size, or more on a screen narrower than the design.
     float ViewHalfHeight() const;
+    // Half the width and height seen at `orthographicSize` on `screen` for a project designed for `design`
+    // (pixels both): what a camera of that size shows, for a shot that is not yet on one.
+    static Vector2 ViewHalfSize(float orthographicSize, Vector2 screen, Vector2 design);
     Vector2 ScreenSize() const;
 
     Vector3 WorldToViewportPoint(Vector3 world) const;

@@ -82,9 +82,10 @@ void CameraSystem::Tick() {
     if (!_scene.IsLive() || _scene.GetEngine().ActiveScene() != &_scene) {
         return;
     }
-    _virtualCameras.Each([](VirtualCamera& v) {
+    const float delta = _scene.GetClock().deltaTime;
+    _virtualCameras.Each([this, delta](VirtualCamera& v) {
         if (v.IsActiveAndEnabled()) {
-            v.UpdateFollow();
+            v.UpdateFollow(delta, Camera::ViewHalfSize(v.OrthographicSize(), _screenSize, _designSize));
         }
     });
     const double now = _scene.GetClock().time;

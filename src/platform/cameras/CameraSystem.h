@@ -18,7 +18,7 @@ class VirtualCamera;
 // The cameras of one scene. Made on first use by a camera of a running scene or by the scene's
 // renderers (see RendererVisibility); hooks itself into the engine's camera stage, where, while its
 // scene is the active one, it runs in this order:
-//   1. virtual cameras with a follow target move to it (target + offset)
+//   1. virtual cameras with a follow target move towards it (target + offset; damped, dead zone, bounds)
 //   2. camera brains pick the live virtual camera and move their camera (cut, blend or track)
 //   3. CamerasMoved: what depends on where the cameras are (the renderers' visibility)
 class CameraSystem final : public Extension {

@@ -2,6 +2,7 @@
 
 #include "flow/BarbersPresenter.h"
 #include "goal/Hairs.h"
+#include "player/Borders.h"
 #include "platform/core/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
@@ -19,10 +20,12 @@ void HairsLeftBarFX::Declare(Platform::ComponentDeclaration<HairsLeftBarFX>& d) 
     d.Field("_fadeTime", &HairsLeftBarFX::_fadeTime);
 }
 
-void HairsLeftBarFX::Construct(Goal::Hairs* goal, Presenters::BarbersPresenter* barbers) {
+void HairsLeftBarFX::Construct(Goal::Hairs* goal, Quillmere::Gameplay::Rules::Borders* borders,
+                               Presenters::BarbersPresenter* barbers) {
     _goal = goal;
     _subscriptions += barbers->EnableControl().Subscribe([this] { Show(); });
     _subscriptions += goal->Completed().Subscribe([this] { Hide(); });
+    _subscriptions += borders->Lost().Subscribe([this] { Hide(); });
 }
 
 void HairsLeftBarFX::Start() {

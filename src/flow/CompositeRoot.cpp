@@ -112,7 +112,7 @@ void CompositeRoot::Initialize() {
     // Last, so every handler above keeps its place. The label reads the level after the factory may
     // have wrapped it around: the number of the level being played.
     _levelLabel->Construct(_levels.get());
-    _hairsLeft->Construct(&goal, _barbers.Get());
+    _hairsLeft->Construct(&goal, &borders, _barbers.Get());
     _ringGlow->Construct(monster.OutlineBlinking()->GetGameObject().GetComponent<Platform::LineRenderer>(),
                          _rotation.Get());
     _tapHintMark = std::make_unique<Data::TapHintMark>(GetEngine().Prefs());

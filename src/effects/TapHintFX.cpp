@@ -35,13 +35,23 @@ void TapHintFX::Start() {
 }
 
 void TapHintFX::Show() {
+    _zoneShown = true;
     if (!_shown) {
         _shown = true;
         _caption->Show();
     }
 }
 
+void TapHintFX::ShowZoneOnly() {
+    _zoneShown = true;
+    if (_shown) {
+        _shown = false;
+        _caption->Hide();
+    }
+}
+
 void TapHintFX::Hide() {
+    _zoneShown = false;
     if (_shown) {
         _shown = false;
         _caption->Hide();
@@ -51,6 +61,7 @@ void TapHintFX::Hide() {
 void TapHintFX::Update() {
     const float fade = _fadeTime > 0 ? Time().deltaTime / _fadeTime : 1;
     _visibility = std::clamp(_visibility + (_shown ? fade : -fade), 0.0f, 1.0f);
+    _zoneVisibility = std::clamp(_zoneVisibility + (_zoneShown ? fade : -fade), 0.0f, 1.0f);
     const float phase = _period > 0 ? static_cast<float>(std::fmod(Time().time, static_cast<double>(_period)) / _period) : 0;
     Apply(phase);
 }
@@ -69,7 +80,7 @@ void TapHintFX::Apply(float phase) {
         c.a = alpha;
         image.SetColor(c);
     };
-    fadeTo(*_zone, _zoneAlpha * _visibility);
+    fadeTo(*_zone, _zoneAlpha * _zoneVisibility);
     fadeTo(*_handImage, _handAlpha * _visibility);
     fadeTo(*_rippleImage, phase < 0.2f ? 0.0f : _rippleAlpha * _visibility * (1 - spread));
 }

@@ -15,14 +15,19 @@ class AppearingTextFX;
 
 // The first-time picture of a tap: the lower part of the screen where taps count is tinted, and a
 // hand presses in it again and again, a ring spreading from its fingertip at each press, with the
-// caption saying what a tap does. Every part fades in on Show and out on Hide over `_fadeTime`; the
+// caption saying what a tap does. Every part fades in on Show and out on Hide over `_fadeTime`;
+// ShowZoneOnly keeps the zone and lets the hand and the caption go (another caption speaks). The
 // press repeats every `_period` seconds of the game clock. Nothing of it catches a press.
 class TapHintFX final : public Platform::Component {
 public:
     void Show();
+    void ShowZoneOnly();
     void Hide();
+    // The hand and its caption.
     bool IsShown() const { return _shown; }
+    bool ZoneShown() const { return _zoneShown; }
     float Visibility() const { return _visibility; }
+    float ZoneVisibility() const { return _zoneVisibility; }
 
     static void Declare(Platform::ComponentDeclaration<TapHintFX>& d);
 
@@ -45,7 +50,9 @@ private:
     float _pressDepth = 40;
 
     bool _shown = false;
+    bool _zoneShown = false;
     float _visibility = 0;
+    float _zoneVisibility = 0;
     float _zoneAlpha = 1;
     float _handAlpha = 1;
     float _rippleAlpha = 1;

@@ -58,11 +58,12 @@ void TapTeachingPresenter::OnReversal() {
         _ringHintUp = false;
         _ringLearnt = true;
         _ringHint->Hide();
-        if (_reversals < _reversalsToLearn) {
-            _tapHint->Show();
-        }
     }
-    if (_reversals >= _reversalsToLearn) {
+    if (_ringHintUp) {
+        _tapHint->ShowZoneOnly();
+    } else if (_reversals < _reversalsToLearn) {
+        _tapHint->Show();
+    } else {
         _tapHint->Hide();
         if (_ringLearnt) {
             Finish();
@@ -72,10 +73,11 @@ void TapTeachingPresenter::OnReversal() {
 
 void TapTeachingPresenter::Update() {
     if (_teaching && !_ringLearnt && !_ringHintUp && _ring && _ring->Closeness() >= _ringCloseness) {
-        // One caption at a time, in the same place: the tap hint gives way to the warning.
+        // One caption at a time, in the same place: the hand and its caption give way to the
+        // warning; the zone where the saving tap goes stays.
         _ringHintUp = true;
         _ringHintFrom = Time().time;
-        _tapHint->Hide();
+        _tapHint->ShowZoneOnly();
         _ringHint->Show();
     }
 }

@@ -31,8 +31,8 @@ class BarbersPresenter;
 // The first-time teaching of the tap, until the mark says it has run once. From the barbers' landing
 // the tap hint shows (the tap zone, a pressing hand, "Tap to turn around") until the player has made
 // `_reversalsToLearn` reversals; the first time the orbiting barber comes near the ring
-// (`_ringCloseness` of the ring glow) the ring caption takes the tap hint's place until a reversal at
-// least `_ringHintTime` after it came up. Once both are
+// (`_ringCloseness` of the ring glow) the ring caption takes the place of the hand and its caption,
+// the zone staying, until a reversal at least `_ringHintTime` after it came up. Once both are
 // learnt, or the level is won, the mark is written. A loss hides everything, keeps the reversals made
 // and lets the ring caption come again; the next landing goes on. It only listens: every tap steers
 // as it would without it.

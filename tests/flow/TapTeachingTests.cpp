@@ -73,6 +73,7 @@ TEST(TapTeaching, TeachesOnceWithoutTakingATapAndItsMarkIsSaved) {
     Testing::TempDir data;
     {
         bool warned = false;
+        bool zoneKept = true;
         TapTeachingPresenter* seen = nullptr;
         Road::Settings settings;
         settings.data = data.Path();
@@ -81,6 +82,11 @@ TEST(TapTeaching, TeachesOnceWithoutTakingATapAndItsMarkIsSaved) {
                 seen = &road.One<TapTeachingPresenter>();
             }
             warned = warned || (seen->RingHintShown() && road.TextAlpha("Canvas/RingHint") > 0.9f);
+            if (seen->RingHintShown()) {
+                // The warning takes the caption's place; the zone where the saving tap goes stays.
+                auto& hint = road.One<TapHintFX>();
+                zoneKept = zoneKept && hint.ZoneShown() && !hint.IsShown();
+            }
         };
         Road r(settings);
         ASSERT_TRUE(r.StartAndLand());
@@ -104,6 +110,8 @@ TEST(TapTeaching, TeachesOnceWithoutTakingATapAndItsMarkIsSaved) {
         // The bot shaves the face; near the ring on its way, the warning comes up.
         ASSERT_EQ(r.ShaveEverything(), "");
         EXPECT_TRUE(warned);
+        EXPECT_TRUE(zoneKept);
+        EXPECT_FALSE(r.One<TapHintFX>().ZoneShown()) << "over with the teaching";
         EXPECT_TRUE(teaching.Done());
         EXPECT_EQ(r.World().Prefs().GetInt(Key), 1);
         EXPECT_EQ(r.TextAlpha("Canvas/RingHint"), 0) << "nothing of it stays after the win";

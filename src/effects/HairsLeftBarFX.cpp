@@ -1,12 +1,13 @@
 #include "effects/HairsLeftBarFX.h"
 
-#include "flow/BarbersPresenter.h"
-#include "goal/Hairs.h"
-#include "player/Borders.h"
 #include "platform/core/Clock.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+
+#include "flow/BarbersPresenter.h"
+#include "goal/Hairs.h"
+#include "player/Borders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,12 +23,14 @@ class BarbersPresenter;
 namespace Quillmere::MainMenu::Presentation {
 
 // The bar of hairs left during play. Fades in when the barbers land and out when the last hair
-// drops or the attempt is lost (the game-over caption takes its place); in between its fill follows the goal's count of hairs left, read every frame, eased over
+// drops or the attempt is lost (the game-over caption takes its place); in between its fill follows the goal's count of
+// hairs left, read every frame, eased over
 // `_easeTime` so a tuft that drops at once slides rather than jumps. A retry puts the hairs back and
 // the bar fills again.
 class HairsLeftBarFX final : public Platform::Component {
 public:
-    void Construct(Goal::Hairs* goal, Quillmere::Gameplay::Rules::Borders* borders, Presenters::BarbersPresenter* barbers);
+    void Construct(Goal::Hairs* goal, Quillmere::Gameplay::Rules::Borders* borders,
+                   Presenters::BarbersPresenter* barbers);
 
     void Show() { _shown = true; }
     void Hide() { _shown = false; }

@@ -1,8 +1,9 @@
 #include "effects/LevelLabelFX.h"
 
-#include "data/Levels.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Text.h"
+
+#include "data/Levels.h"
 
 namespace Quillmere::MainMenu::Presentation {
 

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
+
 #include "player/Rotation.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ void RingGlowFX::Update() {
     if (_barbers->IsOrbiting()) {
         // The pivot stands where the last tap found it clear; the one circling it is the danger.
         const Platform::Transform* pivot = _barbers->CurrentPivot();
-        const Platform::Transform* walker = pivot == _barbers->LeftPivot() ? _barbers->RightPivot() : _barbers->LeftPivot();
+        const Platform::Transform* walker =
+            pivot == _barbers->LeftPivot() ? _barbers->RightPivot() : _barbers->LeftPivot();
         if (walker != nullptr) {
             _distance = NearestDistance(_outline->WorldPositions(), walker->Position());
             target = ClosenessAt(_distance, _nearDistance, _farDistance);

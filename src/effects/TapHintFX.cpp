@@ -1,11 +1,12 @@
 #include "effects/TapHintFX.h"
 
-#include "effects/AppearingTextFX.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+
+#include "effects/AppearingTextFX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,14 +63,18 @@ void TapHintFX::Update() {
     const float fade = _fadeTime > 0 ? Time().deltaTime / _fadeTime : 1;
     _visibility = std::clamp(_visibility + (_shown ? fade : -fade), 0.0f, 1.0f);
     _zoneVisibility = std::clamp(_zoneVisibility + (_zoneShown ? fade : -fade), 0.0f, 1.0f);
-    const float phase = _period > 0 ? static_cast<float>(std::fmod(Time().time, static_cast<double>(_period)) / _period) : 0;
+    const float phase =
+        _period > 0 ? static_cast<float>(std::fmod(Time().time, static_cast<double>(_period)) / _period) : 0;
     Apply(phase);
 }
 
 void TapHintFX::Apply(float phase) {
     // A press: down over the first fifth, held, back up by two fifths; the ring spreads from the
     // touch and fades by the end of the cycle.
-    const float down = phase < 0.2f ? phase / 0.2f : phase < 0.3f ? 1.0f : phase < 0.4f ? 1 - (phase - 0.3f) / 0.1f : 0.0f;
+    const float down = phase < 0.2f   ? phase / 0.2f
+                       : phase < 0.3f ? 1.0f
+                       : phase < 0.4f ? 1 - (phase - 0.3f) / 0.1f
+                                      : 0.0f;
     _hand->SetAnchoredPosition({_handRest.x, _handRest.y - _pressDepth * down});
     const float spread = phase < 0.2f ? 0.0f : (phase - 0.2f) / 0.8f;
     const float grow = 0.4f + 1.2f * spread;

@@ -64,8 +64,8 @@ class WinPresenter;
 // handlers run in the order they were subscribed: on the goal's Completed and the borders' Lost the
 // hint goes first, then tap control, then the win or the loss, and the economy last.
 //
-// It owns the level model, the hint and the tap teaching's mark, the plain objects it makes: they go with the scene, and
-// the components that use them go with it too.
+// It owns the level model, the hint and the tap teaching's mark, the plain objects it makes: they go
+// with the scene, and the components that use them go with it too.
 class CompositeRoot final : public Platform::Component {
 public:
     CompositeRoot();

@@ -1,5 +1,8 @@
 #include "flow/TapTeachingPresenter.h"
 
+#include "platform/core/Clock.h"
+#include "platform/scene/ComponentRegistry.h"
+
 #include "data/TapHintMark.h"
 #include "effects/AppearingTextFX.h"
 #include "effects/RingGlowFX.h"
@@ -7,8 +10,6 @@
 #include "flow/BarbersPresenter.h"
 #include "flow/IClickingController.h"
 #include "goal/Hairs.h"
-#include "platform/core/Clock.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "player/Borders.h"
 
 namespace Quillmere::Presenters {

@@ -1,6 +1,7 @@
 // The tap teaching's mark, kept as the perfume hint keeps its own.
-#include "data/TapHintMark.h"
 #include "platform/prefs/PlayerPrefs.h"
+
+#include "data/TapHintMark.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,11 @@
 // What the screen tells during a level: the ring's glow as the orbiting barber nears it, on the small
 // face; the level label and the hairs-left bar on the shipped road.
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/ui/RectTransform.h"
+
 #include "data/Levels.h"
 #include "effects/HairsLeftBarFX.h"
 #include "effects/LevelLabelFX.h"
@@ -7,11 +13,6 @@
 #include "effects/RingGlowFX.h"
 #include "goal/Hairs.h"
 #include "goal/Shavable.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
-#include "platform/prefs/PlayerPrefs.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/ui/RectTransform.h"
 #include "player/Rotation.h"
 #include "support/FaceFixture.h"
 #include "support/LevelRoad.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -53,15 +53,17 @@ struct GlowFace {
                             {"_startColor", json::array({1, 0.9, 0.4, 0.6})},
                             {"_endColor", json::array({1, 0.9, 0.4, 0.6})}},
                            {{"type", "LineRenderersGroup"}},
-                           {{"type", "LineRendererBlinking"}, {"_group", "Ring"}, {"_period", 0.5}, {"_higherAlphaBound", 0.9}}})}},
+                           {{"type", "LineRendererBlinking"},
+                            {"_group", "Ring"},
+                            {"_period", 0.5},
+                            {"_higherAlphaBound", 0.9}}})}},
             {{"name", "Glow"},
-             {"components",
-              json::array({{{"type", "RingGlowFX"},
-                            {"_nearDistance", 0.15},
-                            {"_farDistance", 0.75},
-                            {"_glowColor", json::array({1, 1, 1, 1})},
-                            {"_glowWidth", 0.2},
-                            {"_easeTime", 0}}})}},
+             {"components", json::array({{{"type", "RingGlowFX"},
+                                          {"_nearDistance", 0.15},
+                                          {"_farDistance", 0.75},
+                                          {"_glowColor", json::array({1, 1, 1, 1})},
+                                          {"_glowWidth", 0.2},
+                                          {"_easeTime", 0}}})}},
         });
         return extras;
     }
@@ -89,8 +91,7 @@ TEST(RingGlow, NearestDistanceIsToTheStripNotJustItsPoints) {
     };
     for (const Case c : {Case{{0, 0, 0}, 1.0f}, Case{{0.5f, 0.9f, 0}, 0.1f}, Case{{3, 0, 0}, 2.0f},
                          Case{{2, 2, 0}, 1.41421f}, Case{{0, -1, 5}, 0.0f}}) {
-        EXPECT_NEAR(RingGlowFX::NearestDistance(square, c.point), c.distance, 1e-4f)
-            << c.point.x << ", " << c.point.y;
+        EXPECT_NEAR(RingGlowFX::NearestDistance(square, c.point), c.distance, 1e-4f) << c.point.x << ", " << c.point.y;
     }
     EXPECT_GT(RingGlowFX::NearestDistance({}, {0, 0, 0}), 1e30f);
     EXPECT_EQ(RingGlowFX::ClosenessAt(0.75f, 0.15f, 0.75f), 0);

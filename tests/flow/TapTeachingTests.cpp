@@ -1,17 +1,17 @@
 // The first-time tap teaching on the shipped road: shown from the landing of a save without its mark
 // (a new one, or one from before the teaching), never taking a tap from the steering, and remembered
 // once it has run.
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Text.h"
+
 #include "data/TapHintMark.h"
 #include "effects/TapHintFX.h"
 #include "flow/TapTeachingPresenter.h"
-#include "platform/prefs/PlayerPrefs.h"
-#include "platform/ui/Text.h"
 #include "player/Rotation.h"
 #include "support/LevelRoad.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 

@@ -1,7 +1,6 @@
 // Every caption of the shipped scene laid out on the phones, tablets and windows the game runs on:
 // measured with the fonts it is drawn with, each must stay inside its rect and keep off every other
 // element shown at the same moment of the level. Screen rectangles only, no pixels.
-#include "effects/SettingsOpenCloseFX.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -9,12 +8,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/GameWorld.h"
 
-#include <gtest/gtest.h>
+#include "effects/SettingsOpenCloseFX.h"
+#include "support/GameWorld.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -37,24 +37,30 @@ struct Moment {
     std::vector<const char*> shown;
 };
 const std::vector<Moment> Moments = {
-    {"start", {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-               "Canvas/Start"}},
-    {"prompt", {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-                "Canvas/TapToShave"}},
-    {"teaching", {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-                  "Canvas/HairsLeft", "Canvas/TapHint/Hand", "Canvas/TapHint/Ripple", "Canvas/TapHint/Caption"}},
-    {"ring warning", {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon",
-                      "Canvas/Coins/Counter", "Canvas/HairsLeft", "Canvas/RingHint"}},
-    {"game over", {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-                   "Canvas/GameOver", "Canvas/Retry"}},
-    {"perfume", {"Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-                 "Canvas/ChooseAPerfume"}},
-    {"reward", {"Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
-                "Canvas/Reward/Icon", "Canvas/Reward/Amount", "Canvas/Reward/LevelComplete", "Canvas/TapToGoNext"}},
-    {"settings", {"Canvas/SettingsPanel/Window", "Canvas/SettingsPanel/Window/Title",
-                  "Canvas/SettingsPanel/Window/Sound", "Canvas/SettingsPanel/Window/Sound/Label",
-                  "Canvas/SettingsPanel/Window/Vibration", "Canvas/SettingsPanel/Window/Vibration/Label",
-                  "Canvas/SettingsPanel/Window/Close"}},
+    {"start",
+     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/Start"}},
+    {"prompt",
+     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/TapToShave"}},
+    {"teaching",
+     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/HairsLeft", "Canvas/TapHint/Hand", "Canvas/TapHint/Ripple", "Canvas/TapHint/Caption"}},
+    {"ring warning",
+     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/HairsLeft", "Canvas/RingHint"}},
+    {"game over",
+     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/GameOver", "Canvas/Retry"}},
+    {"perfume",
+     {"Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter", "Canvas/ChooseAPerfume"}},
+    {"reward",
+     {"Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter", "Canvas/Reward/Icon",
+      "Canvas/Reward/Amount", "Canvas/Reward/LevelComplete", "Canvas/TapToGoNext"}},
+    {"settings",
+     {"Canvas/SettingsPanel/Window", "Canvas/SettingsPanel/Window/Title", "Canvas/SettingsPanel/Window/Sound",
+      "Canvas/SettingsPanel/Window/Sound/Label", "Canvas/SettingsPanel/Window/Vibration",
+      "Canvas/SettingsPanel/Window/Vibration/Label", "Canvas/SettingsPanel/Window/Close"}},
 };
 
 // The widest each caption gets: the largest balance the store holds, the two-digit level.
@@ -94,7 +100,10 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
         image.Draw(w.Scene()); // the screen's shape reaches the UI
         w.Step(2);
         // The panel slides in from off the screen; laid out where it stands open.
-        w.Scene().Find("Canvas/SettingsPanel")->GetComponent<Quillmere::MainMenu::SoundsAndVibrations::SettingsOpenCloseFX>()->Show();
+        w.Scene()
+            .Find("Canvas/SettingsPanel")
+            ->GetComponent<Quillmere::MainMenu::SoundsAndVibrations::SettingsOpenCloseFX>()
+            ->Show();
         w.StepSeconds(0.5);
         auto& captions = image.Captions();
         ASSERT_TRUE(captions.HasFont() && captions.Problem().empty()) << captions.Problem();
@@ -111,10 +120,10 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
             }
             const Bounds2D rect = o.GetComponent<RectTransform>()->ScreenRect();
             const int wrap = static_cast<int>(std::floor(rect.Size().x));
-            const int pixels = text->BestFit() ? captions.FitSize(text->GetText(), text->FontPixels(),
-                                                                  text->MinFontPixels(), wrap,
-                                                                  static_cast<int>(rect.Size().y))
-                                               : text->FontPixels();
+            const int pixels = text->BestFit()
+                                   ? captions.FitSize(text->GetText(), text->FontPixels(), text->MinFontPixels(), wrap,
+                                                      static_cast<int>(rect.Size().y))
+                                   : text->FontPixels();
             const auto extent = captions.Measure(text->GetText(), pixels, wrap);
             const auto width = static_cast<float>(extent.width);
             const auto height = static_cast<float>(extent.height);
@@ -128,7 +137,8 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
                 << where << ": '" << text->GetText() << "' of " << path << " at " << pixels << " px takes "
                 << Describe(box) << ", out of its rect " << Describe(rect);
             const Bounds2D screen{{0, 0}, {static_cast<float>(shape.width), static_cast<float>(shape.height)}};
-            EXPECT_TRUE(screen.Contains(box.min) && screen.Contains(box.max)) << where << ": " << path << " off the screen";
+            EXPECT_TRUE(screen.Contains(box.min) && screen.Contains(box.max))
+                << where << ": " << path << " off the screen";
             if (path == "Canvas/Coins/Counter") {
                 EXPECT_LT(pixels, text->FontPixels()) << where << ": ten digits shrink the counter";
             }

@@ -573,9 +573,9 @@ void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scen
     }
     const std::string& text = list.texts[c.text];
     // Best fit measures in the laid-out rect, before the object's scale stretches it.
+    const int layoutHeight = static_cast<int>(c.textScale.y > 0 ? c.rect.h / c.textScale.y : c.rect.h);
     const int pixels = c.minFontPixels > 0
-                           ? _captions->FitSize(text, c.fontPixels, c.minFontPixels, c.wrapWidth,
-                                                static_cast<int>(c.textScale.y > 0 ? c.rect.h / c.textScale.y : c.rect.h))
+                           ? _captions->FitSize(text, c.fontPixels, c.minFontPixels, c.wrapWidth, layoutHeight)
                            : c.fontPixels;
     const TextRasterizer::Rendered rendered = _captions->Get(text, pixels, c.wrapWidth, c.alignment);
     if (rendered.texture == nullptr) {

@@ -53,7 +53,10 @@ int Text::FontPixels() const {
 }
 
 int Text::MinFontPixels() const {
-    return _bestFit ? std::max(1, WholePixels(std::round(_minFontSize * ScreenCanvasMetrics(GetScene()).scale), MaxFontPixels)) : 0;
+    if (!_bestFit) {
+        return 0;
+    }
+    return std::max(1, WholePixels(std::round(_minFontSize * ScreenCanvasMetrics(GetScene()).scale), MaxFontPixels));
 }
 
 void Text::EmitScreen(DrawList& out) const {

@@ -2,9 +2,14 @@
 
 #include "data/Levels.h"
 #include "data/Sounds.h"
+#include "data/TapHintMark.h"
 #include "data/Vibrations.h"
 #include "effects/ClickFX.h"
 #include "effects/ContinuoseShavingSoundFX.h"
+#include "effects/HairsLeftBarFX.h"
+#include "effects/LevelLabelFX.h"
+#include "effects/LineRendererBlinking.h"
+#include "effects/RingGlowFX.h"
 #include "flow/BarbersPresenter.h"
 #include "flow/BeardPresenter.h"
 #include "flow/EconomyPresenter.h"
@@ -12,6 +17,7 @@
 #include "flow/LostPresenter.h"
 #include "flow/SettingsPresenter.h"
 #include "flow/StartPresenter.h"
+#include "flow/TapTeachingPresenter.h"
 #include "flow/WinPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/NextHairTooltip.h"
@@ -22,7 +28,9 @@
 #include "perfume/PerfumeGroup.h"
 #include "perfume/PerfumeTooltipPresenter.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "player/Borders.h"
 #include "player/Rotation.h"
@@ -52,6 +60,10 @@ void CompositeRoot::Declare(Platform::ComponentDeclaration<CompositeRoot>& d) {
     d.Field("_perfumeGroup", &CompositeRoot::_perfumeGroup).NotNull();
     d.Field("_click", &CompositeRoot::_click).NotNull();
     d.Field("_publisher", &CompositeRoot::_publisher).NotNull();
+    d.Field("_levelLabel", &CompositeRoot::_levelLabel).NotNull();
+    d.Field("_hairsLeft", &CompositeRoot::_hairsLeft).NotNull();
+    d.Field("_ringGlow", &CompositeRoot::_ringGlow).NotNull();
+    d.Field("_tapTeaching", &CompositeRoot::_tapTeaching).NotNull();
 }
 
 void CompositeRoot::Awake() {
@@ -97,6 +109,14 @@ void CompositeRoot::Initialize() {
     _settings->Construct(_gameplay.Get(), _win.Get(), _click.Get());
     _economy->Construct(&goal, &borders);
     _perfumeTooltipPresenter->Construct(monster.PerfumeDropPoint());
+    // Last, so every handler above keeps its place. The label reads the level after the factory may
+    // have wrapped it around: the number of the level being played.
+    _levelLabel->Construct(_levels.get());
+    _hairsLeft->Construct(&goal, &borders, _barbers.Get());
+    _ringGlow->Construct(monster.OutlineBlinking()->GetGameObject().GetComponent<Platform::LineRenderer>(),
+                         _rotation.Get());
+    _tapHintMark = std::make_unique<Data::TapHintMark>(GetEngine().Prefs());
+    _tapTeaching->Construct(_barbers.Get(), _gameplay.Get(), &goal, &borders, _ringGlow.Get(), _tapHintMark.get());
 }
 
 } // namespace Quillmere::MainMenu

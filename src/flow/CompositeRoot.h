@@ -14,6 +14,9 @@ class Rotation;
 namespace Quillmere::Publisher {
 class PublisherServices;
 }
+namespace Quillmere::Core::Presentation::Line {
+class RingGlowFX;
+}
 namespace Quillmere::Goal {
 class NextHairTooltip;
 class TooltipArrow;
@@ -25,10 +28,18 @@ class EconomyPresenter;
 class GameplayPresenter;
 class LostPresenter;
 class SettingsPresenter;
+class TapTeachingPresenter;
 } // namespace Quillmere::Presenters
 namespace Quillmere::MainMenu::Gameplay {
 class ContinuoseShavingSoundFX;
 }
+namespace Quillmere::MainMenu::Data {
+class TapHintMark;
+}
+namespace Quillmere::MainMenu::Presentation {
+class HairsLeftBarFX;
+class LevelLabelFX;
+} // namespace Quillmere::MainMenu::Presentation
 namespace Quillmere::MainMenu::Monsters {
 class Levels;
 class MonsterFactory;
@@ -53,8 +64,8 @@ class WinPresenter;
 // handlers run in the order they were subscribed: on the goal's Completed and the borders' Lost the
 // hint goes first, then tap control, then the win or the loss, and the economy last.
 //
-// It owns the level model and the hint, the two plain objects it makes: they go with the scene, and
-// the components that use them go with it too.
+// It owns the level model, the hint and the tap teaching's mark, the plain objects it makes: they go
+// with the scene, and the components that use them go with it too.
 class CompositeRoot final : public Platform::Component {
 public:
     CompositeRoot();
@@ -88,11 +99,17 @@ private:
     Platform::Ref<ClickFX> _click;
     // The publisher's scene-wide services component.
     Platform::Ref<Publisher::PublisherServices> _publisher;
+    // What the screen tells during a level, and the first-time teaching; wired after the rest.
+    Platform::Ref<Presentation::LevelLabelFX> _levelLabel;
+    Platform::Ref<Presentation::HairsLeftBarFX> _hairsLeft;
+    Platform::Ref<Core::Presentation::Line::RingGlowFX> _ringGlow;
+    Platform::Ref<Presenters::TapTeachingPresenter> _tapTeaching;
 
     std::unique_ptr<SoundsAndVibrations::Sounds> _sounds;
     std::unique_ptr<SoundsAndVibrations::Vibrations> _vibrations;
     std::unique_ptr<Monsters::Levels> _levels;
     std::unique_ptr<Goal::NextHairTooltip> _tooltip;
+    std::unique_ptr<Data::TapHintMark> _tapHintMark;
 };
 
 } // namespace Quillmere::MainMenu

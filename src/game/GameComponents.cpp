@@ -9,6 +9,10 @@
 #include "effects/ContinuoseShavingSoundFX.h"
 #include "effects/CounterChangingFX.h"
 #include "effects/ExpandingTextFX.h"
+#include "effects/HairsLeftBarFX.h"
+#include "effects/LevelLabelFX.h"
+#include "effects/RingGlowFX.h"
+#include "effects/TapHintFX.h"
 #include "effects/ImageAnimation.h"
 #include "effects/LineRendererBlinking.h"
 #include "effects/LineRenderersGroup.h"
@@ -23,6 +27,7 @@
 #include "flow/LostPresenter.h"
 #include "flow/SettingsPresenter.h"
 #include "flow/StartPresenter.h"
+#include "flow/TapTeachingPresenter.h"
 #include "flow/WinPresenter.h"
 #include "goal/Hairs.h"
 #include "goal/HairsCollection.h"
@@ -73,6 +78,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<Presenters::LostPresenter>("LostPresenter");
     registry.Register<MainMenu::WinPresenter>("WinPresenter");
     registry.Register<Presenters::SettingsPresenter>("SettingsPresenter");
+    registry.Register<Presenters::TapTeachingPresenter>("TapTeachingPresenter");
     // The monster of the level.
     registry.Register<MainMenu::Monsters::MonsterFactory>("MonsterFactory");
     registry.Register<MainMenu::MonsterView>("MonsterView");
@@ -81,6 +87,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Gameplay::ContinuoseShavingSoundFX>("ContinuoseShavingSoundFX");
     registry.Register<MainMenu::Presentation::LineRenderersGroup>("LineRenderersGroup");
     registry.Register<Core::Presentation::Line::LineRendererBlinking>("LineRendererBlinking");
+    registry.Register<Core::Presentation::Line::RingGlowFX>("RingGlowFX");
     registry.Register<MainMenu::ImageAnimation>("ImageAnimation");
     // Background and panels.
     registry.Register<MainMenu::SoundsAndVibrations::BackgroundFX>("BackgroundFX");
@@ -91,6 +98,10 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Presentation::AppearingTextFX>("AppearingTextFX");
     registry.Register<MainMenu::Presentation::ExpandingTextFX>("ExpandingTextFX");
     registry.Register<MainMenu::Presentation::AnimatedTextFX>("AnimatedTextFX");
+    // What the screen tells during a level, and the first-time tap teaching.
+    registry.Register<MainMenu::Presentation::LevelLabelFX>("LevelLabelFX");
+    registry.Register<MainMenu::Presentation::HairsLeftBarFX>("HairsLeftBarFX");
+    registry.Register<MainMenu::Presentation::TapHintFX>("TapHintFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     registry.Register<Presenters::EconomyPresenter>("EconomyPresenter");
     // The barbers.

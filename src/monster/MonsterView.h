@@ -60,6 +60,8 @@ public:
     // InvalidOperationError "Already blinking" / "Already stopped" from the outline.
     void ShowOutline();
     void HideOutline();
+    // The border ring's blinking, on the outline's own object.
+    Core::Presentation::Line::LineRendererBlinking* OutlineBlinking() const { return _outlineBlinking.Get(); }
 
     static void Declare(Platform::ComponentDeclaration<MonsterView>& d);
 

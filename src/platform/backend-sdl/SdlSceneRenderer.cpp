@@ -571,8 +571,13 @@ void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scen
             return;
         }
     }
-    const TextRasterizer::Rendered rendered =
-        _captions->Get(list.texts[c.text], c.fontPixels, c.wrapWidth, c.alignment);
+    const std::string& text = list.texts[c.text];
+    // Best fit measures in the laid-out rect, before the object's scale stretches it.
+    const int layoutHeight = static_cast<int>(c.textScale.y > 0 ? c.rect.h / c.textScale.y : c.rect.h);
+    const int pixels = c.minFontPixels > 0
+                           ? _captions->FitSize(text, c.fontPixels, c.minFontPixels, c.wrapWidth, layoutHeight)
+                           : c.fontPixels;
+    const TextRasterizer::Rendered rendered = _captions->Get(text, pixels, c.wrapWidth, c.alignment);
     if (rendered.texture == nullptr) {
         return;
     }

@@ -82,6 +82,8 @@ public:
     // Blocks until the worker has made the pictures handed to it so far; they come in with the next Draw.
     void WaitForBackground() { _textures->WaitForBackground(); }
     const TextRasterizer& Captions() const { return *_captions; }
+    // To measure captions as they are drawn (a layout check).
+    TextRasterizer& Captions() { return *_captions; }
     // The frame's commands, as last drawn.
     const DrawList& LastList() const { return _list; }
     // The drawn image (offscreen) or the last capture.

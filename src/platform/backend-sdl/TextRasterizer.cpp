@@ -147,24 +147,17 @@ void TextRasterizer::EndFrame() {
     }
 }
 
-TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pixelSize, int wrapWidth,
-                                                TextAlignment alignment) {
-    std::vector<TTF_Font*> fonts;
-    for (size_t i = 0; i < _files.size(); ++i) {
-        if (TTF_Font* font = Font(i, pixelSize)) {
-            fonts.push_back(font);
-        }
-    }
-    if (fonts.empty()) {
-        return {};
-    }
+namespace {
+struct Run {
+    TTF_Font* font;
+    std::string text;
+};
 
-    struct Run {
-        TTF_Font* font;
-        std::string text;
-    };
+// A caption's glyphs in runs of the font that draws them, and the width of a line so drawn.
+struct Shaper {
+    const std::vector<TTF_Font*>& fonts;
     // Consecutive glyphs from the same font share a run; a glyph no font has is drawn by the first.
-    const auto runsOf = [&](const std::string& line) {
+    std::vector<Run> runsOf(const std::string& line) const {
         std::vector<Run> runs;
         for (size_t i = 0; i < line.size();) {
             const size_t from = i;
@@ -182,8 +175,8 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             runs.back().text.append(line, from, i - from);
         }
         return runs;
-    };
-    const auto widthOf = [&](const std::string& line) {
+    }
+    int widthOf(const std::string& line) const {
         int total = 0;
         for (const Run& run : runsOf(line)) {
             int w = 0;
@@ -192,7 +185,80 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             total += w;
         }
         return total;
+    }
+};
+} // namespace
+
+std::vector<TTF_Font*> TextRasterizer::Fonts(int pixelSize) {
+    std::vector<TTF_Font*> fonts;
+    for (size_t i = 0; i < _files.size(); ++i) {
+        if (TTF_Font* font = Font(i, pixelSize)) {
+            fonts.push_back(font);
+        }
+    }
+    return fonts;
+}
+
+TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixelSize, int wrapWidth) {
+    if (text.empty() || pixelSize <= 0 || _files.empty()) {
+        return {};
+    }
+    const std::vector<TTF_Font*> fonts = Fonts(pixelSize);
+    if (fonts.empty()) {
+        return {};
+    }
+    const Shaper shaper{fonts};
+    const std::vector<std::string> lines =
+        BreakLines(text, wrapWidth, [&](const std::string& line) { return shaper.widthOf(line); });
+    Extent e;
+    for (const std::string& line : lines) {
+        e.width = std::max(e.width, shaper.widthOf(line));
+    }
+    e.width = std::max(e.width, 1);
+    e.height = std::max(1, TTF_FontLineSkip(fonts.front()) * static_cast<int>(lines.size()));
+    return e;
+}
+
+int TextRasterizer::FitSize(const std::string& text, int maxPixels, int minPixels, int width, int height) {
+    minPixels = std::max(1, std::min(minPixels, maxPixels));
+    const auto key = std::make_tuple(text, maxPixels, minPixels, width, height);
+    if (const auto it = _fits.find(key); it != _fits.end()) {
+        return it->second;
+    }
+    const auto fits = [&](int size) {
+        const Extent e = Measure(text, size, 0);
+        return e.width <= width && e.height <= height;
     };
+    // Wider with every size, so the largest that fits is found by halving.
+    int lo = minPixels;
+    int hi = maxPixels;
+    if (fits(hi)) {
+        lo = hi;
+    }
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fits(mid)) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (_fits.size() > 256) {
+        _fits.clear(); // a counter that counts up leaves a size per value behind
+    }
+    _fits.emplace(key, lo);
+    return lo;
+}
+
+TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pixelSize, int wrapWidth,
+                                                TextAlignment alignment) {
+    const std::vector<TTF_Font*> fonts = Fonts(pixelSize);
+    if (fonts.empty()) {
+        return {};
+    }
+    const Shaper shaper{fonts};
+    const auto runsOf = [&](const std::string& line) { return shaper.runsOf(line); };
+    const auto widthOf = [&](const std::string& line) { return shaper.widthOf(line); };
 
     const std::vector<std::string> lines = BreakLines(text, wrapWidth, widthOf);
     const int lineHeight = TTF_FontLineSkip(fonts.front());

@@ -50,6 +50,17 @@ public:
     // `pixelSize` is the font's size on screen; lines wrap at `wrapWidth` pixels (0: never).
     Rendered Get(const std::string& text, int pixelSize, int wrapWidth, TextAlignment alignment);
 
+    // The size `text` takes at `pixelSize` wrapped at `wrapWidth` (0: never), as Get would make it;
+    // 0 x 0 for empty text or without a font.
+    struct Extent {
+        int width = 0;
+        int height = 0;
+    };
+    Extent Measure(const std::string& text, int pixelSize, int wrapWidth);
+    // The largest size from `maxPixels` down to `minPixels` at which `text`, on one line, fits
+    // `width` x `height`; `minPixels` when none does.
+    int FitSize(const std::string& text, int maxPixels, int minPixels, int width, int height);
+
     void EndFrame();
 
     bool HasFont() const { return !_files.empty(); }
@@ -65,6 +76,7 @@ private:
     using Key = std::tuple<std::string, int, int, int>;
 
     TTF_Font* Font(size_t index, int pixelSize);
+    std::vector<TTF_Font*> Fonts(int pixelSize);
     Rendered Render(const std::string& text, int pixelSize, int wrapWidth, TextAlignment alignment);
 
     SDL_Renderer& _renderer;
@@ -76,6 +88,7 @@ private:
     std::string _problem;
     std::map<std::pair<size_t, int>, TTF_Font*> _fonts;
     std::map<Key, Entry> _entries;
+    std::map<std::tuple<std::string, int, int, int, int>, int> _fits;
 };
 
 } // namespace Platform::Sdl

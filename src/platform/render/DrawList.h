@@ -55,6 +55,8 @@ struct DrawCommand {
     uint32_t text = 0;
     int fontPixels = 0;
     int wrapWidth = 0;
+    // Best fit: above 0, the font shrinks from fontPixels as far as this for one line to fit the rect.
+    int minFontPixels = 0;
     TextAlignment alignment{};
     Vector2 textScale{1, 1};
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform {
@@ -17,6 +18,8 @@ void Text::Declare(ComponentDeclaration<Text>& d) {
     d.Field("_color", &Text::_color);
     d.Field("_fontSize", &Text::_fontSize);
     d.Field("_alignment", &Text::_alignment);
+    d.Field("_bestFit", &Text::_bestFit);
+    d.Field("_minFontSize", &Text::_minFontSize);
 }
 
 void Text::Awake() {
@@ -45,6 +48,17 @@ constexpr int MaxFontPixels = 1024;
 constexpr int MaxWrapPixels = 1 << 20;
 } // namespace
 
+int Text::FontPixels() const {
+    return WholePixels(std::round(_fontSize * ScreenCanvasMetrics(GetScene()).scale), MaxFontPixels);
+}
+
+int Text::MinFontPixels() const {
+    if (!_bestFit) {
+        return 0;
+    }
+    return std::max(1, WholePixels(std::round(_minFontSize * ScreenCanvasMetrics(GetScene()).scale), MaxFontPixels));
+}
+
 void Text::EmitScreen(DrawList& out) const {
     const auto* rect = GetGameObject().GetComponent<RectTransform>();
     if (rect == nullptr || _text.empty() || _color.a < 0.5f / 255.0f) {
@@ -55,7 +69,8 @@ void Text::EmitScreen(DrawList& out) const {
     DrawCommand c;
     c.kind = DrawKind::Text;
     c.tint = _color;
-    c.fontPixels = WholePixels(std::round(_fontSize * ScreenCanvasMetrics(GetScene()).scale), MaxFontPixels);
+    c.fontPixels = FontPixels();
+    c.minFontPixels = MinFontPixels();
     c.wrapWidth = WholePixels(std::floor(layout.Size().x), MaxWrapPixels);
     c.alignment = _alignment;
     const Vector2 layoutSize = layout.Size();

@@ -38,6 +38,15 @@ public:
     void SetFontSize(float size) { _fontSize = size; }
     TextAlignment Alignment() const { return _alignment; }
     void SetAlignment(TextAlignment alignment) { _alignment = alignment; }
+    // Best fit: the caption is drawn on one line at the largest size from FontSize down to
+    // MinFontSize that fits its rect (a counter that may grow to ten digits).
+    bool BestFit() const { return _bestFit; }
+    void SetBestFit(bool bestFit) { _bestFit = bestFit; }
+    float MinFontSize() const { return _minFontSize; }
+    void SetMinFontSize(float size) { _minFontSize = size; }
+    // The font size and the smallest best-fit size in screen pixels, as drawn now (best fit off: 0).
+    int FontPixels() const;
+    int MinFontPixels() const;
 
     const Component& ElementComponent() const override { return *this; }
     // One text run: rasterised at the laid-out size and stretched by the object's scale (a pop), so
@@ -53,6 +62,8 @@ private:
     Color _color = Color::White();
     float _fontSize = 48;
     TextAlignment _alignment = TextAlignment::Center;
+    bool _bestFit = false;
+    float _minFontSize = 24;
 };
 
 } // namespace Platform

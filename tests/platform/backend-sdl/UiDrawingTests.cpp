@@ -216,6 +216,34 @@ TEST_F(UiDrawingTest, LongCaptionsWrapAtTheRectsWidth) {
     EXPECT_GE(wrapped.H(), 3 * oneLine.H()) << "four words, at least three lines";
 }
 
+// Best fit: a caption too long for its rect shrinks until one line fits, never below its smallest
+// size; one that fits keeps its size.
+TEST_F(UiDrawingTest, BestFitShrinksALongCaptionToOneLineInsideItsRect) {
+    Text& text = Caption("2147483647", {400, 200}); // 100 x 50 image pixels
+    text.SetBestFit(true);
+    text.SetMinFontSize(20);
+    image.Draw(w.Scene());
+    const Box fitted = Drawn();
+    ASSERT_FALSE(fitted.Empty());
+    EXPECT_GE(fitted.left, 85);
+    EXPECT_LE(fitted.right, 185);
+    EXPECT_GT(fitted.W(), 80) << "as large as still fits";
+    EXPECT_LT(fitted.H(), 30) << "one line, smaller than its 40 pixels";
+    const int size = image.Captions().FitSize("2147483647", 40, 5, 100, 50);
+    EXPECT_LT(size, 40);
+    EXPECT_LE(image.Captions().Measure("2147483647", size, 0).width, 100);
+    EXPECT_GT(image.Captions().Measure("2147483647", size + 1, 0).width, 100);
+
+    text.SetText("10");
+    image.Draw(w.Scene());
+    const Box shortOne = Drawn();
+    EXPECT_GT(shortOne.H(), fitted.H() + 5) << "a short caption keeps its size";
+    EXPECT_EQ(image.Captions().FitSize("10", 40, 5, 100, 50), 40);
+
+    // Never below the smallest size: past it the caption runs out of its rect as it would without.
+    EXPECT_EQ(image.Captions().FitSize("2147483647 2147483647 2147483647", 40, 30, 100, 50), 30);
+}
+
 TEST(LineBreaking, BreaksAtNewlinesAndBeforeWordsThatWouldOverflow) {
     // Ten pixels a character.
     const auto width = [](const std::string& s) { return static_cast<int>(s.size()) * 10; };

@@ -7,8 +7,10 @@ namespace Quillmere::MainMenu::Data {
 bool TapHintMark::Shown() const { return _prefs.HasKey(TapHintShownKey); }
 
 void TapHintMark::Mark() {
-    // A courtesy, like the perfume hint's mark: not worth a write to disk of its own.
+    // Saved at once as every other write: a player who learnt the taps and quits before the win
+    // is not taught again.
     _prefs.SetInt(TapHintShownKey, 1);
+    _prefs.Save();
 }
 
 } // namespace Quillmere::MainMenu::Data

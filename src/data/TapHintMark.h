@@ -7,8 +7,8 @@ class PlayerPrefs;
 namespace Quillmere::MainMenu::Data {
 
 // Whether the first-time tap teaching has run to its end, kept directly in the player preferences
-// under "TapHintShown" as the perfume hint keeps its mark: only the key's presence counts, so a save
-// from before the teaching existed reads as not shown.
+// under "TapHintShown": only the key's presence counts, so a save from before the teaching existed
+// reads as not shown.
 class TapHintMark {
 public:
     static constexpr const char* TapHintShownKey = "TapHintShown";
@@ -17,7 +17,7 @@ public:
     explicit TapHintMark(Platform::PlayerPrefs& prefs) : _prefs(prefs) {}
 
     bool Shown() const;
-    // Stores 1 without a save of its own: the next save of any other write makes it durable.
+    // Stores 1 and saves.
     void Mark();
 
 private:

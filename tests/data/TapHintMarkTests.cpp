@@ -1,4 +1,4 @@
-// The tap teaching's mark, kept as the perfume hint keeps its own.
+// The tap teaching's mark: the key's presence, saved when marked.
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "data/TapHintMark.h"
@@ -13,7 +13,7 @@ namespace {
 constexpr const char* Key = TapHintMark::TapHintShownKey;
 } // namespace
 
-TEST(TapHintMark, OnlyTheKeysPresenceCountsAndMarkingRequestsNoSave) {
+TEST(TapHintMark, OnlyTheKeysPresenceCountsAndMarkingSavesAtOnce) {
     Testing::TempDir data;
     PlayerPrefs prefs(data.Path());
     TapHintMark mark(prefs);
@@ -24,7 +24,5 @@ TEST(TapHintMark, OnlyTheKeysPresenceCountsAndMarkingRequestsNoSave) {
     mark.Mark();
     EXPECT_TRUE(mark.Shown());
     EXPECT_EQ(prefs.GetInt(Key), 1);
-    EXPECT_FALSE(PlayerPrefs(data.Path()).HasKey(Key)) << "durable with the next save";
-    ASSERT_TRUE(prefs.Save());
-    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt(Key), 1);
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt(Key), 1) << "durable without another write";
 }

@@ -68,6 +68,10 @@ public:
 
 private:
     friend class Scene;
+    friend class DrawnPoses;
+    // Before every write of the local values: the scene's drawn poses note a step's move or drop a
+    // teleported transform.
+    void WillMove();
     // Counts the move and notes this transform in its scene's lists of moved ones (once in each until
     // that list is taken).
     void Touch();
@@ -81,6 +85,8 @@ private:
     uint64_t _version = 0;
     // One bit per reader of the scene's moved lists (Scene::MovedReader) that has it noted.
     uint8_t _movedNoted = 0;
+    // This transform's place among its scene's drawn poses; -1: drawn where it is.
+    int32_t _drawnIndex = -1;
 };
 
 } // namespace Platform

@@ -15,6 +15,7 @@
 #include "platform/core/DrawnPoses.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
@@ -108,11 +109,12 @@ std::vector<FrameRecord> Play(const fs::path& data, int rate) {
     std::vector<FrameRecord> frames;
     FrameRecord current;
     float lastRotation = 0;
-    const Transform* barbers = nullptr;
+    // A reload replaces the scene at the start of a frame, before its steps: held as a reference.
+    Ref<Transform> barbers;
     // After the world's own hook: the step's moves are done.
     Subscription stepped = engine.Hook(FrameStage::PhysicsStep).Subscribe([&] {
-        if (barbers != nullptr) {
-            const float r = barbers->Rotation();
+        if (const Transform* t = barbers.Get()) {
+            const float r = t->Rotation();
             current.turns.push_back(Turn(lastRotation, r));
             lastRotation = r;
         }
@@ -122,19 +124,19 @@ std::vector<FrameRecord> Play(const fs::path& data, int rate) {
         Scene* scene = engine.ActiveScene();
         GameObject* pair = scene != nullptr ? scene->Find("Barbers") : nullptr;
         barbers = pair != nullptr ? &pair->GetTransform() : nullptr;
-        if (barbers != nullptr) {
-            lastRotation = barbers->Rotation();
+        if (pair != nullptr) {
+            lastRotation = pair->GetTransform().Rotation();
             scene->Extension<CameraSystem>().SetScreenSize({540, 960});
         }
         current = {};
         engine.Frame(delta);
         scene = engine.ActiveScene();
         pair = scene != nullptr ? scene->Find("Barbers") : nullptr;
-        if (pair == nullptr || &pair->GetTransform() != barbers) {
+        if (pair == nullptr || barbers.Get() != &pair->GetTransform()) {
             frames.push_back({});
             continue;
         }
-        const Transform* sides[2] = {barbers->Find("Left"), barbers->Find("Right")};
+        const Transform* sides[2] = {pair->GetTransform().Find("Left"), pair->GetTransform().Find("Right")};
         auto* rotation = pair->GetComponent<Quillmere::Rotation>();
         if (sides[0] == nullptr || sides[1] == nullptr || rotation == nullptr) {
             throw std::runtime_error("the scene has no Barbers/Left, Barbers/Right and Rotation");

@@ -56,12 +56,6 @@ DrawnPoses::Pose DrawnPoses::Interpolate(const Pose& from, const Pose& to, float
     return p;
 }
 
-DrawnPoses::~DrawnPoses() {
-    for (Record& r : _records) {
-        r.transform->_drawnIndex = -1;
-    }
-}
-
 DrawnPoses::Pose DrawnPoses::PoseOf(const Transform& t) { return {t._localPosition, t._localRotation, t._localScale}; }
 
 void DrawnPoses::Set(Transform& t, const Pose& p) {
@@ -71,6 +65,10 @@ void DrawnPoses::Set(Transform& t, const Pose& p) {
 }
 
 void DrawnPoses::BeginStep() {
+    // A step never runs on drawn poses, even under a Shown held across a frame.
+    if (_in) {
+        PutBack();
+    }
     _stepping = true;
     ++_step;
     _firstNewId = _scene._nextId;
@@ -87,6 +85,7 @@ void DrawnPoses::EndStep() {
             Remove(i);
         }
     }
+    Update();
 }
 
 void DrawnPoses::WillMove(Transform& t) {

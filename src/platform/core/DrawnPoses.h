@@ -40,8 +40,9 @@ public:
     // round; scale in a straight line.
     static Pose Interpolate(const Pose& from, const Pose& to, float fraction);
 
+    // Made before the scene's objects and gone after them: every transform leaves it as it goes.
     explicit DrawnPoses(Scene& scene) : _scene(scene) {}
-    ~DrawnPoses();
+    ~DrawnPoses() = default;
     DrawnPoses(const DrawnPoses&) = delete;
     DrawnPoses& operator=(const DrawnPoses&) = delete;
 

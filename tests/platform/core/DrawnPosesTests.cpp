@@ -336,4 +336,19 @@ TEST(DrawnPoses, ABodyAtRestForAStepIsDrawnWhereItStands) {
     ExpectNear(o.drawnBody, {2, 2, 0}, "at rest");
 }
 
+TEST(DrawnPoses, AShownHeldAcrossFramesNeverReachesTheSteps) {
+    Orbit held;
+    Orbit plain;
+    held.Frames(6);
+    plain.Frames(6);
+    {
+        DrawnPoses::Shown shown(held.world.Scene().Poses());
+        held.Frames(7);
+        EXPECT_TRUE(held.world.Scene().Poses().AreShown());
+    }
+    plain.Frames(7);
+    EXPECT_TRUE(Same(held.body->Position(), plain.body->Position()));
+    EXPECT_TRUE(Same(held.body->Rotation(), plain.body->Rotation()));
+}
+
 } // namespace

@@ -97,8 +97,9 @@ public:
     //   7. per-frame streams and timers (Streams hooks after them)
     //   8. timed sequences whose wait is over (Sequences hooks after them)
     //   9. the drawn poses are put in: Cameras hooks; the components' gizmos (when on); Draw hooks;
-    //      then the simulation's poses are back, bit for bit. A backend drawing after the frame
-    //      draws the same poses (the render stage puts them in itself)
+    //      then the simulation's poses are back, bit for bit. The renderers' visibility, raised by
+    //      the camera stage, judges on the simulation's poses (its handlers are game code). A backend
+    //      drawing after the frame draws the same poses (the render stage puts them in itself)
     //  10. end-of-frame sequences, then EndOfFrame hooks
     //  11. objects destroyed during the frame are removed
     void Frame(float unscaledDelta);

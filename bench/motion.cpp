@@ -244,7 +244,8 @@ void Write(const fs::path& page, const std::string& table) {
            "The road input (`assets/input/level-road.txt`, seed 5) played headless at each rate; over every\n"
            "12 frames of steady orbit, the frames on which the barbers' position differs from the frame\n"
            "before. The simulation's pose is where the last step left them, which is what was drawn\n"
-           "before drawn poses.\n\n"
+           "before drawn poses. Twelve frames at 60 Hz last twice as long as at 120 Hz, and the road's\n"
+           "taps turn the pair often: fewer blocks pass as steady at 60 Hz.\n\n"
         << table
         << "\nWritten by `./build/release/bench/bench_motion --write docs/motion.md`; run it again after a change.\n";
     if (!out) {

@@ -318,6 +318,8 @@ TEST(DrawnPoses, AnObjectThatGoesLeavesThem) {
     second.AddComponent<Orbiter>();
     o.Frames(4);
     ASSERT_EQ(poses.Count(), 2u);
+    // The fixture's camera hook reads the body: it goes with it.
+    o.cameras.Reset();
     o.world.Scene().Destroy(o.body->GetGameObject());
     o.Frames(1);
     EXPECT_EQ(poses.Count(), 1u);

@@ -13,6 +13,8 @@ class GameObject;
 
 // Position, rotation about z (degrees, counter-clockwise as seen by the camera) and scale, local to
 // the parent. World values are composed from the parents on every read, so they are never stale.
+// While the scene's drawn poses are shown (the camera and render stages), what a fixed step moved
+// reads as drawn (DrawnPoses); everywhere else every read is the simulation's.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}

@@ -12,6 +12,7 @@ struct Clock {
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f; // the physics step, from project.json
     double fixedTime = 0;     // game time of the last physics step
+    float stepFraction = 0;   // how far the frame clock is into the next step, 0 to 1 (what is drawn)
     float timeScale = 1;      // 0 holds every wait and fade still
     float maximumDeltaTime = 1.0f / 3.0f; // a long stall never becomes one huge step
     int64_t frameCount = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/core/Scene.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace Platform {
 
 Engine::Engine(const Project& project, const ComponentRegistry& registry, AssetDatabase& assets, PlayerPrefs& prefs,
@@ -74,14 +77,21 @@ void Engine::Frame(float unscaledDelta) {
         scene->Sequences().ResumeTimed();
     }
     Hook(FrameStage::Sequences).Raise();
-    Hook(FrameStage::Cameras).Raise();
-    if (_gizmos.Enabled()) {
-        _gizmos.Clear();
+    {
+        // 9. The cameras follow what is drawn; nothing after this scope sees it.
+        std::optional<DrawnPoses::Shown> drawn;
         if (scene != nullptr) {
-            scene->RunDrawGizmos();
+            drawn.emplace(scene->Poses());
         }
+        Hook(FrameStage::Cameras).Raise();
+        if (_gizmos.Enabled()) {
+            _gizmos.Clear();
+            if (scene != nullptr) {
+                scene->RunDrawGizmos();
+            }
+        }
+        Hook(FrameStage::Draw).Raise();
     }
-    Hook(FrameStage::Draw).Raise();
     if (scene != nullptr) {
         scene->Sequences().ResumeEndOfFrame();
     }
@@ -98,6 +108,20 @@ void Engine::RunFixedSteps() {
     while (_accumulator + 1e-9 >= step) {
         _accumulator -= step;
         _clock.fixedTime += step;
+        // What the step writes, from FixedUpdate to the Start calls, is a move between two steps.
+        struct Stepping {
+            Scene* scene;
+            explicit Stepping(Scene* s) : scene(s) {
+                if (scene != nullptr) {
+                    scene->Poses().BeginStep();
+                }
+            }
+            ~Stepping() {
+                if (scene != nullptr) {
+                    scene->Poses().EndStep();
+                }
+            }
+        } stepping{ActiveScene()};
         if (Scene* scene = ActiveScene()) {
             scene->RunFixedUpdate();
         }
@@ -106,6 +130,8 @@ void Engine::RunFixedSteps() {
             scene->RunStarts();
         }
     }
+    // Within a hair of a whole step, the tolerance above may leave the remainder just below zero.
+    _clock.stepFraction = step > 0 ? static_cast<float>(std::clamp(_accumulator / step, 0.0, 1.0)) : 1.0f;
 }
 
 } // namespace Platform

@@ -32,8 +32,8 @@ enum class FrameStage {
     Update,      // after the components' Update
     Streams,     // per-frame streams and timers
     Sequences,   // after the timed sequences were resumed
-    Cameras,     // virtual cameras and the camera brain
-    Draw,
+    Cameras,     // virtual cameras and the camera brain, on the drawn poses
+    Draw,        // on the drawn poses
     EndOfFrame,  // after the end-of-frame sequences
     Count
 };
@@ -90,11 +90,16 @@ public:
     //   3. Input hooks
     //   4. pending Start calls
     //   5. zero or more physics steps, each: FixedUpdate of components, then PhysicsStep hooks
-    //      (simulation and its trigger notifications), then Start calls for what they created
+    //      (simulation and its trigger notifications), then Start calls for what they created; what
+    //      a step writes is drawn between its pose before the step and after it (DrawnPoses). Then
+    //      the clock's stepFraction: the remainder of the accumulator over the fixed step
     //   6. Update of components, then Update hooks
     //   7. per-frame streams and timers (Streams hooks after them)
     //   8. timed sequences whose wait is over (Sequences hooks after them)
-    //   9. Cameras hooks; the components' gizmos (when on); Draw hooks
+    //   9. the drawn poses are put in: Cameras hooks; the components' gizmos (when on); Draw hooks;
+    //      then the simulation's poses are back, bit for bit. The renderers' visibility, raised by
+    //      the camera stage, judges on the simulation's poses (its handlers are game code). A backend
+    //      drawing after the frame draws the same poses (the render stage puts them in itself)
     //  10. end-of-frame sequences, then EndOfFrame hooks
     //  11. objects destroyed during the frame are removed
     void Frame(float unscaledDelta);

@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/DrawnPoses.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Scene.h"
 
@@ -11,7 +12,10 @@ namespace Platform {
 GameObject::GameObject(Scene& scene, std::string name, uint64_t id)
     : _scene(&scene), _name(std::move(name)), _id(id), _handle(scene.Handles()->Add()), _transform(*this) {}
 
-GameObject::~GameObject() { _scene->Handles()->Remove(_handle); }
+GameObject::~GameObject() {
+    _scene->Poses().Drop(_transform);
+    _scene->Handles()->Remove(_handle);
+}
 
 namespace Detail {
 HandleOwner HandleOf(const GameObject& object) { return {object._scene->Handles(), object._handle}; }

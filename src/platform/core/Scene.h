@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Clock.h"
+#include "platform/core/DrawnPoses.h"
 #include "platform/core/Event.h"
 #include "platform/core/Extension.h"
 #include "platform/core/GameObject.h"
@@ -99,6 +100,8 @@ public:
     void FlushDestroyed();
     SequenceScheduler& Sequences() { return _sequences; }
     StreamHub& Streams() { return _streams; }
+    // Where what the fixed steps move is drawn between them.
+    DrawnPoses& Poses() { return _poses; }
 
     // A subsystem's per-scene state, made on first use and kept until the objects are gone.
     template <class T>
@@ -160,6 +163,7 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    friend class DrawnPoses;
     // The hooks the frame calls scene-wide, each from a list of the components whose type overrides it.
     enum FrameHook { UpdateList, FixedUpdateList, DrawGizmosList, FrameHookCount };
     void ReportHookError(const Component& component, const char* hook);
@@ -189,6 +193,8 @@ private:
     std::shared_ptr<Detail::HandleTable> _handles = std::make_shared<Detail::HandleTable>();
     SequenceScheduler _sequences;
     StreamHub _streams;
+    // Before the objects: a transform that goes leaves it.
+    DrawnPoses _poses{*this};
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _pendingStarts;
     // In the order of the update: objects by creation, then each object's components in order. While

@@ -1,5 +1,6 @@
 #include "platform/core/Transform.h"
 
+#include "platform/core/DrawnPoses.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -51,6 +52,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             throw InvalidOperationError("A transform cannot become a child of itself or its children");
         }
     }
+    WillMove();
     const Vector3 worldPos = Position();
     const float worldRot = Rotation();
     const Vector3 worldScale = LossyScale();
@@ -76,6 +78,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (versionBefore > inherited + _version) {
         _version = versionBefore - inherited;
     }
+    // Local values under another parent: nothing to draw it between.
+    _owner->GetScene().Poses().Drop(*this);
     Touch();
     _owner->HierarchyActivityMayHaveChanged(wasActive);
 }
@@ -118,17 +122,27 @@ int Transform::SiblingIndex() const {
     return static_cast<int>(it - _parent->_children.begin());
 }
 
+void Transform::WillMove() {
+    DrawnPoses& poses = _owner->GetScene().Poses();
+    if (_drawnIndex >= 0 || poses._stepping) {
+        poses.WillMove(*this);
+    }
+}
+
 void Transform::SetLocalPosition(Vector3 p) {
+    WillMove();
     _localPosition = p;
     Touch();
 }
 
 void Transform::SetLocalRotation(float degrees) {
+    WillMove();
     _localRotation = NormalizeDegrees(degrees);
     Touch();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
+    WillMove();
     _localScale = s;
     Touch();
 }
@@ -138,6 +152,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vector3 world) {
+    WillMove();
     _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(world) : world;
     Touch();
 }

@@ -13,6 +13,8 @@ class GameObject;
 
 // Position, rotation about z (degrees, counter-clockwise as seen by the camera) and scale, local to
 // the parent. World values are composed from the parents on every read, so they are never stale.
+// While the scene's drawn poses are shown (the camera and render stages), what a fixed step moved
+// reads as drawn (DrawnPoses); everywhere else every read is the simulation's.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _owner(&owner) {}
@@ -68,6 +70,10 @@ public:
 
 private:
     friend class Scene;
+    friend class DrawnPoses;
+    // Before every write of the local values: the scene's drawn poses note a step's move or drop a
+    // teleported transform.
+    void WillMove();
     // Counts the move and notes this transform in its scene's lists of moved ones (once in each until
     // that list is taken).
     void Touch();
@@ -81,6 +87,8 @@ private:
     uint64_t _version = 0;
     // One bit per reader of the scene's moved lists (Scene::MovedReader) that has it noted.
     uint8_t _movedNoted = 0;
+    // This transform's place among its scene's drawn poses; -1: drawn where it is.
+    int32_t _drawnIndex = -1;
 };
 
 } // namespace Platform

@@ -92,6 +92,8 @@ void RenderStage::SortElements() {
 }
 
 void RenderStage::Build(DrawList& out, int width, int height) {
+    // Drawn after the frame too (the window, screenshots): the same poses as the camera stage's.
+    DrawnPoses::Shown drawn(_scene.Poses());
     const Camera* camera = Camera::Main(_scene);
     out.Clear(width, height, camera != nullptr ? camera->BackgroundColor() : Color::Black());
     if (camera != nullptr && height > 0) {

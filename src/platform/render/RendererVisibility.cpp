@@ -184,6 +184,9 @@ void RendererVisibility::Tick() {
             r.PrepareFrame(gameTime);
         }
     });
+    // Trails take their sample where they are drawn; what the cameras see is judged on the
+    // simulation's poses, since the handlers are game code.
+    DrawnPoses::Hidden simulation(_scene.Poses());
     TakeMoves();
     const bool viewsChanged = ReadViews();
     // The pass, in registration order: what was queued and, when the views changed, every renderer on.

@@ -22,6 +22,8 @@ class Transform;
 //   1. renderers prepare their frame (trails take their sample)
 //   2. each renderer against every enabled camera's view, in the order they registered;
 //      OnBecameVisible / OnBecameInvisible on a change
+// Step 1 runs on the drawn poses (the camera stage's, see DrawnPoses), step 2 on the simulation's:
+// the cameras stand where the picture puts them, the renderers where the simulation has them.
 // Step 2 looks only at what can have changed since the last check: every renderer that is on when a
 // camera's view changed (or a camera came or went), otherwise only those that moved (their transform
 // or a parent), said their bounds changed, or were switched on or off. The rest would find what they

@@ -128,6 +128,10 @@ TEST_P(FixedSteps, FollowTheScaledClock) {
     EXPECT_NEAR(clock.time, c.frames * scaledDelta, 1e-6);
     EXPECT_NEAR(clock.unscaledTime, c.frames * static_cast<double>(c.delta), 1e-6);
     EXPECT_EQ(clock.frameCount, c.frames);
+    // What is drawn: the game time past the last step, over the step.
+    EXPECT_NEAR(clock.stepFraction, (clock.time - clock.fixedTime) / 0.02, 1e-4);
+    EXPECT_GE(clock.stepFraction, 0.0f);
+    EXPECT_LT(clock.stepFraction, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, FixedSteps,

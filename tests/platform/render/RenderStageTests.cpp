@@ -1,5 +1,8 @@
 #include "platform/cameras/Camera.h"
 #include "platform/cameras/CameraSystem.h"
+#include "platform/core/Component.h"
+#include "platform/core/DrawnPoses.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
@@ -218,6 +221,54 @@ TEST_F(RenderStageTest, ATrailRunsFromItsObjectBackThroughItsSamples) {
     EXPECT_EQ(out.commands[0].count, 12u) << "three samples at 0, 1 and 2: two segments";
     // Newest first: the strip starts at the object, x = 2 units = pixel 231.
     EXPECT_NEAR(out.vertices[0].position.x, 135 + 2 * 48, 1e-3f);
+}
+
+// Slides its object to the right by a fixed distance every physics step.
+class Slider : public Component {
+public:
+    float perStep = 1;
+    int invisibleAtFrame = -1;
+
+protected:
+    void FixedUpdate() override {
+        GetTransform().SetPosition(GetTransform().Position() + Vector3{perStep, 0, 0});
+    }
+    void OnBecameInvisible() override {
+        invisibleAtFrame = static_cast<int>(GetEngine().GetClock().frameCount);
+    }
+};
+
+// Steps of 1/32 s under frames of 1/128 s: after the fourth frame's step, a quarter of a step a frame.
+constexpr float Step = 1.0f / 32;
+constexpr float Frame = 1.0f / 128;
+
+TEST_F(RenderStageTest, WhatAStepMovesIsDrawnBetweenItsStepsAndPutBackAfter) {
+    w.Engine().SetFixedDeltaTime(Step);
+    SpriteRenderer& r = Add("Sliding", {0, 0, 0});
+    r.GetGameObject().AddComponent<Slider>();
+    w.Step(6, Frame); // the step took it to x = 1; half of the next is drawn
+    const uint64_t version = r.GetTransform().Version();
+    const DrawList& out = Build();
+    ASSERT_EQ(out.commands.size(), 1u);
+    // Half way from x = 0 to x = 1: 24 pixels right of the place at the origin.
+    ExpectRect(out.commands[0].rect, {111 + 24, 216, 48, 48}, "drawn");
+    EXPECT_FLOAT_EQ(r.GetTransform().Position().x, 1);
+    EXPECT_EQ(r.GetTransform().Version(), version);
+    // Its bounds, kept by version, are the simulation's again.
+    EXPECT_FLOAT_EQ(r.WorldBounds().min.x, 0.5f);
+}
+
+TEST_F(RenderStageTest, LeavingTheViewIsJudgedOnTheSimulationsPose) {
+    w.Engine().SetFixedDeltaTime(Step);
+    // The view ends at x = 2.8125. The fourth frame's step puts the unit square at 4.5 (out), while it
+    // is drawn at 2.5 (in) on that frame and at 3.0 (still partly in) on the next.
+    SpriteRenderer& r = Add("Leaving", {2.5f, 0, 0});
+    auto& slider = r.GetGameObject().AddComponent<Slider>();
+    slider.perStep = 2;
+    w.Step(4, Frame);
+    EXPECT_EQ(slider.invisibleAtFrame, 4);
+    DrawnPoses::Shown shown(w.Scene().Poses());
+    EXPECT_FLOAT_EQ(r.GetTransform().Position().x, 2.5f);
 }
 
 } // namespace

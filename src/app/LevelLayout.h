@@ -37,6 +37,14 @@ public:
 // authoring tools run over it.
 std::string LayOutLevel(const std::filesystem::path& assetsRoot, const std::string& description);
 
+// The border pieces beyond the ring are named "Fence N".
+inline constexpr const char* kFenceName = "Fence";
+
+// The template's text with its fence laid again beyond the ring of its Borders (the first 28 pieces
+// under Borders): everything outside the ring, out to 3 units past it, is border as well. The layout
+// makes the same fence; this is for hand-made templates. Throws LayoutError naming `file`.
+std::string FenceTemplate(const std::string& text, const std::string& file);
+
 // Where a description's template goes: prefabs/monsters/layouts/level03.json makes
 // prefabs/monsters/level03.json. Empty when `description` is not under a layouts folder.
 std::string TemplateOfDescription(const std::string& description);

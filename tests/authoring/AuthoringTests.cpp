@@ -348,10 +348,28 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
                       {{"type", "BoxCollider2D"}, {"_size", {0.4, 0.4}}},
                       {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
     };
-    const auto bordered = [&piece](json hair) {
+    // Two pieces for a ring and a square frame of fence round them, from their outer edges out.
+    const auto box = [](const std::string& name, float x, float y, float w, float h) {
+        return json{{"name", name},
+                    {"position", {x, y}},
+                    {"components",
+                     {{{"type", "Rigidbody2D"}},
+                      {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
+                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+    };
+    const auto bordered = [&piece, &box](json hair, bool fenced = true) {
+        json children = {piece("P0", -2, -2), piece("P1", 2, 2)};
+        json loose = {"M/Borders/P0", "M/Borders/P1"};
+        if (fenced) {
+            for (const json& f : {box("Fence 0", 0, 4.2f, 12.4f, 4), box("Fence 1", 0, -4.2f, 12.4f, 4),
+                                  box("Fence 2", 4.2f, 0, 4, 4.4f), box("Fence 3", -4.2f, 0, 4, 4.4f)}) {
+                children.push_back(f);
+                loose.push_back("M/Borders/" + f["name"].get<std::string>());
+            }
+        }
         json borders = {{"name", "Borders"},
-                        {"components", {{{"type", "Borders"}, {"_loose", {"M/Borders/P0", "M/Borders/P1"}}, {"_layer", {"Cutter"}}}}},
-                        {"children", {piece("P0", -2, -2), piece("P1", 2, 2)}}};
+                        {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                        {"children", children}};
         return Prefab(json::array(), {std::move(hair), borders});
     };
     const json missingArt = [] {
@@ -369,6 +387,9 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
         {"not stamped", stamped, {}, "prefabs/t.json: object M/A: layers not stamped: cutting layer mask 512 where the Cutter layer expects 256"},
         {"under a border", bordered(Hair("A", 1.9f, 1.9f)), {}, "prefabs/t.json: object M/A: under border piece 'M/Borders/P1' (their colliders overlap)"},
         {"outside the ring", bordered(Hair("A", 5, 0)), {}, "prefabs/t.json: object M/A: outside the border ring of 'M/Borders'"},
+        {"no fence", bordered(Hair("A", 0, 0), false), {},
+         "prefabs/t.json: object M/Borders: the outside of the ring is not fenced: a barber at (2.30, 1.79), beyond the "
+         "ring, touches no border piece"},
         {"missing art", missingArt, {}, "art/no-such.svg"},
         {"prefab not in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
          "prefabs/monsters/monster2.json: no MonsterFactory of the given scenes lists this monster"},
@@ -484,7 +505,10 @@ TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
         const auto findings = bench.Tool().Lint(files, &notes);
         std::vector<std::string> got;
         for (const auto& f : findings) {
-            got.push_back(f.Text());
+            // The rooms are a maze with no fence round it: that finding is the fence rule's, not this test's.
+            if (f.message.find("not fenced") == std::string::npos) {
+                got.push_back(f.Text());
+            }
         }
         std::vector<std::string> expected;
         for (const auto& path : c.unreachable) {

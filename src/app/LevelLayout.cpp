@@ -46,6 +46,11 @@ constexpr double kRingOutward = 0.12;
 // The fence reaches this far beyond the ring: well past a barber's arm (1.0) from any pivot inside.
 constexpr double kFenceReach = 3.0;
 constexpr double kOutlineWidth = 0.1;
+// World units kept clear between the outline and the hairs, unless a description says otherwise: the
+// nearer the ring a hair grows, the likelier a clumsy landing on the border while cutting it.
+constexpr double kDefaultMargin = 0.3;
+constexpr double kLeastMargin = 0.15; // a hair nearer would lie under the ring's pieces
+constexpr double kMostMargin = 1.0;
 constexpr int kFewestHairs = 80;
 constexpr int kMostHairs = 400;
 
@@ -338,6 +343,7 @@ struct Description {
     uint32_t seed = 0;
     std::string character;
     double gap = 0;
+    double margin = kDefaultMargin;
     std::set<std::string> zones;
     int insects = 0;
     std::vector<Spur> spurs;
@@ -362,6 +368,12 @@ Description ReadDescription(const fs::path& root, const std::string& name, const
     d.gap = r.Number(doc, "gap");
     if (d.gap < 8) {
         r.Fail("gap", "must be at least 8 picture pixels");
+    }
+    if (doc.contains("margin")) {
+        d.margin = r.Number(doc, "margin");
+        if (d.margin < kLeastMargin || d.margin > kMostMargin) {
+            r.Fail("margin", fmt::format("must be from {} to {} world units", kLeastMargin, kMostMargin));
+        }
     }
     const Json& zones = r.At(doc, "zones", "");
     static const std::set<std::string> known{"all", "beard", "cheeks", "crown"};
@@ -876,7 +888,7 @@ Layout LayOut(const fs::path& root, const std::string& file, const Kit& kit, con
     };
 
     std::vector<P> spots;
-    const double margin = 0.3 / c.faceScale * 100;
+    const double margin = d.margin / c.faceScale * 100; // in picture pixels
     int row = 0;
     for (double py = 60.0; py < 880; py += d.gap * 0.87, ++row) {
         for (double px = 40.0 + (row % 2 != 0 ? d.gap / 2 : 0); px < 880;) {

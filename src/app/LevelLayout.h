@@ -13,7 +13,8 @@ namespace Quillmere::Authoring {
 // A description (prefabs/monsters/layouts/levelNN.json) names a character from the kit beside it
 // (layouts/characters.json: each face's pictures and frame, where its eyes, nose and mouth sit and
 // where the barbers land, the hair kinds, the insect pictures, the bubble, shot and photos) and says
-// how the hair grows on it: the seed, the gap between neighbouring hairs in picture pixels, the zones
+// how the hair grows on it: the seed, the gap between neighbouring hairs in picture pixels, the margin
+// (optional, world units of bare skin inside the outline: 0.15 to 1, 0.3 when not given), the zones
 // ("beard", "cheeks", "crown" or "all"), how many insects, the spurs (border pieces reaching in from
 // the ring: where along the outline, 0..1 from the top, and how many pieces deep), the tufts (a hair
 // whose cut drops the hairs round it) and the weights of the hair kinds.

@@ -803,10 +803,15 @@ TEST(GameBinary, AutoplayOnASceneWithoutTheGameSaysWhatItWaitedFor) {
 }
 
 // A clumsy bot's two levels with a loss and its retry, recorded, and the recording played on the seed its
-// header names: the same save and the same log, line for line.
+// header names from a data folder as it was: the same save and the same log, line for line. The last two
+// levels, where a clumsy player loses now and then.
 TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {
     Testing::TempDir dir;
     const fs::path recording = dir.Path() / "run.txt";
+    for (const char* folder : {"played", "replayed"}) {
+        fs::create_directories(dir.Path() / folder);
+        std::ofstream(dir.Path() / folder / "prefs.json") << "{\"Level\": 23}\n";
+    }
     const Result played = RunGame({"--headless", "--autoplay", "--levels", "2", "--strength", "0", "--seed", "1",
                                    "--record", recording.string(), "--data-dir", (dir.Path() / "played").string()});
     ASSERT_EQ(played.exitCode, 0) << played.err;

@@ -522,6 +522,17 @@ int AuthorTool::Check(const std::vector<std::string>& files, std::ostream& out, 
                     << FirstDifference(laid.original, laid.rewritten) << "\n";
                 status = 1;
             }
+        } else if (o.original.find("\"name\": \"" + std::string(kFenceName) + " ") != std::string::npos) {
+            // A hand-made template's fence follows its ring: moving a piece means laying the fence again.
+            const Outcome fenced = Fence(file);
+            if (fenced.error) {
+                err << fenced.error->Text() << "\n";
+                status = 1;
+            } else if (fenced.Changed()) {
+                out << file << ": its fence is not what fence lays beyond its ring, at "
+                    << FirstDifference(fenced.original, fenced.rewritten) << "\n";
+                status = 1;
+            }
         }
     }
     return status;

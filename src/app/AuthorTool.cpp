@@ -244,6 +244,7 @@ std::optional<Platform::Vector2> Unfenced(const std::vector<WorldCollider>& ring
                                           const Platform::Bounds2D& box, float arm, float radius) {
     constexpr float kStep = 0.02f;
     constexpr int kRays = 360;
+    constexpr float kArmsBeyond = 2; // twice what a barber gets past the ring before a tap: an arm
     auto touches = [&](const std::vector<WorldCollider>& pieces, Platform::Vector2 p) {
         return std::any_of(pieces.begin(), pieces.end(), [&](const WorldCollider& c) { return Distance(p, c) <= radius; });
     };
@@ -263,7 +264,7 @@ std::optional<Platform::Vector2> Unfenced(const std::vector<WorldCollider>& ring
         if (edge < 0) {
             continue; // a ray that meets no ring: the ring is not closed round the middle, judged elsewhere
         }
-        for (float t = edge + kStep; t <= edge + 2 * arm; t += kStep) {
+        for (float t = edge + kStep; t <= edge + kArmsBeyond * arm; t += kStep) {
             if (!touches(all, at(t))) {
                 return at(t);
             }

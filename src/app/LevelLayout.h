@@ -22,7 +22,7 @@ namespace Quillmere::Authoring {
 // Hairs sit on a jittered triangular grid inside the face's skin outline (taken from its picture's
 // path filled with url(#skin)), clear of the ring, the eyes with their brows, the nose, the mouth and
 // the landing spot; the tools tint the plain ones with the character's hair colour. The ring is 28
-// pieces along the outline. Insects are the hairs nearest points spread round the face, well inside
+// pieces along the outline, and a fence of 28 more covers everything beyond it (FenceTemplate). Insects are the hairs nearest points spread round the face, well inside
 // the ring. Tufts first take the hairs tucked beside each spur, hung on a hair out in the open, then
 // a few at random. The same description and seed always make the same file, byte for byte.
 //

@@ -33,9 +33,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -235,6 +237,42 @@ std::optional<BarberReach> BarbersOf(const std::vector<Platform::GameObject*>& o
     return std::nullopt;
 }
 
+// A point beyond the ring, within twice an arm of it, where a barber touches no border piece: looked
+// for along rays from the ring's middle, every degree, from just past the last point where a barber
+// still touches the ring.
+std::optional<Platform::Vector2> Unfenced(const std::vector<WorldCollider>& ring, const std::vector<WorldCollider>& all,
+                                          const Platform::Bounds2D& box, float arm, float radius) {
+    constexpr float kStep = 0.02f;
+    constexpr int kRays = 360;
+    constexpr float kArmsBeyond = 2; // twice what a barber gets past the ring before a tap: an arm
+    auto touches = [&](const std::vector<WorldCollider>& pieces, Platform::Vector2 p) {
+        return std::any_of(pieces.begin(), pieces.end(), [&](const WorldCollider& c) { return Distance(p, c) <= radius; });
+    };
+    const Platform::Vector2 middle{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
+    const float farthest = std::hypot(box.max.x - box.min.x, box.max.y - box.min.y) / 2 + radius;
+    for (int k = 0; k < kRays; ++k) {
+        const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(k) / kRays;
+        const Platform::Vector2 dir{std::cos(a), std::sin(a)};
+        auto at = [&](float t) { return Platform::Vector2{middle.x + dir.x * t, middle.y + dir.y * t}; };
+        float edge = -1;
+        for (float t = farthest; t > 0; t -= kStep) {
+            if (touches(ring, at(t))) {
+                edge = t;
+                break;
+            }
+        }
+        if (edge < 0) {
+            continue; // a ray that meets no ring: the ring is not closed round the middle, judged elsewhere
+        }
+        for (float t = edge + kStep; t <= edge + kArmsBeyond * arm; t += kStep) {
+            if (!touches(all, at(t))) {
+                return at(t);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<WorldCollider> WorldCollidersOf(const Platform::GameObject& o) {
     std::vector<WorldCollider> out;
     for (const auto* c : o.GetComponents<Platform::Collider2D>()) {
@@ -271,6 +309,32 @@ Outcome AuthorTool::Apply(const std::string& file) {
         return outcome;
     }
     return ApplyText(relative, State::ReadText(_state->root / relative));
+}
+
+Outcome AuthorTool::Fence(const std::string& file) {
+    std::string problem;
+    const std::string relative = _state->Relative(file, problem);
+    Outcome outcome;
+    if (relative.empty() || IsLayoutFile(relative)) {
+        outcome.error = Finding{file, "", relative.empty() ? problem : "a level description: layout lays its fence"};
+        return outcome;
+    }
+    const std::string text = State::ReadText(_state->root / relative);
+    std::string fenced;
+    try {
+        fenced = FenceTemplate(text, relative);
+    } catch (const LayoutError& e) {
+        const std::string own = relative + ": ";
+        const std::string what = e.what();
+        outcome.error = Finding{relative, "", what.rfind(own, 0) == 0 ? what.substr(own.size()) : what};
+        return outcome;
+    }
+    Outcome tooled = ApplyText(relative, fenced);
+    tooled.original = text;
+    if (tooled.error) {
+        tooled.rewritten = text;
+    }
+    return tooled;
 }
 
 Outcome AuthorTool::Layout(const std::string& file) {
@@ -396,6 +460,17 @@ int AuthorTool::Run(const std::vector<std::string>& files, std::ostream& out, st
     return status;
 }
 
+int AuthorTool::FenceCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    for (const auto& file : files) {
+        std::string problem;
+        if (!Report(file, _state->Relative(file, problem), Fence(file), out, err)) {
+            status = 1;
+        }
+    }
+    return status;
+}
+
 int AuthorTool::LayoutCommand(const std::vector<std::string>& descriptions, std::ostream& out, std::ostream& err) {
     int status = 0;
     for (const auto& file : descriptions) {
@@ -446,6 +521,17 @@ int AuthorTool::Check(const std::vector<std::string>& files, std::ostream& out, 
             } else if (laid.Changed()) {
                 out << file << ": is not what " << *description << " makes, at "
                     << FirstDifference(laid.original, laid.rewritten) << "\n";
+                status = 1;
+            }
+        } else if (o.original.find("\"name\": \"" + std::string(kFenceName) + " ") != std::string::npos) {
+            // A hand-made template's fence follows its ring: moving a piece means laying the fence again.
+            const Outcome fenced = Fence(file);
+            if (fenced.error) {
+                err << fenced.error->Text() << "\n";
+                status = 1;
+            } else if (fenced.Changed()) {
+                out << file << ": its fence is not what fence lays beyond its ring, at "
+                    << FirstDifference(fenced.original, fenced.rewritten) << "\n";
                 status = 1;
             }
         }
@@ -610,11 +696,19 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files, std
         for (const Gameplay::Rules::Borders* b : borders) {
             std::vector<std::pair<const Platform::GameObject*, const Platform::Collider2D*>> pieces;
             std::optional<Platform::Bounds2D> ring;
+            std::vector<WorldCollider> ringShapes;
+            std::vector<WorldCollider> allShapes;
             for (const auto& piece : b->Pieces()) {
                 if (const auto* t = piece.Get()) {
+                    const bool fence = t->GetGameObject().Name().rfind(std::string(kFenceName) + " ", 0) == 0;
                     for (const auto* c : t->GetGameObject().GetComponents<Platform::Collider2D>()) {
                         const Platform::Bounds2D box = c->WorldBounds();
                         pieces.emplace_back(&t->GetGameObject(), c);
+                        allShapes.push_back(c->WorldShapes());
+                        if (fence) {
+                            continue;
+                        }
+                        ringShapes.push_back(c->WorldShapes());
                         if (!ring) {
                             ring = box;
                         } else {
@@ -626,6 +720,13 @@ std::vector<Finding> AuthorTool::Lint(const std::vector<std::string>& files, std
             }
             if (!ring) {
                 continue;
+            }
+            if (const auto open = Unfenced(ringShapes, allShapes, *ring, barbers ? barbers->arm : ReachLevel{}.arm,
+                                           barbers ? barbers->clearRadius : ReachLevel{}.clearRadius)) {
+                findings.push_back({relative, b->GetGameObject().Path(),
+                                    fmt::format("the outside of the ring is not fenced: a barber at ({:.2f}, {:.2f}), "
+                                                "beyond the ring, touches no border piece",
+                                                open->x, open->y)});
             }
             for (const Shavable* s : allHairs) {
                 const Platform::Vector3 p = s->GetTransform().Position();

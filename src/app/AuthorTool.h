@@ -43,6 +43,8 @@ public:
     // A level description laid out and finished by the tools: `original` is the template it makes
     // (empty when there is none yet), `rewritten` what the description makes of it.
     Outcome Layout(const std::string& description);
+    // A template with its fence laid again beyond its ring (what layout does for a description).
+    Outcome Fence(const std::string& file);
     // `notes`, when given, gets what the lint assumed (findings are what breaks a level).
     std::vector<Finding> Lint(const std::vector<std::string>& files, std::vector<Finding>* notes = nullptr);
 
@@ -50,6 +52,7 @@ public:
     int Run(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
     int Check(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
     int LayoutCommand(const std::vector<std::string>& descriptions, std::ostream& out, std::ostream& err);
+    int FenceCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
     int LintCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 
 private:

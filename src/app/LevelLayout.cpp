@@ -28,10 +28,10 @@ constexpr const char* kLayouts = "layouts";
 constexpr const char* kKit = "characters.json";
 
 // Sorting orders: face below the resting hairs (they pick 0..200 at start), the highlight between
-// them, the outline, bubble and photos above, all below the barbers (1050..1100).
+// them, bubble and photos above, the outline over them all, all below the barbers (1050..1100).
 constexpr int kFaceOrder = -10;
 constexpr int kHighlightOrder = -5;
-constexpr int kOutlineOrder = 300;
+constexpr int kOutlineOrder = 900; // over the hairs (0..199), under the barbers (1050..1100)
 constexpr int kBubbleOrder = 500;
 constexpr int kPhotoOrder = 600;
 
@@ -39,9 +39,18 @@ constexpr double kPieceWidth = 0.45; // a border piece, as in the level scene
 constexpr double kPieceHeight = 0.3;
 constexpr double kHairScale = 0.5;
 constexpr double kInsectScale = 0.42;
+constexpr double kPhotoScale = 0.3; // two photos fit between the top row of buttons and the reward
 constexpr double kSpurStep = 0.4; // world units between the pieces of a spur
 constexpr int kRingPieces = 28;
 constexpr double kRingOutward = 0.12;
+// The fence reaches this far beyond the ring: well past a barber's arm (1.0) from any pivot inside.
+constexpr double kFenceReach = 3.0;
+constexpr double kOutlineWidth = 0.1;
+// World units kept clear between the outline and the hairs, unless a description says otherwise: the
+// nearer the ring a hair grows, the likelier a clumsy landing on the border while cutting it.
+constexpr double kDefaultMargin = 0.3;
+constexpr double kLeastMargin = 0.15; // a hair nearer would lie under the ring's pieces
+constexpr double kMostMargin = 1.0;
 constexpr int kFewestHairs = 80;
 constexpr int kMostHairs = 400;
 
@@ -334,6 +343,7 @@ struct Description {
     uint32_t seed = 0;
     std::string character;
     double gap = 0;
+    double margin = kDefaultMargin;
     std::set<std::string> zones;
     int insects = 0;
     std::vector<Spur> spurs;
@@ -358,6 +368,12 @@ Description ReadDescription(const fs::path& root, const std::string& name, const
     d.gap = r.Number(doc, "gap");
     if (d.gap < 8) {
         r.Fail("gap", "must be at least 8 picture pixels");
+    }
+    if (doc.contains("margin")) {
+        d.margin = r.Number(doc, "margin");
+        if (d.margin < kLeastMargin || d.margin > kMostMargin) {
+            r.Fail("margin", fmt::format("must be from {} to {} world units", kLeastMargin, kMostMargin));
+        }
     }
     const Json& zones = r.At(doc, "zones", "");
     static const std::set<std::string> known{"all", "beard", "cheeks", "crown"};
@@ -690,11 +706,62 @@ std::vector<Piece> MakeSpur(const std::vector<P>& outline, const Frame& frame, c
     return out;
 }
 
+// The fence: everything beyond the ring is border too, so a barber who walks out between taps loses
+// at the next one instead of wandering where nothing can end the attempt. One convex piece beyond
+// each stretch of ring, between the rays from the ring's middle through the outer edges of two
+// neighbouring pieces, reaching kFenceReach beyond them; the pieces share their rays, so no gap.
+std::vector<Json> FenceObjects(const std::vector<Piece>& ring, const std::string& file) {
+    if (ring.size() < 3) {
+        throw LayoutError(fmt::format("{}: 'Borders': a fence wants a ring of 3 pieces or more, not {}", file, ring.size()));
+    }
+    P middle;
+    double area = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const P a = ring[i].position;
+        const P b = ring[(i + 1) % ring.size()].position;
+        middle = {middle.x + a.x / static_cast<double>(ring.size()), middle.y + a.y / static_cast<double>(ring.size())};
+        area += a.x * b.y - b.x * a.y;
+    }
+    // Each piece's outer edge, halfway along: outward is right of the walk round a counter-clockwise ring.
+    std::vector<P> edge;
+    for (const auto& p : ring) {
+        const double a = Radians(p.rotation);
+        const P normal = area > 0 ? P{std::sin(a), -std::cos(a)} : P{-std::sin(a), std::cos(a)};
+        edge.push_back({Round(p.position.x + normal.x * kPieceHeight / 2, 3), Round(p.position.y + normal.y * kPieceHeight / 2, 3)});
+    }
+    std::vector<P> far;
+    for (const P e : edge) {
+        const double d = Dist(e, middle);
+        far.push_back({Round(e.x + (e.x - middle.x) / d * kFenceReach, 3), Round(e.y + (e.y - middle.y) / d * kFenceReach, 3)});
+    }
+    std::vector<Json> out;
+    for (size_t i = 0; i < edge.size(); ++i) {
+        const size_t j = (i + 1) % edge.size();
+        // The rays must turn one way round the middle, each a little: else the pieces would cross.
+        const double turn = (edge[i].x - middle.x) * (edge[j].y - middle.y) - (edge[i].y - middle.y) * (edge[j].x - middle.x);
+        if (turn * area <= 0) {
+            throw LayoutError(fmt::format("{}: 'Borders': the ring turns back at {} as seen from its middle ({:.2f}, {:.2f}): "
+                                          "no fence can be laid beyond it",
+                                          file, ring[j].name, middle.x, middle.y));
+        }
+        Json points = Json::array();
+        for (const P q : {edge[i], edge[j], far[j], far[i]}) {
+            points.push_back(Json::array({q.x, q.y}));
+        }
+        out.push_back(Json{{"name", fmt::format("{} {}", kFenceName, i)},
+                           {"layer", "Border"},
+                           {"components", Json::array({Json{{"type", "Rigidbody2D"}, {"_bodyType", "Dynamic"}, {"_gravityScale", 0}},
+                                                       Json{{"type", "PolygonCollider2D"}, {"_points", std::move(points)}},
+                                                       Json{{"type", "LooseTrigger"}, {"_layer", Json::array({"Cutter"})}}})}});
+    }
+    return out;
+}
+
 Json OutlineRenderer(Json positions, double width) {
     return Json{{"type", "LineRenderer"},
                 {"_positions", std::move(positions)},
-                {"_startWidth", width == 0 ? Json(0.07) : Json(width)},
-                {"_endWidth", width == 0 ? Json(0.07) : Json(0.1)},
+                {"_startWidth", width == 0 ? Json(kOutlineWidth) : Json(width)},
+                {"_endWidth", width == 0 ? Json(kOutlineWidth) : Json(0.1)},
                 {"_startColor", Json::array({1, 0.93, 0.45, 0})},
                 {"_endColor", Json::array({1, 0.93, 0.45, 0})},
                 {"_sortingOrder", kOutlineOrder}};
@@ -821,7 +888,7 @@ Layout LayOut(const fs::path& root, const std::string& file, const Kit& kit, con
     };
 
     std::vector<P> spots;
-    const double margin = 0.3 / c.faceScale * 100;
+    const double margin = d.margin / c.faceScale * 100; // in picture pixels
     int row = 0;
     for (double py = 60.0; py < 880; py += d.gap * 0.87, ++row) {
         for (double px = 40.0 + (row % 2 != 0 ? d.gap / 2 : 0); px < 880;) {
@@ -991,6 +1058,10 @@ Json Template(const std::string& file, const Kit& kit, const Description& d, con
         looses.push_back(path("Borders/" + p.name));
         pieces.push_back(PieceObject(p));
     }
+    for (auto& f : FenceObjects({layout.pieces.begin(), layout.pieces.begin() + kRingPieces}, file)) {
+        looses.push_back(path("Borders/" + f["name"].get<std::string>()));
+        pieces.push_back(std::move(f));
+    }
     Json line = Json::array();
     for (size_t i = 0; i < outline.size(); i += 3) {
         const P w = frame(outline[i]);
@@ -1021,7 +1092,7 @@ Json Template(const std::string& file, const Kit& kit, const Description& d, con
         // goes in at 0.62 so the whole head shows in it.
         photos.push_back(Json{{"name", fmt::format("Photo {}", n)},
                               {"rotation", kit.photos[n].second},
-                              {"scale", Json::array({0.34, 0.34, 1})},
+                              {"scale", Json::array({kPhotoScale, kPhotoScale, 1})},
                               {"position", Json::array({R3(kit.photos[n].first[0]), R3(kit.photos[n].first[1])})},
                               {"components", Json::array({Sprite("art/photo_frame.svg", order)})},
                               {"children", Json::array({Json{{"name", "Face"},
@@ -1130,6 +1201,67 @@ std::string LayOutLevel(const fs::path& assetsRoot, const std::string& descripti
                                       d.character, near));
     }
     return Dump(Template(description, kit, d, c, layout, SkinOutline(assetsRoot, c.face))) + "\n";
+}
+
+std::string FenceTemplate(const std::string& text, const std::string& file) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw LayoutError(file + ": not JSON: " + e.what());
+    }
+    if (!doc.contains("root") || !doc["root"].is_object() || !doc["root"].contains("name")) {
+        throw LayoutError(file + ": 'root': not a template (a root object with a name)");
+    }
+    Json& root = doc["root"];
+    const std::string rootName = root["name"].get<std::string>();
+    Json* borders = nullptr;
+    if (root.contains("children") && root["children"].is_array()) {
+        for (auto& child : root["children"]) {
+            if (child.is_object() && child.value("name", "") == "Borders") {
+                borders = &child;
+            }
+        }
+    }
+    Json* rule = nullptr;
+    if (borders != nullptr) {
+        for (auto& c : (*borders)["components"]) {
+            if (c.value("type", "") == "Borders") {
+                rule = &c;
+            }
+        }
+    }
+    if (rule == nullptr) {
+        throw LayoutError(file + ": 'Borders': no Borders object with its rule under the root");
+    }
+    // The ring is the first pieces, as the layout makes it; spurs come after, and the old fence goes.
+    std::vector<Piece> ring;
+    Json kept = Json::array();
+    for (auto& child : (*borders)["children"]) {
+        const std::string name = child.value("name", "");
+        if (name.rfind(std::string(kFenceName) + " ", 0) == 0) {
+            continue;
+        }
+        if (ring.size() < static_cast<size_t>(kRingPieces) && child.contains("position")) {
+            const Json& pos = child["position"];
+            ring.push_back({name, {pos[0].get<double>(), pos[1].get<double>()}, child.value("rotation", 0.0)});
+        }
+        kept.push_back(child);
+    }
+    Json looses = Json::array();
+    const std::string prefix = rootName + "/Borders/" + kFenceName + " ";
+    for (const auto& l : (*rule)["_loose"]) {
+        if (l.get<std::string>().rfind(prefix, 0) != 0) {
+            looses.push_back(l);
+        }
+    }
+    for (auto& f : FenceObjects(ring, file)) {
+        looses.push_back(rootName + "/Borders/" + f["name"].get<std::string>());
+        kept.push_back(std::move(f));
+    }
+    (*borders)["children"] = std::move(kept);
+    (*rule)["_loose"] = std::move(looses);
+    return Dump(doc) + "\n";
 }
 
 } // namespace Quillmere::Authoring

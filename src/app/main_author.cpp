@@ -46,6 +46,13 @@ int main(int argc, char** argv) {
                   "that is not what its description makes");
     layout->add_option("descriptions", layoutFiles, "level descriptions")->required();
 
+    std::vector<std::string> fenceFiles;
+    CLI::App* fence = app.add_subcommand(
+        "fence", "lay the fence of a hand-made template again: border pieces over everything beyond its ring (the "
+                 "first 28 pieces under Borders), out to 3 units past it, so a barber who walks out loses at the next "
+                 "tap; run the tools over it and write it (layout does the same for a description)");
+    fence->add_option("files", fenceFiles, "template files")->required();
+
     std::vector<std::string> lintFiles;
     CLI::App* lint = app.add_subcommand(
         "lint", "report what breaks a level (no hairs, a hair listed twice, hairs under or outside the border, "
@@ -66,6 +73,9 @@ int main(int argc, char** argv) {
         }
         if (*layout) {
             return tool.LayoutCommand(layoutFiles, std::cout, std::cerr);
+        }
+        if (*fence) {
+            return tool.FenceCommand(fenceFiles, std::cout, std::cerr);
         }
         return tool.LintCommand(lintFiles, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -348,10 +349,28 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
                       {{"type", "BoxCollider2D"}, {"_size", {0.4, 0.4}}},
                       {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
     };
-    const auto bordered = [&piece](json hair) {
+    // Two pieces for a ring and a square frame of fence round them, from their outer edges out.
+    const auto box = [](const std::string& name, float x, float y, float w, float h) {
+        return json{{"name", name},
+                    {"position", {x, y}},
+                    {"components",
+                     {{{"type", "Rigidbody2D"}},
+                      {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
+                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+    };
+    const auto bordered = [&piece, &box](json hair, bool fenced = true) {
+        json children = {piece("P0", -2, -2), piece("P1", 2, 2)};
+        json loose = {"M/Borders/P0", "M/Borders/P1"};
+        if (fenced) {
+            for (const json& f : {box("Fence 0", 0, 4.2f, 12.4f, 4), box("Fence 1", 0, -4.2f, 12.4f, 4),
+                                  box("Fence 2", 4.2f, 0, 4, 4.4f), box("Fence 3", -4.2f, 0, 4, 4.4f)}) {
+                children.push_back(f);
+                loose.push_back("M/Borders/" + f["name"].get<std::string>());
+            }
+        }
         json borders = {{"name", "Borders"},
-                        {"components", {{{"type", "Borders"}, {"_loose", {"M/Borders/P0", "M/Borders/P1"}}, {"_layer", {"Cutter"}}}}},
-                        {"children", {piece("P0", -2, -2), piece("P1", 2, 2)}}};
+                        {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                        {"children", children}};
         return Prefab(json::array(), {std::move(hair), borders});
     };
     const json missingArt = [] {
@@ -369,6 +388,9 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
         {"not stamped", stamped, {}, "prefabs/t.json: object M/A: layers not stamped: cutting layer mask 512 where the Cutter layer expects 256"},
         {"under a border", bordered(Hair("A", 1.9f, 1.9f)), {}, "prefabs/t.json: object M/A: under border piece 'M/Borders/P1' (their colliders overlap)"},
         {"outside the ring", bordered(Hair("A", 5, 0)), {}, "prefabs/t.json: object M/A: outside the border ring of 'M/Borders'"},
+        {"no fence", bordered(Hair("A", 0, 0), false), {},
+         "prefabs/t.json: object M/Borders: the outside of the ring is not fenced: a barber at (2.30, 1.79), beyond the "
+         "ring, touches no border piece"},
         {"missing art", missingArt, {}, "art/no-such.svg"},
         {"prefab not in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
          "prefabs/monsters/monster2.json: no MonsterFactory of the given scenes lists this monster"},
@@ -484,7 +506,10 @@ TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
         const auto findings = bench.Tool().Lint(files, &notes);
         std::vector<std::string> got;
         for (const auto& f : findings) {
-            got.push_back(f.Text());
+            // The rooms are a maze with no fence round it: that finding is the fence rule's, not this test's.
+            if (f.message.find("not fenced") == std::string::npos) {
+                got.push_back(f.Text());
+            }
         }
         std::vector<std::string> expected;
         for (const auto& path : c.unreachable) {
@@ -519,4 +544,99 @@ TEST(Reach, DistanceToARotatedScaledBoxCircleAndChain) {
     for (const Case& c : cases) {
         EXPECT_NEAR(Quillmere::Authoring::Distance(c.p, {c.shape}), c.expected, 1e-5f) << c.p.x << "," << c.p.y;
     }
+}
+
+namespace {
+
+// A hand-made template's border: `count` pieces round a circle of `radius`, turned along it
+// counter-clockwise, as the layout lays a ring (no gap a barber fits in); `dent` puts one piece on the
+// middle's far side.
+json RingTemplate(int count, float radius, bool dent = false) {
+    json pieces = json::array();
+    json loose = json::array();
+    for (int i = 0; i < count; ++i) {
+        const float a = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(count);
+        const float r = dent && i == 3 ? -0.5f : radius;
+        pieces.push_back({{"name", "Piece " + std::to_string(i)},
+                          {"rotation", a * 180 / std::numbers::pi_v<float> + 90},
+                          {"layer", "Border"},
+                          {"position", {r * std::cos(a), r * std::sin(a)}},
+                          {"components",
+                           {{{"type", "Rigidbody2D"}, {"_bodyType", "Dynamic"}, {"_gravityScale", 0}},
+                            {{"type", "BoxCollider2D"}, {"_size", {0.45, 0.3}}},
+                            {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}});
+        loose.push_back("M/Borders/Piece " + std::to_string(i));
+    }
+    return Prefab({{{"type", "Hairs"}, {"_hairs", {"M/Hairs/A"}}}},
+                  {{{"name", "Hairs"}, {"children", {Hair("A", 0, 0)}}},
+                   {{"name", "Borders"},
+                    {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                    {"children", pieces}}});
+}
+
+std::vector<std::string> FenceFindings(Bench& bench, const std::string& file) {
+    std::vector<std::string> out;
+    for (const auto& f : bench.Tool().Lint({file})) {
+        if (f.message.find("not fenced") != std::string::npos) {
+            out.push_back(f.Text());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The fence verb lays border over everything beyond a hand-made ring, one piece a stretch of ring,
+// and the lint and check hold the template to it.
+TEST(AuthorFence, FenceLaysBorderBeyondTheRingThatLintAndCheckHoldTo) {
+    Bench bench;
+    const std::string file = bench.Write("prefabs/monsters/ring.json", RingTemplate(28, 2.0f));
+    ASSERT_EQ(FenceFindings(bench, file).size(), 1u) << "a bare ring is open beyond";
+
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(bench.Tool().FenceCommand({file}, out, err), 0) << err.str();
+    const json fenced = json::parse(bench.Read(file));
+    const json& borders = *At(fenced, "Borders");
+    ASSERT_EQ(borders["children"].size(), 56u) << "the ring's 28 pieces, then 28 of fence";
+    EXPECT_EQ(borders["children"][28]["name"], "Fence 0");
+    EXPECT_EQ(borders["components"][0]["_loose"].size(), 56u);
+    EXPECT_EQ(borders["components"][0]["_loose"][55], "M/Borders/Fence 27");
+    // Each piece of fence starts at the outer edge of its two ring pieces and reaches 3 units past.
+    const json& first = borders["children"][28]["components"][1];
+    EXPECT_EQ(first["type"], "PolygonCollider2D");
+    EXPECT_NEAR(first["_points"][0][0].get<double>(), 2.15, 1e-3);
+    EXPECT_NEAR(first["_points"][3][0].get<double>(), 5.15, 1e-3);
+    EXPECT_EQ(FenceFindings(bench, file), std::vector<std::string>{});
+
+    std::ostringstream again;
+    EXPECT_EQ(bench.Tool().FenceCommand({file}, again, err), 0);
+    EXPECT_NE(again.str().find("unchanged"), std::string::npos) << "laying it twice makes the same file: " << again.str();
+    EXPECT_EQ(bench.Tool().Check({file}, out, err), 0) << out.str();
+
+    // A gap in the fence is found, and a ring piece moved makes check ask for the fence again.
+    json gap = fenced;
+    gap["root"]["children"][1]["children"].erase(33); // Fence 5
+    gap["root"]["children"][1]["components"][0]["_loose"].erase(33);
+    const std::string gapped = bench.Write("prefabs/monsters/gap.json", gap);
+    const auto found = FenceFindings(bench, gapped);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("prefabs/monsters/gap.json: object M/Borders: the outside of the ring is not fenced: a barber at ("),
+              std::string::npos)
+        << found[0];
+    json moved = fenced;
+    moved["root"]["children"][1]["children"][0]["position"] = {2.2, 0};
+    bench.Write(file, moved);
+    std::ostringstream checked;
+    EXPECT_EQ(bench.Tool().Check({file}, checked, err), 1);
+    EXPECT_NE(checked.str().find("its fence is not what fence lays beyond its ring"), std::string::npos) << checked.str();
+
+    // A ring that turns back as seen from its middle cannot be fenced: the file is left as it was.
+    const std::string dented = bench.Write("prefabs/monsters/dent.json", RingTemplate(28, 2.0f, true));
+    const std::string before = bench.Read(dented);
+    std::ostringstream failed;
+    EXPECT_EQ(bench.Tool().FenceCommand({dented}, out, failed), 1);
+    EXPECT_NE(failed.str().find("prefabs/monsters/dent.json: 'Borders': the ring turns back at Piece "), std::string::npos)
+        << failed.str();
+    EXPECT_EQ(bench.Read(dented), before);
 }

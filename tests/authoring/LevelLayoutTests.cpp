@@ -93,8 +93,8 @@ TEST(LevelLayout, ADescriptionMakesOneTemplateItsSeedMovesTheHairsAndItsCountsHo
             EXPECT_EQ(hangsOn.count(root), 0U) << root << " is a tuft's root and hangs on another";
         }
         EXPECT_EQ(roots.size(), description["tufts"].get<size_t>());
-        // The ring and every spur's pieces, named in order.
-        size_t pieces = 28;
+        // The ring, every spur's pieces and the fence beyond the ring, a piece a stretch of ring.
+        size_t pieces = 28 + 28;
         for (const auto& s : description["spurs"]) {
             pieces += s["depth"].get<size_t>();
         }

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -605,6 +607,37 @@ TEST(GameBinary, TheLevelRoadInputPlaysALossARetryAndAWinToTheSecondMonster) {
     EXPECT_EQ(saved.GetInt("TooltipShown"), 1);
 }
 
+TEST(GameBinary, RandomTapsEveryFewTenthsOfASecondLoseTheAttempt) {
+    // Taps that pay no heed walk the pair out over the ring between two taps; beyond it is border too,
+    // so a tap out there loses as one on the ring does, and the level never hangs unwinnable, unlost.
+    // Most of these runs once wandered out and stayed there for the whole 90 s.
+    for (const int level : {1, 2, 3}) {
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", taps " << seed);
+            Testing::TempDir dir;
+            std::filesystem::create_directories(dir.Path() / "data");
+            std::ofstream(dir.Path() / "data" / "prefs.json") << "{\"Level\": " << level << "}\n";
+            std::ofstream input(dir.Path() / "taps.txt");
+            input << "0.5 press 270 745\n0.55 release 270 745\n2.9 press 270 144\n2.95 release 270 144\n";
+            uint32_t draw = seed;
+            const auto gap = [&draw] { // 0.3 to 0.6 s, by a small generator of our own
+                draw = (draw * 1103515245u + 12345u) % 2147483648u;
+                return 0.3 + 0.3 * draw / 2147483648.0;
+            };
+            input << std::fixed << std::setprecision(4);
+            for (double t = 6 + gap(); t < 96; t += gap()) {
+                input << t << " press 270 768\n" << t + 0.02 << " release 270 768\n";
+            }
+            input.close();
+            const Result r = RunGame({"--headless", "--seed", "5", "--input", (dir.Path() / "taps.txt").string(),
+                                      "--data-dir", (dir.Path() / "data").string()});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("[Rule:Borders] Player stepped on border. Game end detected"), std::string::npos);
+            EXPECT_EQ(r.out.find("[Goal:Hairs] Hairs list are empty, win detected"), std::string::npos);
+        }
+    }
+}
+
 namespace {
 
 struct AutoplayLine {
@@ -770,10 +803,15 @@ TEST(GameBinary, AutoplayOnASceneWithoutTheGameSaysWhatItWaitedFor) {
 }
 
 // A clumsy bot's two levels with a loss and its retry, recorded, and the recording played on the seed its
-// header names: the same save and the same log, line for line.
+// header names from a data folder as it was: the same save and the same log, line for line. The last two
+// levels, where a clumsy player loses now and then.
 TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {
     Testing::TempDir dir;
     const fs::path recording = dir.Path() / "run.txt";
+    for (const char* folder : {"played", "replayed"}) {
+        fs::create_directories(dir.Path() / folder);
+        std::ofstream(dir.Path() / folder / "prefs.json") << "{\"Level\": 23}\n";
+    }
     const Result played = RunGame({"--headless", "--autoplay", "--levels", "2", "--strength", "0", "--seed", "1",
                                    "--record", recording.string(), "--data-dir", (dir.Path() / "played").string()});
     ASSERT_EQ(played.exitCode, 0) << played.err;

@@ -140,12 +140,18 @@ private:
 
 // The first shipped monster's template and the barbers of Main.json, standing where the entrance lands
 // them, with the cameras, the cutter zone and the shaving noise they work with, and an arrow for the hint.
+// A shipped template's file name under prefabs/monsters/ and its root's name.
+struct ShippedTemplate {
+    std::string file = "monster1.json";
+    std::string root = "Monster1";
+};
+
 class ShippedMonster {
 public:
     // Where the barbers stand as play begins: the monster's landing point, or (for the losing move) with
     // the pivot an arm's length inside the ring from its first piece, so the orbit sweeps over that piece.
     enum class Start { Landing, ArmFromABorder };
-    explicit ShippedMonster(uint64_t seed, Start start = Start::Landing) {
+    explicit ShippedMonster(uint64_t seed, Start start = Start::Landing, const ShippedTemplate& name = {}) {
         Testing::GameWorld::Options options;
         options.seed = seed;
         _world = std::make_unique<Testing::GameWorld>(options);
@@ -171,7 +177,7 @@ public:
         if (objects.size() != kept.size()) {
             throw std::runtime_error(file.string() + ": some of the objects the bot's level needs are gone");
         }
-        std::ifstream monsterFile(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "prefabs/monsters/monster1.json");
+        std::ifstream monsterFile(std::filesystem::path(QUILLMERE_SOURCE_ASSETS) / "prefabs/monsters" / name.file);
         objects.push_back(nlohmann::json::parse(monsterFile).at("root"));
         objects.push_back({{"name", "Arrow"},
                            {"components",
@@ -185,16 +191,16 @@ public:
         _world->Prefs().SetInt("Vibrations", 1);
         _world->Step(); // every component started
         Platform::Scene& scene = _world->Scene();
-        Platform::Vector3 stand = scene.Find("Monster1/Landing")->GetTransform().Position();
+        Platform::Vector3 stand = scene.Find(name.root + "/Landing")->GetTransform().Position();
         if (start == Start::ArmFromABorder) {
-            const Platform::Vector3 piece = scene.Find("Monster1/Borders/Piece 0")->GetTransform().Position();
+            const Platform::Vector3 piece = scene.Find(name.root + "/Borders/Piece 0")->GetTransform().Position();
             const Platform::Vector3 inward = stand - piece;
             const float length = std::sqrt(inward.x * inward.x + inward.y * inward.y);
             // The left barber, the first pivot, stands half an arm left of the pair's middle.
             stand = piece + inward * (1.0f / length) + Platform::Vector3{0.5f, 0, 0};
         }
         scene.Find("Barbers")->GetTransform().SetPosition(stand);
-        _play = std::make_unique<Play>(*_world, "Monster1/Face", "Monster1/Borders", "Monster1/Start Shot");
+        _play = std::make_unique<Play>(*_world, name.root + "/Face", name.root + "/Borders", name.root + "/Start Shot");
     }
     ~ShippedMonster() {
         _play.reset();
@@ -303,8 +309,8 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
         << outcome.failure;
 }
 
-// The clumsiest bot on the first shipped monster: its mistakes come from its seed alone (a seed
-// plays the same twice), and they cost it attempts, which the best bot never loses there.
+// The clumsiest bot on the last shipped level, the hardest: its mistakes come from its seed alone (a
+// seed plays the same twice), and they cost it attempts, which the best bot never loses there.
 TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {
     struct Play {
         bool succeeded;
@@ -315,7 +321,7 @@ TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {
         bool operator==(const Play&) const = default;
     };
     const auto play = [](uint64_t seed) {
-        ShippedMonster shipped(7);
+        ShippedMonster shipped(7, ShippedMonster::Start::Landing, {"level24.json", "Level24"});
         Quillmere::Autoplay::ShavingBot bot =
             shipped.Level().Bot(Quillmere::Autoplay::Autoplayer::ForStrength(0, seed));
         const auto o = bot.Shave(FramesOf(shipped.World()));
@@ -328,5 +334,5 @@ TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {
         EXPECT_EQ(play(seed), first);
         lost += first.failure.rfind("lost at tap", 0) == 0 ? 1 : 0;
     }
-    EXPECT_GT(lost, 0) << "four clumsy attempts at the first monster, and no loss";
+    EXPECT_GT(lost, 0) << "four clumsy attempts at the last level, and no loss";
 }

@@ -1,4 +1,5 @@
 #include "effects/LineRendererBlinking.h"
+#include "flow/IClickingController.h"
 #include "goal/Hairs.h"
 #include "goal/RewardedShavable.h"
 #include "goal/Shavable.h"
@@ -10,6 +11,8 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/Project.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/Borders.h"
@@ -146,6 +149,19 @@ bool Within(const GameObject& object, const GameObject& root) {
     return object.GetTransform().IsChildOf(root.GetTransform());
 }
 
+// Beyond the ring: the layout's fence.
+bool IsFence(const GameObject& piece) { return piece.Name().rfind("Fence ", 0) == 0; }
+
+// Taps as a test makes them.
+class Taps final : public Quillmere::IClickingController {
+public:
+    Platform::EventView<> Clicked() override { return _clicked; }
+    void Tap() { _clicked.Raise(); }
+
+private:
+    Platform::Event<> _clicked;
+};
+
 // The shipped assets: each monster template, and the barbers as the level scene has them.
 class ShippedMonsters : public testing::Test {
 protected:
@@ -274,6 +290,9 @@ TEST_F(ShippedMonsters, TheGoalListsEveryHairOnceAndEveryHairIsReachable) {
         for (const auto& piece : view.Borders()->Pieces()) {
             ASSERT_TRUE(piece);
             EXPECT_TRUE(Within(piece->GetGameObject(), copy)) << piece->GetGameObject().Path();
+            if (IsFence(piece->GetGameObject())) {
+                continue; // beyond the ring: the test below
+            }
             const auto* box = piece->GetGameObject().GetComponent<Platform::BoxCollider2D>();
             ASSERT_NE(box, nullptr) << piece->GetGameObject().Path();
             pieces.emplace_back(piece->GetGameObject().Path(), Corners(*box));
@@ -304,6 +323,62 @@ TEST_F(ShippedMonsters, TheGoalListsEveryHairOnceAndEveryHairIsReachable) {
         for (const auto& [name, piece] : pieces) {
             EXPECT_GT(Distance(landing, piece), armLength / 2 + barberRadius) << "the landing is too near " << name;
         }
+    }
+}
+
+TEST_F(ShippedMonsters, ATapWithABarberBeyondTheRingLosesAsOnTheRing) {
+    const int cutter = *world.Runtime().GetProject().LayerByName("Cutter");
+    for (const Shipped& m : Monsters()) {
+        SCOPED_TRACE(m.prefab);
+        MonsterView& view = Copy(m);
+        Quillmere::Gameplay::Rules::Borders& borders = *view.Borders();
+        // The hairs would be cut, and ask for the level's sound; only the border is judged here.
+        for (const auto& hair : view.Goal()->Shavables()) {
+            hair->GetGameObject().SetActive(false);
+        }
+        Taps taps;
+        borders.Construct(&taps);
+        int lost = 0;
+        auto subscription = borders.Lost().Subscribe([&] { ++lost; });
+        GameObject& barber = world.Scene().CreateObject("Barber");
+        barber.SetLayer(cutter);
+        barber.AddComponent<Platform::Rigidbody2D>().SetBodyType(Platform::BodyType::Kinematic);
+        barber.AddComponent<Platform::CircleCollider2D>().SetRadius(barberRadius);
+        // A tap with the barber standing at `p`, past the rule's wait after the last loss.
+        auto losesAt = [&](Vector2 p) {
+            barber.GetTransform().SetPosition({p.x, p.y, 0});
+            world.StepSeconds(Quillmere::Gameplay::Rules::Borders::DelayTillReceivingNextLoose + 0.05);
+            const int before = lost;
+            taps.Tap();
+            return lost > before;
+        };
+        EXPECT_FALSE(losesAt(view.PositionToStartGame().XY())) << "the landing point";
+
+        std::vector<Vector2> ring;
+        Vector2 middle{0, 0};
+        for (const auto& piece : borders.Pieces()) {
+            // The ring comes first (28 pieces, 26 round the second monster), the spurs after.
+            if (!IsFence(piece->GetGameObject()) && ring.size() < 28) {
+                ring.push_back(piece->GetGameObject().GetTransform().Position().XY());
+            }
+        }
+        ASSERT_GE(ring.size(), 26u);
+        for (const Vector2 p : ring) {
+            middle = middle + p * (1.0f / static_cast<float>(ring.size()));
+        }
+        // Out from every other piece of the ring and from between two pieces, from just past the ring's
+        // outer edge to twice an arm beyond it.
+        for (size_t i = 0; i < ring.size(); i += 2) {
+            for (const Vector2 from : {ring[i], (ring[i] + ring[(i + 1) % ring.size()]) * 0.5f}) {
+                const Vector2 out = (from - middle) * (1.0f / (from - middle).Magnitude());
+                for (const float beyond : {0.05f, 0.5f, 1.0f, 2.0f}) {
+                    const Vector2 p = from + out * (0.15f + barberRadius + beyond);
+                    EXPECT_TRUE(losesAt(p)) << fmt::format("a barber at ({:.2f}, {:.2f}), {} beyond piece {}", p.x, p.y,
+                                                           beyond, i);
+                }
+            }
+        }
+        world.Scene().DestroyImmediate(barber);
     }
 }
 

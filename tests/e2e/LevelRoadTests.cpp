@@ -115,6 +115,24 @@ TEST(LevelRoad, FromTheStartButtonToTheLanding) {
     EXPECT_NEAR(landed.y, onFace.y, 0.2f);
 }
 
+// A touch screen's quick tap (down and up between two frames) is a tap at the prompt as at the start
+// button and in play, wherever it lands.
+TEST(LevelRoad, AQuickTapWithinOneFrameStartsEveryStage) {
+    Road r;
+    r.QuickTap(r.UiCentre("Canvas/Start"));
+    EXPECT_EQ(r.Started("talk.wav"), 1) << "the start button";
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+    r.Step(10);
+    const int clicks = r.Started("click.wav");
+    r.QuickTap(r.ScreenAtViewport(0.5f, 0.9f));
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch()) << "the prompt took the quick tap";
+    EXPECT_EQ(r.Started("click.wav"), clicks + 1);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5)) << "and the barbers came";
+    const auto before = r.Orbit().Direction();
+    r.QuickTap(r.ScreenAtViewport(0.5f, 0.2f));
+    EXPECT_NE(r.Orbit().Direction(), before) << "steering";
+}
+
 TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughTheUi) {
     Road r;
     ASSERT_TRUE(r.StartAndLand());

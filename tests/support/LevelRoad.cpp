@@ -145,6 +145,11 @@ void LevelRoad::Tap(Vector2 screen) {
     Press(screen);
     Release();
 }
+void LevelRoad::QuickTap(Vector2 screen) {
+    _input->Press(screen);
+    _input->Release();
+    Step();
+}
 void LevelRoad::TapViewport(float x, float y) { Tap(ScreenAtViewport(x, y)); }
 void LevelRoad::Click(const std::string& uiPath) { Tap(UiCentre(uiPath)); }
 

@@ -89,6 +89,8 @@ public:
     void Press(Platform::Vector2 screen);
     void Release();
     void Tap(Platform::Vector2 screen);
+    // A press and its release within one frame, as a touch screen's quick tap or a synthetic click.
+    void QuickTap(Platform::Vector2 screen);
     void TapViewport(float x, float y);
     void Click(const std::string& uiPath);
     void Drag(Platform::Vector3 from, Platform::Vector3 to);

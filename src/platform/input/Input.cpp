@@ -23,7 +23,9 @@ bool Input::GetMouseButtonDown(int button) const {
     return InRange(button) && _state.down[button];
 }
 bool Input::GetMouseButton(int button) const {
-    return InRange(button) && _state.held[button];
+    // A tap quicker than a frame is down and up again by the time the frame reads it; it was held
+    // during the frame all the same.
+    return InRange(button) && (_state.held[button] || _state.down[button]);
 }
 bool Input::GetMouseButtonUp(int button) const {
     return InRange(button) && _state.up[button];

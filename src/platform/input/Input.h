@@ -20,8 +20,11 @@ public:
     explicit Input(Engine& engine);
     ~Input() override;
 
+    // Went down during this frame.
     bool GetMouseButtonDown(int button) const;
+    // Held during this frame: still held, or went down in it (a quick tap is down and up in one frame).
     bool GetMouseButton(int button) const;
+    // Came up during this frame.
     bool GetMouseButtonUp(int button) const;
     // Screen pixels, y up from the bottom.
     Vector2 MousePosition() const { return _state.mousePosition; }

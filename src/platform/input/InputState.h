@@ -29,7 +29,7 @@ struct InputState {
     static constexpr int ButtonCount = 3; // 0 primary, 1 secondary, 2 middle
 
     Vector2 mousePosition;
-    std::array<bool, ButtonCount> held{};
+    std::array<bool, ButtonCount> held{}; // held once the frame's events are in
     std::array<bool, ButtonCount> down{}; // went down during this frame
     std::array<bool, ButtonCount> up{};   // came up during this frame
     std::vector<Touch> touches;

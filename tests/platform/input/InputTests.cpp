@@ -77,14 +77,17 @@ TEST(Input, PressingAgainWhileHeldIsNotANewPress) {
     EXPECT_EQ(f.input.MousePosition(), (Vector2{30, 40}));
 }
 
-TEST(Input, ATapBetweenTwoFramesGivesBothEdges) {
+TEST(Input, ATapBetweenTwoFramesGivesBothEdgesAndCountsAsHeldInItsFrame) {
     Fixture f;
     f.script.Press({5, 5});
     f.script.Release();
     f.world.Step();
     EXPECT_TRUE(f.input.GetMouseButtonDown(0));
     EXPECT_TRUE(f.input.GetMouseButtonUp(0));
-    EXPECT_FALSE(f.input.GetMouseButton(0));
+    EXPECT_TRUE(f.input.GetMouseButton(0)) << "held during the frame, if not at its end";
+    EXPECT_FALSE(f.input.State().held[0]);
+    f.world.Step();
+    EXPECT_FALSE(f.input.GetMouseButton(0)) << "and only in that frame";
 }
 
 TEST(Input, ButtonsAreKeptApart) {

@@ -133,6 +133,58 @@ TEST(LevelRoad, AQuickTapWithinOneFrameStartsEveryStage) {
     EXPECT_NE(r.Orbit().Direction(), before) << "steering";
 }
 
+namespace {
+bool Overlap(Bounds2D a, Bounds2D b) {
+    return a.max.x > b.min.x && a.min.x < b.max.x && a.max.y > b.min.y && a.min.y < b.max.y;
+}
+// A world sprite's bounds on the screen, in pixels with y up, as the main camera shows them now.
+Bounds2D OnScreen(Road& r, const SpriteRenderer& sprite) {
+    const Bounds2D w = sprite.WorldBounds();
+    const Vector2 a = r.ScreenOf({w.min.x, w.min.y, 0});
+    const Vector2 b = r.ScreenOf({w.max.x, w.max.y, 0});
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+} // namespace
+
+// The level's captions where they read, on a phone, two taller ones, a squarer tablet and a landscape
+// window: the prompt on the wall, clear of the face and above the curtain's rod (dark on the red it
+// would not read); the perfume caption in the close-up clear of the face's frame, horns and all, and of
+// the coin counter, inside the screen.
+TEST(LevelRoad, TheCaptionsClearTheFaceAndTheCurtainAtEveryShape) {
+    for (const Vector2 shape : {Vector2{540, 960}, Vector2{1080, 2220}, Vector2{1170, 2532}, Vector2{768, 1000}, Vector2{960, 540}}) {
+        SCOPED_TRACE(std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y)));
+        Testing::LevelRoad::Settings settings;
+        settings.screen = shape;
+        Road r(settings);
+        const Bounds2D screen{{0, 0}, shape};
+        const auto ui = [&](const char* path) { return r.Get(path).GetComponent<RectTransform>()->DrawnRect(); };
+        const auto inside = [&](Bounds2D b) { return screen.Contains(b.min) && screen.Contains(b.max); };
+
+        r.Click("Canvas/Start");
+        ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+        const Bounds2D prompt = ui("Canvas/TapToShave");
+        EXPECT_TRUE(inside(prompt));
+        const SpriteRenderer& face = *r.Monster().Goal()->GetGameObject().GetComponent<SpriteRenderer>();
+        const Bounds2D curtain = OnScreen(r, *r.Get("Curtain").GetComponent<SpriteRenderer>());
+        // The glyphs fill the middle of the caption's rect; the face's frame has room about the face.
+        const Bounds2D glyphs{{prompt.min.x, prompt.Center().y - prompt.Size().y / 4},
+                              {prompt.max.x, prompt.Center().y + prompt.Size().y / 4}};
+        EXPECT_GT(glyphs.min.y, curtain.max.y) << "on the curtain";
+        const Bounds2D faceNow = OnScreen(r, face);
+        EXPECT_LT(glyphs.max.y, faceNow.min.y + faceNow.Size().y * 0.05f) << "on the face";
+
+        r.TapViewport(0.5f, 0.9f);
+        ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+        ASSERT_EQ(r.ShaveEverything(), "");
+        ASSERT_TRUE(r.StepUntil([&] { return r.TextAlpha("Canvas/ChooseAPerfume") == 1; }, 5));
+        r.StepSeconds(1.5); // the close-up settled
+        const Bounds2D caption = ui("Canvas/ChooseAPerfume");
+        EXPECT_TRUE(inside(caption));
+        EXPECT_FALSE(Overlap(caption, OnScreen(r, face))) << "on the face's frame";
+        EXPECT_FALSE(Overlap(caption, ui("Canvas/Coins"))) << "on the coins";
+    }
+}
+
 TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughTheUi) {
     Road r;
     ASSERT_TRUE(r.StartAndLand());

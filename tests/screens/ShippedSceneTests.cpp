@@ -15,6 +15,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -40,6 +41,7 @@
 #include "perfume/PerfumeTooltipPresenter.h"
 #include "support/GameWorld.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -283,6 +285,42 @@ TEST(ShippedScene, TheDimmerLetsTapsThroughTheOpenPanelCatchesThemAndTheHiddenCl
     EXPECT_FALSE(OnScreen(Get(w, "Canvas/SettingsPanel/Window").GetComponent<RectTransform>()->DrawnRect(), screen));
     tap(shown);
     EXPECT_EQ(clicks, 1) << "the hidden panel's close button clicked";
+}
+
+// What draws over what, as shipped: the barbers (sprites, trails, the line of their hands) wait behind
+// the curtain and glide out from behind it; in the finale the bottles, and the hint's hand dragging
+// one, draw over the barbers flying back past them.
+TEST(ShippedScene, TheBottlesAndTheirDragDrawOverTheBarbersAndTheCurtainHidesTheirWait) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    w.Step();
+    const auto orders = [&](const char* root) {
+        std::vector<int> all;
+        std::vector<const Transform*> open{&Get(w, root).GetTransform()};
+        while (!open.empty()) {
+            const Transform* t = open.back();
+            open.pop_back();
+            for (const Renderer* r : t->GetGameObject().GetComponents<Renderer>()) {
+                all.push_back(r->SortingOrder());
+            }
+            open.insert(open.end(), t->Children().begin(), t->Children().end());
+        }
+        EXPECT_FALSE(all.empty()) << root;
+        return all;
+    };
+    const std::vector<int> barbers = orders("Barbers");
+    EXPECT_EQ(barbers.size(), 5u) << "two sprites, two trails, the line";
+    const int frontBarber = *std::max_element(barbers.begin(), barbers.end());
+    for (const char* above : {"Curtain", "Perfumes/Blue", "Perfumes/Gold", "Perfumes/Pink", "Perfumes/Green", "PerfumeTooltip"}) {
+        for (const int order : orders(above)) {
+            EXPECT_GT(order, frontBarber) << above << " draws under the barbers";
+        }
+    }
+    for (const int bottle : orders("Perfumes")) {
+        for (const int hand : orders("PerfumeTooltip")) {
+            EXPECT_GT(hand, bottle) << "the hint's hand under a bottle";
+        }
+    }
 }
 
 // The set (wall and floor, and the curtain's rod and valance) reaches past both sides of the widest view

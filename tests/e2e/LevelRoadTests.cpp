@@ -403,7 +403,18 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
         EXPECT_FALSE(r.Active("Canvas/Settings"));
         r.StepSeconds(0.4);
 
-        const int clicks = r.Started("click.wav");
+        // The close button clicks like every button: the sound and, vibration on, the pulse.
+        int pulses = r.Pulses();
+        int clicks = r.Started("click.wav");
+        r.Click(CloseButton);
+        EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+        EXPECT_EQ(r.Started("click.wav"), clicks + 1) << "the close button clicks";
+        EXPECT_EQ(r.Pulses(), pulses + 1);
+        r.StepSeconds(0.4);
+        r.Click("Canvas/Settings");
+        r.StepSeconds(0.4);
+
+        clicks = r.Started("click.wav");
         r.Click(SoundToggle);
         EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 0);
         EXPECT_EQ(r.Started("click.wav"), clicks) << "switching sound off is silent";
@@ -413,7 +424,7 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
         EXPECT_EQ(r.Started("click.wav"), clicks + 1) << "switching it on clicks";
         EXPECT_TRUE(Green(r, SoundToggle));
 
-        int pulses = r.Pulses();
+        pulses = r.Pulses();
         r.Click(VibrationToggle);
         EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Vibrations"), 0);
         EXPECT_EQ(r.Pulses(), pulses) << "switching vibration off gives none";

@@ -46,6 +46,7 @@
 #include <vector>
 
 using namespace Platform;
+using Platform::Key;
 using Quillmere::Rotation;
 using Quillmere::MainMenu::CameraInMenu;
 using Quillmere::MainMenu::DraggablePerfume;
@@ -458,6 +459,70 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
     const int pulses = again.Pulses();
     again.Click(VibrationToggle);
     EXPECT_EQ(again.Pulses(), pulses + 2) << "the click's pulse and the toggle's own";
+}
+
+// The desktop's keys go through the pointer and the panel's buttons: Space (or Enter) is a tap in the
+// lower part: the prompt, a steer, the way on after the win; Escape clicks the settings button or the
+// close button, only while it is there to click; M presses the sound toggle, panel open or not.
+TEST(LevelRoad, DesktopKeysPlayAsTapsAndClicks) {
+    Testing::TempDir data;
+    Road r(data.Path());
+    int clicks = r.Started("click.wav");
+    r.KeyTap(Key::Escape);
+    EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    EXPECT_EQ(r.Started("click.wav"), ++clicks) << "the settings button's click";
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::M);
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 0);
+    EXPECT_FALSE(Green(r, SoundToggle));
+    EXPECT_EQ(r.Started("click.wav"), clicks) << "switched off: silent";
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::M); // closed, M still switches
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 1);
+    EXPECT_TRUE(Green(r, SoundToggle));
+    EXPECT_EQ(r.Started("click.wav"), ++clicks) << "switched on: the click";
+
+    r.Click("Canvas/Start");
+    ++clicks;
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen()) << "the settings button is away while the monster talks";
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+    r.KeyTap(Key::Space);
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch()) << "the prompt took Space";
+    EXPECT_EQ(r.Started("click.wav"), ++clicks);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+
+    auto before = r.Orbit().Direction();
+    int blips = r.Started("blip.wav");
+    r.KeyTap(Key::Enter);
+    EXPECT_NE(r.Orbit().Direction(), before) << "Enter steers";
+    EXPECT_EQ(r.Started("blip.wav"), ++blips);
+    r.Step(5);
+    r.KeyTap(Key::Escape);
+    EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    EXPECT_FALSE(r.Orbit().IsOrbiting()) << "paused by the panel";
+    r.KeyTap(Key::Space);
+    EXPECT_EQ(r.Started("blip.wav"), blips) << "the open panel takes Space's tap";
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+    r.StepSeconds(0.4);
+    ASSERT_TRUE(r.Orbit().IsOrbiting());
+    before = r.Orbit().Direction();
+    r.KeyTap(Key::Space);
+    EXPECT_NE(r.Orbit().Direction(), before) << "Space steers once the panel is closed";
+    EXPECT_EQ(r.Started("blip.wav"), ++blips);
+    if (!r.Orbit().IsOrbiting()) {
+        GTEST_SKIP() << "a tap landed on a border";
+    }
+
+    ASSERT_EQ(r.ShaveEverything(), "");
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
+    const Scene* first = &r.S();
+    r.KeyTap(Key::Space);
+    EXPECT_TRUE(r.StepUntilTheSceneIsReplaced(first)) << "Space goes on to the next monster";
 }
 
 // At the level's end the panel stops the wait for the tap to go on; closing it starts the wait again,

@@ -150,6 +150,11 @@ void LevelRoad::QuickTap(Vector2 screen) {
     _input->Release();
     Step();
 }
+void LevelRoad::KeyTap(Platform::Key key) {
+    _input->KeyDown(key);
+    _input->KeyUp(key);
+    Step();
+}
 void LevelRoad::TapViewport(float x, float y) { Tap(ScreenAtViewport(x, y)); }
 void LevelRoad::Click(const std::string& uiPath) { Tap(UiCentre(uiPath)); }
 

@@ -95,7 +95,13 @@ struct CommandLine {
                    "SIGTERM ends a run cleanly: the frames stop, the game is torn down and its saved state kept,\n"
                    "and the exit code is 130 or 143; a second signal ends it at once. Exit codes: 0 done, 1 the\n"
                    "game could not start or run, or autoplay did not win every level, 2 bad options (a refused\n"
-                   "--input file among them).");
+                   "--input file among them).\n"
+                   "The log goes to quillmere.log in the data folder (kept under 1 MB: older lines move to\n"
+                   "quillmere.log.1); the terminal gets its warnings and what a run reports on purpose (the\n"
+                   "[Autoplay] and [Recorded] lines, why a run stopped, a missing sound device).\n"
+                   "Keys in a window: Space or Enter taps the lower part of the screen (steers, takes the\n"
+                   "prompt, goes on after a win), Escape opens and closes the settings panel, M switches the\n"
+                   "sound on or off.");
         const auto flag = [&](const std::string& name, const std::string& what) {
             flags.push_back(app.add_flag(name, what));
         };
@@ -115,6 +121,7 @@ struct CommandLine {
         option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
         option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
         option("--record", "FILE", "write the run's pointer events to FILE at its end, in --input's format");
+        option("--log", "FILE", "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal");
         flag("--autoplay", "the bot plays, through the pointer, and prints a line a level");
         option("--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)");
         option("--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)");
@@ -195,6 +202,10 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
     o.recordFile = value("--record");
     if (o.recordFile && o.recordFile->empty()) {
         return "--record wants a file";
+    }
+    o.logFile = value("--log");
+    if (o.logFile && o.logFile->empty()) {
+        return "--log wants a file, or - for the terminal";
     }
     o.autoplay = cl.app.get_option("--autoplay")->count() == 1;
     for (const auto& [name, into, most] : {std::tuple{"--levels", &o.levels, 100000}, std::tuple{"--attempts", &o.attempts, 1000}}) {

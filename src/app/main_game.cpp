@@ -20,6 +20,7 @@
 #include "platform/scene/SceneManager.h"
 
 #include "app/InputScript.h"
+#include "app/LogFile.h"
 #include "app/RunnerOptions.h"
 #include "autoplay/Autoplayer.h"
 #include "game/GameComponents.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -280,7 +282,34 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     ro.engine.seed = options.seedGiven
                          ? options.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    ro.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
+    // The log to its file (the data folder's unless --log names one), the terminal getting what is for
+    // it; or with --log - everything to the terminal.
+    Quillmere::App::LogFile logFile;
+    if (options.logFile != "-") {
+        const fs::path file = options.logFile ? fs::path(*options.logFile) : data / "quillmere.log";
+        std::string error;
+        if (logFile.Open(file, Quillmere::App::LogFile::DefaultCap, &error)) {
+            const std::time_t now = std::time(nullptr);
+            char when[32] = "";
+            std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
+            logFile.WriteRunHeader(std::string("quillmere run of ") + when);
+        } else {
+            std::cerr << "quillmere: cannot write the log " << file.string() << " (" << error
+                      << "); it goes to the terminal\n";
+        }
+    }
+    ro.configureLog = [&logFile](Platform::Log& log) {
+        if (!logFile.IsOpen()) {
+            log.AddSink(Platform::Log::PrintToStdout);
+            return;
+        }
+        log.AddSink([&logFile](const Platform::LogLine& line) {
+            logFile.Write(line);
+            if (Quillmere::App::ForTheTerminal(line)) {
+                Platform::Log::PrintToStdout(line);
+            }
+        });
+    };
 
     std::unique_ptr<Platform::Runtime> runtime;
     try {

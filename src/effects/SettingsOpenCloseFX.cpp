@@ -19,7 +19,25 @@ void SettingsOpenCloseFX::Declare(Platform::ComponentDeclaration<SettingsOpenClo
 
 void SettingsOpenCloseFX::Start() {
     _width = WindowWidth();
+    _home = _window->AnchoredPosition().x;
     HideImmediately(_width);
+}
+
+void SettingsOpenCloseFX::Update() {
+    FollowTheWidth();
+}
+
+void SettingsOpenCloseFX::FollowTheWidth() {
+    if (_slides > 0) {
+        return; // a slide moves by the width it started with; the next frame after it catches up
+    }
+    const float width = WindowWidth();
+    if (width == _width || width <= 0 || _width <= 0) {
+        return;
+    }
+    const Platform::Vector2 position = _window->AnchoredPosition();
+    _window->SetAnchoredPosition({_home + (position.x - _home) * (width / _width), position.y});
+    _width = width;
 }
 
 float SettingsOpenCloseFX::WindowWidth() const {
@@ -48,6 +66,15 @@ void SettingsOpenCloseFX::HideImmediately(float width) {
 }
 
 Platform::Sequence SettingsOpenCloseFX::MoveSlowly(bool inversed) {
+    FollowTheWidth(); // a shape changed since the last frame: from the place it stands for now
+    // Counted while it runs, however it ends (a sequence stopped with its object goes too).
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(_slides);
     const float startTime = Time().Time();
     const float endTime = startTime + _time;
     const Platform::Vector2 start = _window->AnchoredPosition();

@@ -25,7 +25,8 @@ void BeardPresenter::Construct(MainMenu::StartPresenter* startPresenter, MainMen
 void BeardPresenter::ShowButton(MainMenu::MonsterView& monster) {
     _monster = &monster;
     _tapToShave->Show();
-    // Held, not pressed this frame: a finger already on the screen counts in the first frame.
+    // Held, not pressed this frame: a finger already on the screen counts in the first frame, and a
+    // tap quicker than a frame (down and up between two frames) was held in its frame too.
     _waitingForButton = Platform::Streams::EveryUpdate(*this)
                             .Where([this](const int64_t&) {
                                 return GetEngine().Extension<Platform::Input>().GetMouseButton(0) &&

@@ -11,7 +11,9 @@
 #include "flow/WinPresenter.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/input/Input.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "player/Rotation.h"
@@ -53,6 +55,22 @@ void SettingsPresenter::Start() {
     _vibrationsModel = std::make_unique<Vibrations>(store, GetLog());
     UpdateSounds();
     UpdateVibrations();
+}
+
+void SettingsPresenter::Update() {
+    const auto& input = GetEngine().Extension<Platform::Input>();
+    if (input.GetKeyDown(Platform::Key::Escape)) {
+        ClickIfItTakesIt(_open ? *_close : *_openSettings);
+    }
+    if (input.GetKeyDown(Platform::Key::M)) {
+        ToggleSound();
+    }
+}
+
+void SettingsPresenter::ClickIfItTakesIt(Platform::Button& button) {
+    if (button.AcceptsPress()) {
+        button.GetScene().Guard(button, "OnClick", [&button] { button.OnClick().Invoke(); });
+    }
 }
 
 void SettingsPresenter::ShowSettingsButton() {

@@ -39,6 +39,9 @@ class GameplayPresenter;
 // landing resumes play as always. Open on an open panel and Close on a closed one do nothing. The
 // settings button stays hidden while the panel is open, whoever asks to show it, and closing brings
 // it back only if the flow still wants it (a win while the panel was open hid it for the finale).
+//
+// On a desktop, Escape is a click of the settings button or, the panel open, of its close button (only
+// while that button is there to click), and M is a press of the sound toggle, wherever the panel is.
 class SettingsPresenter final : public Platform::Component {
 public:
     SettingsPresenter();
@@ -60,8 +63,11 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
 
 private:
+    // A click of `button` as a press and release on it gives, if it takes one now.
+    static void ClickIfItTakesIt(Platform::Button& button);
     void Open();
     void Close();
     void ToggleSound();

@@ -85,6 +85,12 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
              o.inputFile = "in.txt";
              o.recordFile = "out.txt";
          })},
+        // The log to the terminal, or to a file of one's own.
+        {{"--log", "-"}, with([](RunnerOptions& o) { o.logFile = "-"; })},
+        {{"--log=run.log", "--headless"}, with([](RunnerOptions& o) {
+             o.logFile = "run.log";
+             o.headless = true;
+         })},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(Joined(row.args));
@@ -105,6 +111,7 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
         EXPECT_EQ(got.seed, want.seed);
         EXPECT_EQ(got.seedGiven, want.seedGiven);
         EXPECT_EQ(got.recordFile, want.recordFile);
+        EXPECT_EQ(got.logFile, want.logFile);
         EXPECT_EQ(got.autoplay, want.autoplay);
         EXPECT_EQ(got.levels, want.levels);
         EXPECT_EQ(got.strength, want.strength);
@@ -183,6 +190,8 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--autoplay=yes"}, "--autoplay takes no value, not 'yes'"},
         {{"--record="}, "--record wants a file"},
         {{"--record", "--autoplay"}, "--record needs a value, and '--autoplay' is an option"},
+        {{"--log="}, "--log wants a file, or - for the terminal"},
+        {{"--log", "a", "--log", "b"}, "--log is given more than once"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ParseRunnerOptions(row.args).error, row.error) << Joined(row.args);
@@ -194,8 +203,8 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     EXPECT_EQ(usage.rfind("Usage: quillmere", 0), 0u) << usage;
     for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
                                "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--input FILE",
-                               "--record FILE", "--autoplay", "--levels N", "--strength S", "--attempts N",
-                               "--help"}) {
+                               "--record FILE", "--log FILE", "--autoplay", "--levels N", "--strength S",
+                               "--attempts N", "--help", "quillmere.log", "Space or Enter", "Escape"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }
     EXPECT_NE(usage.find("130"), std::string::npos) << usage;

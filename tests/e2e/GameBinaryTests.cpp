@@ -158,7 +158,7 @@ void CopyAssets(const fs::path& to) {
 
 TEST(GameBinary, HeadlessRunSendsBothNoticesAndSavesTheFirstRunState) {
     Testing::TempDir data;
-    const Result r = RunGame({"--headless", "--seconds", "2", "--data-dir", data.Path().string()});
+    const Result r = RunGame({"--headless", "--seconds", "2", "--data-dir", data.Path().string(), "--log", "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("[Publisher] Analytics started\n[Publisher] Game started, level 1\n"),
               std::string::npos)
@@ -169,7 +169,7 @@ TEST(GameBinary, HeadlessRunSendsBothNoticesAndSavesTheFirstRunState) {
     EXPECT_EQ(prefs["Level"], 1);
 
     // A restart finds the saved state and sends the stored level.
-    const Result again = RunGame({"--headless", "--seconds", "0.5", "--data-dir", data.Path().string()});
+    const Result again = RunGame({"--headless", "--seconds", "0.5", "--data-dir", data.Path().string(), "--log", "-"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("[Publisher] Game started, level 1"), std::string::npos);
 }
@@ -182,6 +182,53 @@ TEST(GameBinary, AnUnreadableSaveIsKeptAsideAndPlayGoesOn) {
     EXPECT_NE(r.out.find("prefs.json.bad-1"), std::string::npos) << r.out;
     EXPECT_EQ(data.Read("prefs.json.bad-1"), "{\"Level\": 3,");
     EXPECT_EQ(nlohmann::json::parse(data.Read("prefs.json"))["Level"], 1);
+}
+
+// The log goes to quillmere.log in the data folder, run after run; the terminal gets its warnings and
+// what the run reports on purpose (here what the recording devices played), not the game's chatter.
+// --log FILE puts the log there instead; --log - is the terminal's alone.
+TEST(GameBinary, TheLogGoesToTheDataFoldersFileAndTheTerminalGetsWarningsAndReports) {
+    const std::string tap = QUILLMERE_SOURCE_DIR "/assets/input/settings-tap.txt";
+    Testing::TempDir data;
+    data.Write("prefs.json", "{\"Level\": 3,");
+    const Result r = RunGame({"--headless", "--input", tap, "--data-dir", data.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("warning: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("prefs.json.bad-1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Recorded] Sound sounds/click.wav from 'Click' at 0.6"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[Publisher]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[Runner] Assets from"), std::string::npos) << r.out;
+    const std::string log = data.Read("quillmere.log");
+    EXPECT_EQ(log.rfind("--- quillmere run of ", 0), 0u) << log;
+    for (const char* line : {"[Runner] Assets from ", "[Publisher] Game started, level 1\n", "prefs.json.bad-1",
+                             "[Recorded] Sound sounds/click.wav from 'Click' at 0.6"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+
+    // The next run adds its lines after these.
+    const Result again = RunGame({"--headless", "--seconds", "0.2", "--data-dir", data.Path().string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    std::istringstream lines(again.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("[Recorded] ", 0), 0u) << "a run that only starts says no more than that: " << line;
+    }
+    const std::string both = data.Read("quillmere.log");
+    EXPECT_EQ(both.rfind(log, 0), 0u) << "the first run's lines are kept";
+    EXPECT_NE(both.find("--- quillmere run of ", log.size()), std::string::npos);
+
+    Testing::TempDir elsewhere;
+    const fs::path own = elsewhere.Path() / "logs" / "run.log";
+    const Result named = RunGame({"--headless", "--seconds", "0.2", "--data-dir", elsewhere.Path().string(), "--log",
+                                  own.string()});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_NE(elsewhere.Read("logs/run.log").find("[Publisher] Game started"), std::string::npos);
+    EXPECT_FALSE(fs::exists(elsewhere.Path() / "quillmere.log"));
+
+    Testing::TempDir terminal;
+    const Result streamed = RunGame({"--headless", "--seconds", "0.2", "--data-dir", terminal.Path().string(), "--log", "-"});
+    ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+    EXPECT_NE(streamed.out.find("[Publisher] Game started"), std::string::npos) << streamed.out;
+    EXPECT_FALSE(fs::exists(terminal.Path() / "quillmere.log"));
 }
 
 TEST(GameBinary, ABrokenSceneIsRejectedNamingFileObjectAndField) {
@@ -345,7 +392,7 @@ TEST(GameBinary, TheWindowedRunPlaysInRealTimeOnAGivenVideoDriver) {
     // A second of game time is at least three frames however slow the machine (a frame's step is
     // capped at a third of a second), so two pictures are due even on a loaded sanitizer build.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
-                                Quote(QUILLMERE_GAME_BINARY) + " --seconds 1 --data-dir " +
+                                Quote(QUILLMERE_GAME_BINARY) + " --log - --seconds 1 --data-dir " +
                                 Quote(data.Path().string()) + " --screenshot-dir " +
                                 Quote(shots.Path().string()) + " --screenshot-every 0.1 >" +
                                 Quote((data.Path() / "out").string()) + " 2>/dev/null </dev/null";
@@ -409,7 +456,7 @@ TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntact
         // No --seconds: only the signal ends these runs. The offscreen video driver gives the windowed
         // loop a window without a screen; its GL driver keeps allocations until exit (see above). A
         // headless run keeps leak checking on: a stopped run frees everything as a finished one does.
-        std::vector<std::string> args{"--data-dir", data.Path().string()};
+        std::vector<std::string> args{"--data-dir", data.Path().string(), "--log", "-"};
         std::vector<std::string> env;
         if (row.windowed) {
             env = {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
@@ -588,7 +635,7 @@ TEST(GameBinary, AnInputRunEndsThreeSecondsAfterTheLastEventUnlessSecondsSaysWhe
 TEST(GameBinary, TheLevelRoadInputPlaysALossARetryAndAWinToTheSecondMonster) {
     Testing::TempDir data;
     const Result r = RunGame({"--headless", "--seed", "5", "--input", QUILLMERE_SOURCE_DIR "/assets/input/level-road.txt",
-                              "--data-dir", data.Path().string()});
+                              "--data-dir", data.Path().string(), "--log", "-"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto count = [&](const std::string& line) {
         size_t n = 0;
@@ -813,7 +860,8 @@ TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {
         std::ofstream(dir.Path() / folder / "prefs.json") << "{\"Level\": 23}\n";
     }
     const Result played = RunGame({"--headless", "--autoplay", "--levels", "2", "--strength", "0", "--seed", "1",
-                                   "--record", recording.string(), "--data-dir", (dir.Path() / "played").string()});
+                                   "--record", recording.string(), "--data-dir", (dir.Path() / "played").string(),
+                                   "--log", "-"});
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const std::vector<AutoplayLine> lines = AutoplayLines(played.out);
     ASSERT_EQ(lines.size(), 2u);
@@ -824,7 +872,7 @@ TEST(GameBinary, ARecordedAutoplayWithALossPlaysBackToTheSameSaveAndLog) {
     const std::string text = dir.Read("run.txt");
     EXPECT_NE(text.find("# Recorded by quillmere (autoplay), seed 1, size 540x960"), std::string::npos) << text.substr(0, 400);
     std::vector<std::string> replay{"--headless", "--input", recording.string(), "--data-dir",
-                                    (dir.Path() / "replayed").string()};
+                                    (dir.Path() / "replayed").string(), "--log", "-"};
     const std::vector<std::string> header = ReplayArguments(text);
     EXPECT_EQ(header, (std::vector<std::string>{"--seed", "1", "--size", "540x960"}));
     replay.insert(replay.end(), header.begin(), header.end());
@@ -840,7 +888,7 @@ TEST(GameBinary, AutoplayInAWindowRecordsWhatPlaysBackHeadless) {
     Testing::TempDir dir;
     const fs::path recording = dir.Path() / "window.txt";
     Background window({"--autoplay", "--seconds", "8", "--seed", "3", "--record", recording.string(), "--data-dir",
-                       (dir.Path() / "window").string()},
+                       (dir.Path() / "window").string(), "--log", "-"},
                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=none", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(window.Started());
     const std::optional<int> status = window.Exited(std::chrono::seconds(120));
@@ -853,7 +901,7 @@ TEST(GameBinary, AutoplayInAWindowRecordsWhatPlaysBackHeadless) {
     EXPECT_NE(out.find("[CameraInMenu] Camera moving to player"), std::string::npos) << "the bot got the barbers going";
 
     std::vector<std::string> replay{"--headless", "--input", recording.string(), "--seconds", "8", "--data-dir",
-                                    (dir.Path() / "replayed").string()};
+                                    (dir.Path() / "replayed").string(), "--log", "-"};
     const std::vector<std::string> header = ReplayArguments(dir.Read("window.txt"));
     replay.insert(replay.end(), header.begin(), header.end());
     const Result replayed = RunGame(replay);

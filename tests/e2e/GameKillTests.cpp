@@ -134,7 +134,7 @@ std::string StartBriefly(const fs::path& data, const fs::path& out) {
         ::putenv(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
         const std::string dataDir = data.string();
         const char* argv[] = {QUILLMERE_GAME_BINARY, "--headless", "--seconds", "0.1", "--data-dir", dataDir.c_str(),
-                              nullptr};
+                              "--log", "-", nullptr};
         ::execv(argv[0], const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -164,8 +164,9 @@ pid_t StartGame(const RecordedRun& run, const fs::path& data, const std::vector<
         }
         const std::string input = run.input.string();
         const std::string dataDir = data.string();
+        // The log to the terminal (here nowhere): the data folder holds only what the saves leave.
         const char* argv[] = {QUILLMERE_GAME_BINARY, "--headless", "--seed", "5", "--data-dir", dataDir.c_str(),
-                              "--input", input.c_str(), nullptr};
+                              "--input", input.c_str(), "--log", "-", nullptr};
         ::execv(argv[0], const_cast<char* const*>(argv));
         ::_exit(127);
     }

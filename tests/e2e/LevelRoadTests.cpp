@@ -46,6 +46,7 @@
 #include <vector>
 
 using namespace Platform;
+using Platform::Key;
 using Quillmere::Rotation;
 using Quillmere::MainMenu::CameraInMenu;
 using Quillmere::MainMenu::DraggablePerfume;
@@ -113,6 +114,76 @@ TEST(LevelRoad, FromTheStartButtonToTheLanding) {
     const Vector3 onFace = r.One<BarbersPresenter>().PositionOnFace();
     EXPECT_NEAR(landed.x, onFace.x, 0.2f);
     EXPECT_NEAR(landed.y, onFace.y, 0.2f);
+}
+
+// A touch screen's quick tap (down and up between two frames) is a tap at the prompt as at the start
+// button and in play, wherever it lands.
+TEST(LevelRoad, AQuickTapWithinOneFrameStartsEveryStage) {
+    Road r;
+    r.QuickTap(r.UiCentre("Canvas/Start"));
+    EXPECT_EQ(r.Started("talk.wav"), 1) << "the start button";
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+    r.Step(10);
+    const int clicks = r.Started("click.wav");
+    r.QuickTap(r.ScreenAtViewport(0.5f, 0.9f));
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch()) << "the prompt took the quick tap";
+    EXPECT_EQ(r.Started("click.wav"), clicks + 1);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5)) << "and the barbers came";
+    const auto before = r.Orbit().Direction();
+    r.QuickTap(r.ScreenAtViewport(0.5f, 0.2f));
+    EXPECT_NE(r.Orbit().Direction(), before) << "steering";
+}
+
+namespace {
+bool Overlap(Bounds2D a, Bounds2D b) {
+    return a.max.x > b.min.x && a.min.x < b.max.x && a.max.y > b.min.y && a.min.y < b.max.y;
+}
+// A world sprite's bounds on the screen, in pixels with y up, as the main camera shows them now.
+Bounds2D OnScreen(Road& r, const SpriteRenderer& sprite) {
+    const Bounds2D w = sprite.WorldBounds();
+    const Vector2 a = r.ScreenOf({w.min.x, w.min.y, 0});
+    const Vector2 b = r.ScreenOf({w.max.x, w.max.y, 0});
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+} // namespace
+
+// The level's captions where they read, on a phone, two taller ones, a squarer tablet and a landscape
+// window: the prompt on the wall, clear of the face and above the curtain's rod (dark on the red it
+// would not read); the perfume caption in the close-up clear of the face's frame, horns and all, and of
+// the coin counter, inside the screen.
+TEST(LevelRoad, TheCaptionsClearTheFaceAndTheCurtainAtEveryShape) {
+    for (const Vector2 shape : {Vector2{540, 960}, Vector2{1080, 2220}, Vector2{1170, 2532}, Vector2{768, 1000}, Vector2{960, 540}}) {
+        SCOPED_TRACE(std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y)));
+        Testing::LevelRoad::Settings settings;
+        settings.screen = shape;
+        Road r(settings);
+        const Bounds2D screen{{0, 0}, shape};
+        const auto ui = [&](const char* path) { return r.Get(path).GetComponent<RectTransform>()->DrawnRect(); };
+        const auto inside = [&](Bounds2D b) { return screen.Contains(b.min) && screen.Contains(b.max); };
+
+        r.Click("Canvas/Start");
+        ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+        const Bounds2D prompt = ui("Canvas/TapToShave");
+        EXPECT_TRUE(inside(prompt));
+        const SpriteRenderer& face = *r.Monster().Goal()->GetGameObject().GetComponent<SpriteRenderer>();
+        const Bounds2D curtain = OnScreen(r, *r.Get("Curtain").GetComponent<SpriteRenderer>());
+        // The glyphs fill the middle of the caption's rect; the face's frame has room about the face.
+        const Bounds2D glyphs{{prompt.min.x, prompt.Center().y - prompt.Size().y / 4},
+                              {prompt.max.x, prompt.Center().y + prompt.Size().y / 4}};
+        EXPECT_GT(glyphs.min.y, curtain.max.y) << "on the curtain";
+        const Bounds2D faceNow = OnScreen(r, face);
+        EXPECT_LT(glyphs.max.y, faceNow.min.y + faceNow.Size().y * 0.05f) << "on the face";
+
+        r.TapViewport(0.5f, 0.9f);
+        ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+        ASSERT_EQ(r.ShaveEverything(), "");
+        ASSERT_TRUE(r.StepUntil([&] { return r.TextAlpha("Canvas/ChooseAPerfume") == 1; }, 5));
+        r.StepSeconds(1.5); // the close-up settled
+        const Bounds2D caption = ui("Canvas/ChooseAPerfume");
+        EXPECT_TRUE(inside(caption));
+        EXPECT_FALSE(Overlap(caption, OnScreen(r, face))) << "on the face's frame";
+        EXPECT_FALSE(Overlap(caption, ui("Canvas/Coins"))) << "on the coins";
+    }
 }
 
 TEST(LevelRoad, TapsSteerOnlyBelowSevenTenthsOnlyOnThePressFrameAndNotThroughTheUi) {
@@ -333,7 +404,18 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
         EXPECT_FALSE(r.Active("Canvas/Settings"));
         r.StepSeconds(0.4);
 
-        const int clicks = r.Started("click.wav");
+        // The close button clicks like every button: the sound and, vibration on, the pulse.
+        int pulses = r.Pulses();
+        int clicks = r.Started("click.wav");
+        r.Click(CloseButton);
+        EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+        EXPECT_EQ(r.Started("click.wav"), clicks + 1) << "the close button clicks";
+        EXPECT_EQ(r.Pulses(), pulses + 1);
+        r.StepSeconds(0.4);
+        r.Click("Canvas/Settings");
+        r.StepSeconds(0.4);
+
+        clicks = r.Started("click.wav");
         r.Click(SoundToggle);
         EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 0);
         EXPECT_EQ(r.Started("click.wav"), clicks) << "switching sound off is silent";
@@ -343,7 +425,7 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
         EXPECT_EQ(r.Started("click.wav"), clicks + 1) << "switching it on clicks";
         EXPECT_TRUE(Green(r, SoundToggle));
 
-        int pulses = r.Pulses();
+        pulses = r.Pulses();
         r.Click(VibrationToggle);
         EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Vibrations"), 0);
         EXPECT_EQ(r.Pulses(), pulses) << "switching vibration off gives none";
@@ -377,6 +459,70 @@ TEST(LevelRoad, TheSettingsPanelsTogglesStoreTintAndAnswerByTheNewState) {
     const int pulses = again.Pulses();
     again.Click(VibrationToggle);
     EXPECT_EQ(again.Pulses(), pulses + 2) << "the click's pulse and the toggle's own";
+}
+
+// The desktop's keys go through the pointer and the panel's buttons: Space (or Enter) is a tap in the
+// lower part: the prompt, a steer, the way on after the win; Escape clicks the settings button or the
+// close button, only while it is there to click; M presses the sound toggle, panel open or not.
+TEST(LevelRoad, DesktopKeysPlayAsTapsAndClicks) {
+    Testing::TempDir data;
+    Road r(data.Path());
+    int clicks = r.Started("click.wav");
+    r.KeyTap(Key::Escape);
+    EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    EXPECT_EQ(r.Started("click.wav"), ++clicks) << "the settings button's click";
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::M);
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 0);
+    EXPECT_FALSE(Green(r, SoundToggle));
+    EXPECT_EQ(r.Started("click.wav"), clicks) << "switched off: silent";
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::M); // closed, M still switches
+    EXPECT_EQ(PlayerPrefs(data.Path()).GetInt("Sounds"), 1);
+    EXPECT_TRUE(Green(r, SoundToggle));
+    EXPECT_EQ(r.Started("click.wav"), ++clicks) << "switched on: the click";
+
+    r.Click("Canvas/Start");
+    ++clicks;
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen()) << "the settings button is away while the monster talks";
+    ASSERT_TRUE(r.StepUntil([&] { return r.One<BeardPresenter>().WaitingForTouch(); }, 3));
+    r.KeyTap(Key::Space);
+    EXPECT_FALSE(r.One<BeardPresenter>().WaitingForTouch()) << "the prompt took Space";
+    EXPECT_EQ(r.Started("click.wav"), ++clicks);
+    ASSERT_TRUE(r.StepUntil([&] { return r.Orbit().IsOrbiting(); }, 5));
+
+    auto before = r.Orbit().Direction();
+    int blips = r.Started("blip.wav");
+    r.KeyTap(Key::Enter);
+    EXPECT_NE(r.Orbit().Direction(), before) << "Enter steers";
+    EXPECT_EQ(r.Started("blip.wav"), ++blips);
+    r.Step(5);
+    r.KeyTap(Key::Escape);
+    EXPECT_TRUE(r.One<SettingsPresenter>().IsOpen());
+    EXPECT_FALSE(r.Orbit().IsOrbiting()) << "paused by the panel";
+    r.KeyTap(Key::Space);
+    EXPECT_EQ(r.Started("blip.wav"), blips) << "the open panel takes Space's tap";
+    r.StepSeconds(0.4);
+    r.KeyTap(Key::Escape);
+    EXPECT_FALSE(r.One<SettingsPresenter>().IsOpen());
+    r.StepSeconds(0.4);
+    ASSERT_TRUE(r.Orbit().IsOrbiting());
+    before = r.Orbit().Direction();
+    r.KeyTap(Key::Space);
+    EXPECT_NE(r.Orbit().Direction(), before) << "Space steers once the panel is closed";
+    EXPECT_EQ(r.Started("blip.wav"), ++blips);
+    if (!r.Orbit().IsOrbiting()) {
+        GTEST_SKIP() << "a tap landed on a border";
+    }
+
+    ASSERT_EQ(r.ShaveEverything(), "");
+    ASSERT_TRUE(r.ChoosePerfumeAndWaitForTheWayOn());
+    const Scene* first = &r.S();
+    r.KeyTap(Key::Space);
+    EXPECT_TRUE(r.StepUntilTheSceneIsReplaced(first)) << "Space goes on to the next monster";
 }
 
 // At the level's end the panel stops the wait for the tap to go on; closing it starts the wait again,

@@ -18,7 +18,7 @@ trap 'kill $xvfb 2>/dev/null' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    "$game" --seconds 1 --data-dir "$data" >"$work/out" 2>"$work/err" </dev/null &
+    "$game" --log - --seconds 1 --data-dir "$data" >"$work/out" 2>"$work/err" </dev/null &
 run=$!
 wait_for "Game started" "$work/out" 30 || { kill $run; cat "$work/out"; exit 1; }
 window=$(xdotool search --sync --name Quillmere | head -n 1)

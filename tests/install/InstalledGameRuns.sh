@@ -25,7 +25,7 @@ grep -qx 'Icon=quillmere' "$tmp/prefix/share/applications/quillmere.desktop" || 
 run_from() { # PREFIX: runs the installed game from a folder of its own, prints its log
   local prefix=$1 out code=0
   mkdir -p "$tmp/elsewhere"
-  out=$(cd "$tmp/elsewhere" && "$prefix/bin/quillmere" --headless --seconds 0.5 --data-dir "$tmp/data" 2>&1) || code=$?
+  out=$(cd "$tmp/elsewhere" && "$prefix/bin/quillmere" --headless --log - --seconds 0.5 --data-dir "$tmp/data" 2>&1) || code=$?
   [ "$code" -eq 0 ] || { echo "$out" >&2; fail "$prefix/bin/quillmere exited $code"; }
   local want
   want=$(realpath "$prefix/share/quillmere/assets")

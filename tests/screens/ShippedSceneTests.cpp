@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
+#include "platform/cameras/CameraSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -14,6 +15,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -39,6 +41,7 @@
 #include "perfume/PerfumeTooltipPresenter.h"
 #include "support/GameWorld.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -282,6 +285,133 @@ TEST(ShippedScene, TheDimmerLetsTapsThroughTheOpenPanelCatchesThemAndTheHiddenCl
     EXPECT_FALSE(OnScreen(Get(w, "Canvas/SettingsPanel/Window").GetComponent<RectTransform>()->DrawnRect(), screen));
     tap(shown);
     EXPECT_EQ(clicks, 1) << "the hidden panel's close button clicked";
+}
+
+// What draws over what, as shipped: the barbers (sprites, trails, the line of their hands) wait behind
+// the curtain and glide out from behind it; in the finale the bottles, and the hint's hand dragging
+// one, draw over the barbers flying back past them.
+TEST(ShippedScene, TheBottlesAndTheirDragDrawOverTheBarbersAndTheCurtainHidesTheirWait) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    w.Step();
+    const auto orders = [&](const char* root) {
+        std::vector<int> all;
+        std::vector<const Transform*> open{&Get(w, root).GetTransform()};
+        while (!open.empty()) {
+            const Transform* t = open.back();
+            open.pop_back();
+            for (const Renderer* r : t->GetGameObject().GetComponents<Renderer>()) {
+                all.push_back(r->SortingOrder());
+            }
+            open.insert(open.end(), t->Children().begin(), t->Children().end());
+        }
+        EXPECT_FALSE(all.empty()) << root;
+        return all;
+    };
+    const std::vector<int> barbers = orders("Barbers");
+    EXPECT_EQ(barbers.size(), 5u) << "two sprites, two trails, the line";
+    const int frontBarber = *std::max_element(barbers.begin(), barbers.end());
+    for (const char* above : {"Curtain", "Perfumes/Blue", "Perfumes/Gold", "Perfumes/Pink", "Perfumes/Green", "PerfumeTooltip"}) {
+        for (const int order : orders(above)) {
+            EXPECT_GT(order, frontBarber) << above << " draws under the barbers";
+        }
+    }
+    for (const int bottle : orders("Perfumes")) {
+        for (const int hand : orders("PerfumeTooltip")) {
+            EXPECT_GT(hand, bottle) << "the hint's hand under a bottle";
+        }
+    }
+}
+
+// The set (wall and floor, and the curtain's rod and valance) reaches past both sides of the widest view
+// a screen of each shape can have (the design's whole height in view), up to a 32:9 monitor, while the
+// middle copy of each stays where the design has it.
+TEST(ShippedScene, TheSetFillsTheWidthOfEveryShape) {
+    Testing::GameWorld w;
+    w.LoadScene(0);
+    w.Step();
+    const auto spanOf = [&](const char* root) {
+        const GameObject& top = Get(w, root);
+        Bounds2D span = top.GetComponent<SpriteRenderer>()->WorldBounds();
+        for (const Transform* child : top.GetTransform().Children()) {
+            const auto* sprite = child->GetGameObject().GetComponent<SpriteRenderer>();
+            EXPECT_NE(sprite, nullptr) << root << " has a piece that draws nothing";
+            if (sprite != nullptr) {
+                const Bounds2D b = sprite->WorldBounds();
+                EXPECT_EQ(sprite->SortingOrder(), top.GetComponent<SpriteRenderer>()->SortingOrder());
+                EXPECT_NEAR(b.min.y, span.min.y, 1e-3f) << "a piece out of line";
+                span.min.x = std::min(span.min.x, b.min.x);
+                span.max.x = std::max(span.max.x, b.max.x);
+            }
+        }
+        return span;
+    };
+    const Bounds2D wall = Get(w, "Background").GetComponent<SpriteRenderer>()->WorldBounds();
+    EXPECT_NEAR(wall.Center().x, 0, 1e-3f) << "the middle copy stays where the design has it";
+    const float designHeight = wall.Size().y;
+    for (const Shape shape : std::vector<Shape>{{540, 960}, {768, 1000}, {960, 540}, {1280, 720}, {2560, 1080}, {3840, 1080}}) {
+        const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        const float half = designHeight * static_cast<float>(shape.width) / static_cast<float>(shape.height) / 2;
+        for (const char* root : {"Background", "Curtain"}) {
+            const Bounds2D span = spanOf(root);
+            EXPECT_LT(span.min.x, -half) << where << ": " << root << " ends short on the left";
+            EXPECT_GT(span.max.x, half) << where << ": " << root << " ends short on the right";
+        }
+    }
+}
+
+// The closed settings panel is off the screen, and takes no tap, at every shape: a phone, a tall phone,
+// a squarer tablet, a landscape window; laid out at its shape from the first frame, or at the default
+// first and then at its own (a window's first frame, a window resized). Opened, it is on the screen and
+// its close button answers; closed again, it is gone again.
+TEST(ShippedScene, TheClosedSettingsPanelIsOffTheScreenAtEveryShape) {
+    for (const Shape shape : std::vector<Shape>{{960, 540}, {768, 1000}, {540, 960}, {1170, 2532}}) {
+        for (const bool resized : {false, true}) {
+            const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                                      (resized ? ", resized after start" : "");
+            SCOPED_TRACE(where);
+            Testing::GameWorld w;
+            w.LoadScene(0);
+            const Vector2 size{static_cast<float>(shape.width), static_cast<float>(shape.height)};
+            if (!resized) {
+                w.Scene().Extension<CameraSystem>().SetScreenSize(size);
+            }
+            w.Step();
+            w.Scene().Extension<CameraSystem>().SetScreenSize(size);
+            w.Step();
+            const Bounds2D screen{{0, 0}, size};
+            UiSystem& ui = w.Scene().Extension<UiSystem>();
+            const auto rect = [&](const char* path) { return Get(w, path).GetComponent<RectTransform>()->DrawnRect(); };
+            const auto takenByThePanel = [&](Vector2 at) {
+                const Image* hit = ui.Raycast(at);
+                return hit != nullptr &&
+                       (&hit->GetGameObject() == &Get(w, "Canvas/SettingsPanel/Window") ||
+                        hit->GetGameObject().GetTransform().Parent() == &Get(w, "Canvas/SettingsPanel/Window").GetTransform());
+            };
+            // Where the open window and its close button will be: the screen's middle, about.
+            auto& panel = *Get(w, "Canvas/SettingsPanel").GetComponent<SettingsOpenCloseFX>();
+            EXPECT_FALSE(OnScreen(rect("Canvas/SettingsPanel/Window"), screen));
+            EXPECT_FALSE(OnScreen(rect("Canvas/SettingsPanel/Window/Close"), screen));
+            for (float x = 0.5f; x < size.x; x += size.x / 16) {
+                for (float y = 0.5f; y < size.y; y += size.y / 16) {
+                    ASSERT_FALSE(takenByThePanel({x, y})) << "the closed panel takes a tap at " << x << ", " << y;
+                }
+            }
+
+            panel.Show();
+            w.StepSeconds(0.5);
+            const Bounds2D window = rect("Canvas/SettingsPanel/Window");
+            EXPECT_TRUE(screen.Contains(window.min) && screen.Contains(window.max)) << "the open window is whole";
+            const Vector2 close = rect("Canvas/SettingsPanel/Window/Close").Center();
+            EXPECT_TRUE(screen.Contains(close));
+            EXPECT_EQ(ui.Raycast(close), Get(w, "Canvas/SettingsPanel/Window/Close").GetComponent<Image>());
+
+            panel.Hide();
+            w.StepSeconds(0.5);
+            EXPECT_FALSE(OnScreen(rect("Canvas/SettingsPanel/Window"), screen));
+            EXPECT_FALSE(takenByThePanel(close));
+        }
+    }
 }
 
 // The bottles' layers, bodies and drop zone as shipped: a bottle dragged onto the face is chosen with

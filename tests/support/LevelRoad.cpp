@@ -145,6 +145,16 @@ void LevelRoad::Tap(Vector2 screen) {
     Press(screen);
     Release();
 }
+void LevelRoad::QuickTap(Vector2 screen) {
+    _input->Press(screen);
+    _input->Release();
+    Step();
+}
+void LevelRoad::KeyTap(Platform::Key key) {
+    _input->KeyDown(key);
+    _input->KeyUp(key);
+    Step();
+}
 void LevelRoad::TapViewport(float x, float y) { Tap(ScreenAtViewport(x, y)); }
 void LevelRoad::Click(const std::string& uiPath) { Tap(UiCentre(uiPath)); }
 

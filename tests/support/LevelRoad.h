@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/input/InputState.h"
 #include "platform/core/Scene.h"
 #include "support/GameWorld.h"
 #include "autoplay/ShavingBot.h"
@@ -89,6 +90,10 @@ public:
     void Press(Platform::Vector2 screen);
     void Release();
     void Tap(Platform::Vector2 screen);
+    // A press and its release within one frame, as a touch screen's quick tap or a synthetic click.
+    void QuickTap(Platform::Vector2 screen);
+    // A desktop key down and up again within one frame.
+    void KeyTap(Platform::Key key);
     void TapViewport(float x, float y);
     void Click(const std::string& uiPath);
     void Drag(Platform::Vector3 from, Platform::Vector3 to);

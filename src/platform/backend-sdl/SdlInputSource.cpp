@@ -19,6 +19,23 @@ int EngineButton(Uint8 sdlButton) {
     }
 }
 
+// The keys the game reads; -1 for the rest. Both Enter keys are Enter.
+int EngineKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE:
+        return static_cast<int>(Key::Space);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return static_cast<int>(Key::Enter);
+    case SDLK_ESCAPE:
+        return static_cast<int>(Key::Escape);
+    case SDLK_m:
+        return static_cast<int>(Key::M);
+    default:
+        return -1;
+    }
+}
+
 // SDL_FingerID is 64-bit; the ids only need to stay distinct while fingers are down.
 int FingerId(SDL_FingerID id) {
     return static_cast<int>(id & 0x7fffffff);
@@ -56,6 +73,16 @@ bool SdlInputSource::Handle(const SDL_Event& event) {
         }
         Push({InputEvent::Kind::Move, 0, point(event.motion.x, event.motion.y)});
         return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const int key = EngineKey(event.key.keysym.sym);
+        // A held key's repeats are not presses; the state ignores them too, but they need not queue.
+        if (key < 0 || event.key.repeat != 0) {
+            return false;
+        }
+        Push({event.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, {}});
+        return true;
+    }
     case SDL_FINGERDOWN:
         Push({InputEvent::Kind::TouchBegin, FingerId(event.tfinger.fingerId),
               finger(event.tfinger.x, event.tfinger.y)});

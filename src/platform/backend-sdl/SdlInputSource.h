@@ -6,12 +6,12 @@ union SDL_Event;
 
 namespace Platform::Sdl {
 
-// Turns the window's mouse and finger events into the engine's input, in screen pixels with y up.
+// Turns the window's mouse, finger and key events into the engine's input, in screen pixels with y up.
 class SdlInputSource final : public QueuedInputSource {
 public:
     // The window's size in points and its drawable size in pixels (larger on HiDPI screens).
     void SetViewSize(Vector2 windowSize, Vector2 drawableSize);
-    // True when the event was pointer input and was taken.
+    // True when the event was pointer or key input and was taken.
     bool Handle(const SDL_Event& event);
 
 private:

@@ -20,9 +20,16 @@ public:
     explicit Input(Engine& engine);
     ~Input() override;
 
+    // Went down during this frame.
     bool GetMouseButtonDown(int button) const;
+    // Held during this frame: still held, or went down in it (a quick tap is down and up in one frame).
     bool GetMouseButton(int button) const;
+    // Came up during this frame.
     bool GetMouseButtonUp(int button) const;
+    // A desktop key: went down during this frame, is held, came up during it.
+    bool GetKeyDown(Key key) const;
+    bool GetKey(Key key) const;
+    bool GetKeyUp(Key key) const;
     // Screen pixels, y up from the bottom.
     Vector2 MousePosition() const { return _state.mousePosition; }
     const std::vector<Touch>& Touches() const { return _state.touches; }
@@ -44,6 +51,7 @@ public:
     void Read();
 
 private:
+    Engine& _engine;
     InputState _state;
     std::unique_ptr<InputSource> _source;
 };

@@ -31,6 +31,14 @@ void ScriptedInputSource::TouchMove(int fingerId, Vector2 screenPoint) {
     Push({InputEvent::Kind::TouchMove, fingerId, screenPoint});
 }
 
+void ScriptedInputSource::KeyDown(Key key) {
+    Push({InputEvent::Kind::KeyDown, static_cast<int>(key), {}});
+}
+
+void ScriptedInputSource::KeyUp(Key key) {
+    Push({InputEvent::Kind::KeyUp, static_cast<int>(key), {}});
+}
+
 void ScriptedInputSource::TouchEnd(int fingerId, Vector2 screenPoint) {
     Push({InputEvent::Kind::TouchEnd, fingerId, screenPoint});
 }

@@ -26,7 +26,7 @@ private:
     std::vector<InputEvent> _pending;
 };
 
-// For tests: scripted pointer and finger actions, applied at the next frame's Input stage.
+// For tests: scripted pointer, finger and key actions, applied at the next frame's Input stage.
 class ScriptedInputSource final : public QueuedInputSource {
 public:
     void Press(Vector2 screenPoint, int button = 0);
@@ -36,6 +36,8 @@ public:
     void TouchBegin(int fingerId, Vector2 screenPoint);
     void TouchMove(int fingerId, Vector2 screenPoint);
     void TouchEnd(int fingerId, Vector2 screenPoint);
+    void KeyDown(Key key);
+    void KeyUp(Key key);
 
 private:
     Vector2 _pointer;

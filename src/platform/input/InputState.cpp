@@ -8,11 +8,24 @@ namespace {
 bool ValidButton(int b) {
     return b >= 0 && b < InputState::ButtonCount;
 }
+bool ValidKey(int k) {
+    return k >= 0 && k < KeyCount;
+}
 } // namespace
+
+bool IsTapKey(Key key) {
+    return key == Key::Space || key == Key::Enter;
+}
+
+Vector2 KeyTapPoint(Vector2 screenSize) {
+    return {screenSize.x * 0.5f, screenSize.y * 0.05f};
+}
 
 void InputState::BeginFrame() {
     down.fill(false);
     up.fill(false);
+    keyDown.fill(false);
+    keyUp.fill(false);
     std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : touches) {
         t.phase = TouchPhase::Stationary;
@@ -67,6 +80,33 @@ void InputState::Apply(const InputEvent& event) {
         }
         if (event.id == primaryFinger) {
             mousePosition = event.position;
+        }
+        break;
+    }
+    case InputEvent::Kind::KeyDown: {
+        if (!ValidKey(event.id) || keyHeld[event.id]) {
+            break; // a key's repeats while held
+        }
+        keyHeld[event.id] = true;
+        keyDown[event.id] = true;
+        if (IsTapKey(static_cast<Key>(event.id)) && _tapKeysDown++ == 0 && !held[0]) {
+            _keysHoldThePointer = true;
+            Apply({InputEvent::Kind::ButtonDown, 0, KeyTapPoint(screenSize)});
+        }
+        break;
+    }
+    case InputEvent::Kind::KeyUp: {
+        if (!ValidKey(event.id) || !keyHeld[event.id]) {
+            break;
+        }
+        keyHeld[event.id] = false;
+        keyUp[event.id] = true;
+        if (IsTapKey(static_cast<Key>(event.id)) && --_tapKeysDown == 0 && _keysHoldThePointer) {
+            _keysHoldThePointer = false;
+            // Let go where the key pressed, unless the mouse or a finger let go of it meanwhile.
+            if (held[0]) {
+                Apply({InputEvent::Kind::ButtonUp, 0, KeyTapPoint(screenSize)});
+            }
         }
         break;
     }

@@ -53,13 +53,14 @@ void PointerDragSystem::Tick(const UiHitTest& overUi) {
     const Input& input = engine.Extension<Input>();
     const Vector2 pointer = input.MousePosition();
     // Released since the last frame, maybe pressed again already: the old press ends first.
-    if (_press && (input.GetMouseButtonUp(0) || !input.GetMouseButton(0))) {
+    const bool stillHeld = input.State().held[0];
+    if (_press && (input.GetMouseButtonUp(0) || !stillHeld)) {
         Move(pointer);
         End(pointer);
     }
     if (input.GetMouseButtonDown(0)) {
         Begin(pointer, overUi);
-        if (!input.GetMouseButton(0)) {
+        if (!stillHeld) {
             _press.reset(); // down and up between two frames: a tap, nothing to drag
         }
         return;

@@ -1,3 +1,4 @@
+#include "platform/cameras/CameraSystem.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -6,7 +7,9 @@
 
 #include "support/TestWorld.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace Platform;
@@ -77,14 +80,17 @@ TEST(Input, PressingAgainWhileHeldIsNotANewPress) {
     EXPECT_EQ(f.input.MousePosition(), (Vector2{30, 40}));
 }
 
-TEST(Input, ATapBetweenTwoFramesGivesBothEdges) {
+TEST(Input, ATapBetweenTwoFramesGivesBothEdgesAndCountsAsHeldInItsFrame) {
     Fixture f;
     f.script.Press({5, 5});
     f.script.Release();
     f.world.Step();
     EXPECT_TRUE(f.input.GetMouseButtonDown(0));
     EXPECT_TRUE(f.input.GetMouseButtonUp(0));
-    EXPECT_FALSE(f.input.GetMouseButton(0));
+    EXPECT_TRUE(f.input.GetMouseButton(0)) << "held during the frame, if not at its end";
+    EXPECT_FALSE(f.input.State().held[0]);
+    f.world.Step();
+    EXPECT_FALSE(f.input.GetMouseButton(0)) << "and only in that frame";
 }
 
 TEST(Input, ButtonsAreKeptApart) {
@@ -200,3 +206,76 @@ TEST(Input, RemovingTheSourceKeepsWhatIsHeld) {
 }
 
 } // namespace
+
+// What the frames after each scripted step showed of the primary button ("d" down, "h" held, "u" up,
+// "-" none), and where the pointer was.
+namespace {
+std::string Edges(const Input& input) {
+    std::string s;
+    s += input.GetMouseButtonDown(0) ? "d" : "";
+    s += input.GetMouseButton(0) ? "h" : "";
+    s += input.GetMouseButtonUp(0) ? "u" : "";
+    return s.empty() ? "-" : s;
+}
+} // namespace
+
+// Space and Enter are a tap of the pointer at the bottom's middle while down; Escape and M are keys
+// only; a key's repeats and a second tap key change nothing; the mouse's own press is left alone.
+TEST(Input, TapKeysPressThePointerAtTheBottomsMiddleAndOtherKeysDoNot) {
+    using Step = std::function<void(ScriptedInputSource&)>;
+    const auto down = [](Key k) { return Step([k](ScriptedInputSource& s) { s.KeyDown(k); }); };
+    const auto up = [](Key k) { return Step([k](ScriptedInputSource& s) { s.KeyUp(k); }); };
+    const auto tap = [](Key k) { return Step([k](ScriptedInputSource& s) { s.KeyDown(k); s.KeyUp(k); }); };
+    const Step none = [](ScriptedInputSource&) {};
+    const Step mouseDown = [](ScriptedInputSource& s) { s.Press({300, 700}); };
+    const Step mouseUp = [](ScriptedInputSource& s) { s.Release(); };
+    struct Row {
+        const char* what;
+        std::vector<Step> frames;
+        std::vector<std::string> edges;
+    };
+    const std::vector<Row> rows{
+        {"Space down and up in one frame: a quick tap", {tap(Key::Space), none}, {"dhu", "-"}},
+        {"Enter held over frames: a held press", {down(Key::Enter), none, up(Key::Enter), none}, {"dh", "h", "u", "-"}},
+        {"a repeat while held is no new press", {down(Key::Space), down(Key::Space), up(Key::Space)}, {"dh", "h", "u"}},
+        {"Space and Enter together press once, release with the last",
+         {down(Key::Space), down(Key::Enter), up(Key::Space), up(Key::Enter)},
+         {"dh", "h", "h", "u"}},
+        {"Escape and M leave the pointer alone", {tap(Key::Escape), tap(Key::M), down(Key::M)}, {"-", "-", "-"}},
+        {"a key while the mouse holds the pointer neither presses nor lets go",
+         {mouseDown, tap(Key::Space), none, mouseUp},
+         {"dh", "h", "h", "u"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture f;
+        f.world.Scene().Extension<CameraSystem>().SetScreenSize({540, 960});
+        f.world.Step();
+        std::vector<std::string> seen;
+        for (const Step& step : row.frames) {
+            step(f.script);
+            f.world.Step();
+            seen.push_back(Edges(f.input));
+        }
+        EXPECT_EQ(seen, row.edges);
+    }
+
+    Fixture f;
+    f.world.Scene().Extension<CameraSystem>().SetScreenSize({540, 960});
+    f.world.Step();
+    f.script.KeyDown(Key::Space);
+    f.world.Step();
+    EXPECT_EQ(f.input.MousePosition(), (Vector2{270, 48})) << "the middle of the bottom, a twentieth up";
+    EXPECT_TRUE(f.input.GetKeyDown(Key::Space));
+    EXPECT_TRUE(f.input.GetKey(Key::Space));
+    f.world.Step();
+    EXPECT_FALSE(f.input.GetKeyDown(Key::Space)) << "down in its first frame only";
+    EXPECT_TRUE(f.input.GetKey(Key::Space));
+    f.script.KeyUp(Key::Space);
+    f.script.KeyDown(Key::Escape);
+    f.world.Step();
+    EXPECT_TRUE(f.input.GetKeyUp(Key::Space));
+    EXPECT_FALSE(f.input.GetKey(Key::Space));
+    EXPECT_TRUE(f.input.GetKeyDown(Key::Escape));
+    EXPECT_FALSE(f.input.GetKeyDown(Key::M));
+}

@@ -40,9 +40,9 @@ TEST(TimedInput, EachActionLandsInTheFirstFrameWhoseGameTimeReachedIt) {
     const Vector2 p{10, 10};
     const std::vector<Row> rows{
         {"a hold over frames", {{0, Action::Press, p}, {0.35, Action::Release, p}}, {"dh", "h", "h", "u"}},
-        {"a press and release in one frame give both edges",
+        {"a press and release in one frame give both edges, and were held in it",
          {{0.15, Action::Press, p}, {0.2, Action::Release, p}},
-         {"-", "du", "-", "-"}},
+         {"-", "dhu", "-", "-"}},
         {"a time three float frames fall short of still lands on the third",
          {{0.3, Action::Press, p}},
          {"-", "-", "dh", "h"}},

@@ -4,6 +4,7 @@
 #include "platform/ui/Text.h"
 
 #include "data/Levels.h"
+#include "goal/Hairs.h"
 
 namespace Quillmere::MainMenu::Presentation {
 
@@ -24,6 +25,9 @@ std::string LevelLabelFX::Format(const std::string& format, int level) {
     return out.append(format, from);
 }
 
-void LevelLabelFX::Construct(const Monsters::Levels* levels) { _label->SetText(Format(_format, levels->GetLevel())); }
+void LevelLabelFX::Construct(const Monsters::Levels* levels, Goal::Hairs* goal) {
+    _label->SetText(Format(_format, levels->GetLevel()));
+    _completed = goal->Completed().Subscribe([this] { GetGameObject().SetActive(false); });
+}
 
 } // namespace Quillmere::MainMenu::Presentation

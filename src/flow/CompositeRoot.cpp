@@ -111,7 +111,7 @@ void CompositeRoot::Initialize() {
     _perfumeTooltipPresenter->Construct(monster.PerfumeDropPoint());
     // Last, so every handler above keeps its place. The label reads the level after the factory may
     // have wrapped it around: the number of the level being played.
-    _levelLabel->Construct(_levels.get());
+    _levelLabel->Construct(_levels.get(), &goal);
     _hairsLeft->Construct(&goal, &borders, _barbers.Get());
     _ringGlow->Construct(monster.OutlineBlinking()->GetGameObject().GetComponent<Platform::LineRenderer>(),
                          _rotation.Get());

@@ -179,6 +179,10 @@ TEST(LevelLabel, ShowsTheStoredLevelOnTheStartScreenAndInPlay) {
         if (c.stored == 3) {
             ASSERT_TRUE(r.StartAndLand());
             EXPECT_EQ(r.Text("Canvas/Level/Label"), c.shown) << "in play";
+            EXPECT_TRUE(r.Active("Canvas/Level")) << "in play";
+            ASSERT_EQ(r.ShaveEverything(), "");
+            r.Step();
+            EXPECT_FALSE(r.Active("Canvas/Level")) << "the finale has the top row";
         }
     }
 }

@@ -22,7 +22,7 @@ using Quillmere::Presenters::TapTeachingPresenter;
 
 namespace {
 using Road = Testing::LevelRoad;
-constexpr const char* Key = TapHintMark::TapHintShownKey;
+constexpr const char* MarkKey = TapHintMark::TapHintShownKey;
 
 void Store(const std::filesystem::path& data, const std::map<std::string, int32_t>& values) {
     PlayerPrefs prefs(data);
@@ -43,7 +43,7 @@ TEST(TapTeaching, ShowsFromTheLandingOnASaveWithoutItsMark) {
     const Case cases[] = {
         {"a new save", {}, true},
         {"an older save", {{"Level", 5}, {"Money", 420}, {"Sounds", 1}, {"Vibrations", 0}, {"TooltipShown", 1}}, true},
-        {"a save with the mark", {{"Level", 2}, {"Money", 180}, {Key, 1}}, false},
+        {"a save with the mark", {{"Level", 2}, {"Money", 180}, {MarkKey, 1}}, false},
     };
     for (const Case& c : cases) {
         Testing::TempDir data;
@@ -105,7 +105,7 @@ TEST(TapTeaching, TeachesOnceWithoutTakingATapAndItsMarkIsSaved) {
         r.StepSeconds(0.5);
         EXPECT_FALSE(hint.IsShown()) << "three reversals made";
         EXPECT_FALSE(teaching.Done()) << "the ring is still to come";
-        EXPECT_FALSE(r.World().Prefs().HasKey(Key));
+        EXPECT_FALSE(r.World().Prefs().HasKey(MarkKey));
 
         // The bot shaves the face; near the ring on its way, the warning comes up.
         ASSERT_EQ(r.ShaveEverything(), "");
@@ -113,9 +113,9 @@ TEST(TapTeaching, TeachesOnceWithoutTakingATapAndItsMarkIsSaved) {
         EXPECT_TRUE(zoneKept);
         EXPECT_FALSE(r.One<TapHintFX>().ZoneShown()) << "over with the teaching";
         EXPECT_TRUE(teaching.Done());
-        EXPECT_EQ(r.World().Prefs().GetInt(Key), 1);
+        EXPECT_EQ(r.World().Prefs().GetInt(MarkKey), 1);
         EXPECT_EQ(r.TextAlpha("Canvas/RingHint"), 0) << "nothing of it stays after the win";
-        EXPECT_EQ(PlayerPrefs(data.Path()).GetInt(Key), 1) << "saved with the win's save";
+        EXPECT_EQ(PlayerPrefs(data.Path()).GetInt(MarkKey), 1) << "saved with the win's save";
     }
     Road again(data.Path());
     ASSERT_TRUE(again.StartAndLand());

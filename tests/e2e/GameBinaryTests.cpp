@@ -677,7 +677,7 @@ TEST(GameBinary, RandomTapsEveryFewTenthsOfASecondLoseTheAttempt) {
             }
             input.close();
             const Result r = RunGame({"--headless", "--seed", "5", "--input", (dir.Path() / "taps.txt").string(),
-                                      "--data-dir", (dir.Path() / "data").string()});
+                                      "--data-dir", (dir.Path() / "data").string(), "--log", "-"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
             EXPECT_NE(r.out.find("[Rule:Borders] Player stepped on border. Game end detected"), std::string::npos);
             EXPECT_EQ(r.out.find("[Goal:Hairs] Hairs list are empty, win detected"), std::string::npos);

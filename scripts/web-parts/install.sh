@@ -6,7 +6,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 packages=(emscripten binaryen cmake ninja-build make pkg-config dpkg-dev python3 chromium
-          fonts-comfortaa fonts-dejavu-core gzip)
+          fonts-comfortaa fonts-dejavu-core gzip brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Finishes a built site folder: stamps it with its build and writes pre-compressed copies.
+
+    site.py SITE_DIR
+
+- index.html gets the sizes of the files the page downloads (its loading bar counts against them);
+- service-worker.js gets the build's name and every file's SHA-256, so a new build is a new worker
+  that caches the new files as one set (and checks them) before it replaces the old set;
+- every file that shrinks gets a .gz beside it and, when Debian's `brotli` is installed, a .br, for
+  a server to hand out when the request accepts them (scripts/web-parts/serve.py does).
+Running it again on the same files gives the same output.
+"""
+import gzip
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# What the page needs, in the order the worker caches it; './' is index.html under its folder's name.
+FILES = ['index.html', 'page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data',
+         'manifest.webmanifest', 'icon.svg']
+# What the page downloads itself and shows on its loading bar.
+DOWNLOADS = ['quillmere.js', 'quillmere.wasm', 'quillmere.data']
+COMPRESSED = FILES + ['service-worker.js']
+
+PAGE_LINE = re.compile(r'^(\s*<script id="quillmere-build" type="application/json">).*(</script>)$', re.M)
+WORKER_LINE = re.compile(r'^const build = .*;$', re.M)
+
+
+def read(site, name):
+    with open(os.path.join(site, name), 'rb') as f:
+        return f.read()
+
+
+def write_if_changed(path, data):
+    # An unchanged file keeps its time, so a server's 304 stays right.
+    try:
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + '.tmp', 'wb') as f:
+        f.write(data)
+    os.replace(path + '.tmp', path)
+
+
+def stamp(site, name, pattern, replacement):
+    text = read(site, name).decode('utf-8')
+    stamped, count = pattern.subn(replacement, text)
+    if count != 1:
+        sys.exit(f'site.py: {os.path.join(site, name)}: expected one build line to stamp, found {count}')
+    write_if_changed(os.path.join(site, name), stamped.encode('utf-8'))
+
+
+def compress(site, name, brotli):
+    path = os.path.join(site, name)
+    data = read(site, name)
+    outputs = {'.gz': gzip.compress(data, compresslevel=9, mtime=0)}
+    if brotli:
+        outputs['.br'] = subprocess.run([brotli, '-c', '-q', '11', path], check=True, capture_output=True).stdout
+    for suffix, packed in outputs.items():
+        if len(packed) < len(data):
+            write_if_changed(path + suffix, packed)
+        elif os.path.exists(path + suffix):
+            os.remove(path + suffix)
+    if not brotli and os.path.exists(path + '.br'):
+        os.remove(path + '.br')  # a stale one would be served for a newer original
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit('usage: site.py SITE_DIR')
+    site = sys.argv[1]
+    for name in FILES + ['service-worker.js']:
+        if not os.path.isfile(os.path.join(site, name)):
+            sys.exit(f'site.py: {os.path.join(site, name)} is missing')
+
+    sizes = {name: len(read(site, name)) for name in DOWNLOADS}
+    stamp(site, 'index.html', PAGE_LINE, lambda m: m.group(1) + json.dumps({'sizes': sizes}) + m.group(2))
+
+    digests = {name: hashlib.sha256(read(site, name)).hexdigest() for name in FILES}
+    build = hashlib.sha256(json.dumps(digests, sort_keys=True).encode()).hexdigest()[:16]
+    worker = {'name': build, 'files': digests}
+    stamp(site, 'service-worker.js', WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';')
+
+    brotli = shutil.which('brotli')
+    for name in COMPRESSED:
+        compress(site, name, brotli)
+    print(f'site.py: build {build} in {site}' + ('' if brotli else ' (no brotli: .gz only)'))
+
+
+if __name__ == '__main__':
+    main()

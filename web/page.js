@@ -10,10 +10,14 @@
   const notice = document.getElementById('notice');
   // The folder the game keeps prefs.json in (web/main_web.cpp), mirrored to IndexedDB.
   const savesFolder = '/saves';
-  // The raw sizes of the downloads, stamped into the page by the build (scripts/web-parts/site.py).
-  const sizes = (function () {
-    try { return JSON.parse(document.getElementById('quillmere-build').textContent).sizes || {}; } catch (e) { return {}; }
+  // The build's version and the raw sizes of the downloads, stamped into the page by the build
+  // (scripts/web-parts/site.py). The version goes on every address the page loads, so it gets files
+  // of its own build only, whatever a cache on the way still holds.
+  const build = (function () {
+    try { return JSON.parse(document.getElementById('quillmere-build').textContent); } catch (e) { return {}; }
   })();
+  const sizes = build.sizes || {};
+  const ofThisBuild = build.version ? '?v=' + build.version : '';
 
   // ?seed=N fixes the game's random numbers. ?manual runs frames only when asked (quillmere.runFrames),
   // each one fixed step of the game's target frame rate long: quillmere.frameStep() seconds (1/120 s
@@ -63,7 +67,7 @@
   // A response whose body counts into downloads[name] as it is read.
   function download(name) {
     downloads[name] = { received: 0, raw: sizes[name] || 0, wire: undefined };
-    return fetch(name).then(function (response) {
+    return fetch(name + ofThisBuild).then(function (response) {
       if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
       const d = downloads[name];
       const length = Number(response.headers.get('Content-Length')) || 0;
@@ -98,7 +102,7 @@
   data.then(function (buffer) {
     dataBuffer = buffer;
     const script = document.createElement('script');
-    script.src = 'quillmere.js';
+    script.src = 'quillmere.js' + ofThisBuild;
     script.onerror = function () { fail('quillmere.js did not load'); };
     document.body.appendChild(script);
   }, function (error) { fail(String(error.message || error)); });
@@ -174,6 +178,7 @@
     onFirstFrame: function () {
       window.quillmereFirstFrame = performance.now();
       loading.hidden = true;
+      registerWorker();
     },
     onAbort: function (what) { fail(what); },
   };
@@ -244,9 +249,11 @@
   askPortrait();
   document.addEventListener('fullscreenchange', askPortrait);
 
-  // Offline play once loaded; a page opened from a file has no service worker. The worker's own
+  // Offline play once loaded; a page opened from a file has no service worker. Registered after the
+  // first frame, so its copy of the files never competes with the page's own download. The worker's
   // script is always checked past the HTTP cache: a new build is a new worker.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).catch(function (error) {
       console.error('quillmere: no offline copy: ' + error);
     });

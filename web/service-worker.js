@@ -1,11 +1,11 @@
-// The offline copy. Each build stamps its name and its files' SHA-256 on the line below
-// (scripts/web-parts/site.py), so a new build is a new worker: it fetches the whole set past the HTTP
+// The offline copy. Each build stamps its name, its version (the page asks for name?v=version) and
+// its files' SHA-256 on the line below (scripts/web-parts/site.py), so a new build is a new worker: it fetches the whole set past the HTTP
 // cache, checks every file against the stamp, and only then takes over and drops the old set. The
 // cache thus always holds one build whole. Requests go to the network first, revalidated (a host's
 // or the browser's HTTP cache never hands back an old build while the network is there), and to the
 // cache when the network is gone.
 'use strict';
-const build = { "name": "unstamped", "files": {} };
+const build = { "name": "unstamped", "version": "", "files": {} };
 const cachePrefix = 'quillmere-';
 const cacheName = cachePrefix + build.name;
 
@@ -14,12 +14,13 @@ async function hex(buffer) {
   return Array.from(new Uint8Array(digest), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
 }
 
-// Every file fetched and checked before any is stored: a set from a server caught mid-update fails
-// the install, and the worker in place keeps its own set until the next try.
+// Every file fetched (revalidated: what the page just downloaded costs a 304) and checked before any
+// is stored: a set from a server caught mid-update fails the install, and the worker in place keeps
+// its own set until the next try.
 async function cacheBuild() {
   const names = Object.keys(build.files);
   const responses = await Promise.all(names.map(async function (name) {
-    const response = await fetch(name, { cache: 'no-store' });
+    const response = await fetch(name, { cache: 'no-cache' });
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
     const body = await response.clone().arrayBuffer();
     if (await hex(body) !== build.files[name]) throw new Error(name + ' is not of build ' + build.name);
@@ -45,6 +46,9 @@ self.addEventListener('fetch', function (event) {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(fetch(request, { cache: 'no-cache' }).catch(function () {
+    // A file of another build than the one cached is not here: a page never gets a mix.
+    const version = new URL(request.url).searchParams.get('v');
+    if (version !== null && version !== build.version) return Response.error();
     // The page's own address may carry a query (?seed=5): the cached page serves it.
     return caches.open(cacheName).then(function (cache) {
       return cache.match(request, { ignoreSearch: true });

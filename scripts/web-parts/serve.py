@@ -40,7 +40,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     raw = False
 
     def log_message(self, format, *args):
-        pass  # quiet: the page's console is where things are reported
+        # quiet unless asked: the page's console is where things are reported
+        if os.environ.get('QUILLMERE_SERVE_LOG'):
+            sys.stderr.write('serve.py: %s %s\n' % (self.headers.get('If-None-Match', '-') if self.headers else '-', format % args))
 
     def send_head(self):
         path = self.translate_path(self.path)
@@ -66,18 +68,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         try:
             st = os.fstat(f.fileno())
             modified = int(st.st_mtime)
+            # a tag of the exact time and size: a rebuild within the same second still differs,
+            # where Last-Modified (whole seconds) alone would be answered 304
+            tag = f'"{st.st_mtime_ns:x}-{st.st_size:x}"'
+            matches = self.headers.get('If-None-Match')
             since = self.headers.get('If-Modified-Since')
-            if since and not self.headers.get('If-None-Match'):
+            fresh = False
+            if matches is not None:
+                fresh = tag in [t.strip() for t in matches.split(',')] or matches.strip() == '*'
+            elif since:
                 try:
-                    if email.utils.parsedate_to_datetime(since).timestamp() >= modified:
-                        self.send_response(304)
-                        if varies:
-                            self.send_header('Vary', 'Accept-Encoding')
-                        self.end_headers()
-                        f.close()
-                        return None
+                    fresh = email.utils.parsedate_to_datetime(since).timestamp() >= modified
                 except (TypeError, ValueError, IndexError, OverflowError):
-                    pass
+                    fresh = False
+            if fresh:
+                self.send_response(304)
+                self.send_header('ETag', tag)
+                if varies:
+                    self.send_header('Vary', 'Accept-Encoding')
+                self.end_headers()
+                f.close()
+                return None
             self.send_response(200)
             self.send_header('Content-Type', kind)
             if coding:
@@ -85,7 +96,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if varies:
                 self.send_header('Vary', 'Accept-Encoding')
             self.send_header('Content-Length', str(st.st_size))
+            # the page and the worker's script keep their names from build to build: always ask
+            self.send_header('Cache-Control', 'no-cache')
             self.send_header('Last-Modified', self.date_time_string(modified))
+            self.send_header('ETag', tag)
             self.end_headers()
             return f
         except BaseException:

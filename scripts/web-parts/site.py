@@ -3,7 +3,9 @@
 
     site.py SITE_DIR
 
-- index.html gets the sizes of the files the page downloads (its loading bar counts against them);
+- index.html gets the build's version on the addresses of the page's script and the game's code,
+  and the version and sizes of the files the page downloads (its loading bar counts against them):
+  a page asks only for files of its own build, past any cache that still holds older ones;
 - service-worker.js gets the build's name and every file's SHA-256, so a new build is a new worker
   that caches the new files as one set (and checks them) before it replaces the old set;
 - every file that shrinks gets a .gz beside it and, when Debian's `brotli` is installed, a .br, for
@@ -22,10 +24,12 @@ import sys
 # What the page needs, in the order the worker caches it; './' is index.html under its folder's name.
 FILES = ['index.html', 'page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data',
          'manifest.webmanifest', 'icon.svg']
-# What the page downloads itself and shows on its loading bar.
-DOWNLOADS = ['quillmere.js', 'quillmere.wasm', 'quillmere.data']
+# What the page downloads itself and shows on its loading bar (the game's code is small, and the
+# browser fetches it beside them).
+DOWNLOADS = ['quillmere.wasm', 'quillmere.data']
 COMPRESSED = FILES + ['service-worker.js']
 
+PAGE_URLS = re.compile(r'((?:src|href)="(?:page|quillmere)\.js)(?:\?v=[0-9a-f]*)?(")')
 PAGE_LINE = re.compile(r'^(\s*<script id="quillmere-build" type="application/json">).*(</script>)$', re.M)
 WORKER_LINE = re.compile(r'^const build = .*;$', re.M)
 
@@ -48,12 +52,14 @@ def write_if_changed(path, data):
     os.replace(path + '.tmp', path)
 
 
-def stamp(site, name, pattern, replacement):
+def stamp(site, name, stamps):
     text = read(site, name).decode('utf-8')
-    stamped, count = pattern.subn(replacement, text)
-    if count != 1:
-        sys.exit(f'site.py: {os.path.join(site, name)}: expected one build line to stamp, found {count}')
-    write_if_changed(os.path.join(site, name), stamped.encode('utf-8'))
+    for pattern, replacement, expected in stamps:
+        text, count = pattern.subn(replacement, text)
+        if count != expected:
+            sys.exit(f'site.py: {os.path.join(site, name)}: expected {expected} places to stamp for '
+                     f'{pattern.pattern}, found {count}')
+    write_if_changed(os.path.join(site, name), text.encode('utf-8'))
 
 
 def compress(site, name, brotli):
@@ -79,13 +85,19 @@ def main():
         if not os.path.isfile(os.path.join(site, name)):
             sys.exit(f'site.py: {os.path.join(site, name)} is missing')
 
-    sizes = {name: len(read(site, name)) for name in DOWNLOADS}
-    stamp(site, 'index.html', PAGE_LINE, lambda m: m.group(1) + json.dumps({'sizes': sizes}) + m.group(2))
+    def digest_of(names):
+        digests = {name: hashlib.sha256(read(site, name)).hexdigest() for name in names}
+        return digests, hashlib.sha256(json.dumps(digests, sort_keys=True).encode()).hexdigest()[:16]
 
-    digests = {name: hashlib.sha256(read(site, name)).hexdigest() for name in FILES}
-    build = hashlib.sha256(json.dumps(digests, sort_keys=True).encode()).hexdigest()[:16]
-    worker = {'name': build, 'files': digests}
-    stamp(site, 'service-worker.js', WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';')
+    # the version names what the page loads; the build adds the page itself
+    _, version = digest_of([name for name in FILES if name != 'index.html'])
+    sizes = {name: len(read(site, name)) for name in DOWNLOADS}
+    page_data = json.dumps({'version': version, 'sizes': sizes})
+    stamp(site, 'index.html', [(PAGE_URLS, lambda m: m.group(1) + '?v=' + version + m.group(2), 2),
+                               (PAGE_LINE, lambda m: m.group(1) + page_data + m.group(2), 1)])
+    digests, build = digest_of(FILES)
+    worker = {'name': build, 'version': version, 'files': digests}
+    stamp(site, 'service-worker.js', [(WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';', 1)])
 
     brotli = shutil.which('brotli')
     for name in COMPRESSED:

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs Debian's emscripten, chromium (for the browser test), the fonts and what apt-get source needs,
+# Installs Debian's emscripten, chromium (for the browser test), brotli (for the site's pre-compressed
+# copies), the fonts and what apt-get source needs,
 # and adds deb-src entries for the release the machine already uses, so the libraries' sources come
 # from Debian too.
 set -euo pipefail

@@ -3,7 +3,8 @@
 (name.br, name.gz, written by site.py) when the request accepts it, with Content-Encoding and
 Vary: Accept-Encoding; the file itself otherwise. Prints the address once it is listening.
 
-    serve.py SITE_DIR PORT [--raw]     --raw never compresses (for comparing)
+    serve.py SITE_DIR PORT [--raw|--gzip]     --raw never compresses, --gzip never sends brotli
+                                              (for comparing)
 """
 import email.utils
 import http.server
@@ -38,6 +39,7 @@ def accepted(header):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     raw = False
+    encodings = ENCODINGS
 
     def log_message(self, format, *args):
         # quiet unless asked: the page's console is where things are reported
@@ -57,7 +59,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         served, coding = path, None
         if not self.raw:
             allowed = accepted(self.headers.get('Accept-Encoding'))
-            for name, suffix in ENCODINGS:
+            for name, suffix in self.encodings:
                 # a copy older than its original is left over from another build
                 if name in allowed and os.path.isfile(path + suffix) and \
                         os.stat(path + suffix).st_mtime >= os.stat(path).st_mtime:
@@ -108,11 +110,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != '--raw']
+    args = [a for a in sys.argv[1:] if a not in ('--raw', '--gzip')]
     if len(args) != 2:
-        sys.exit('usage: serve.py SITE_DIR PORT [--raw]')
+        sys.exit('usage: serve.py SITE_DIR PORT [--raw|--gzip]')
     site, port = os.path.abspath(args[0]), int(args[1])
     Handler.raw = '--raw' in sys.argv[1:]
+    if '--gzip' in sys.argv[1:]:
+        Handler.encodings = [e for e in ENCODINGS if e[0] == 'gzip']
 
     def handler(*a, **kw):
         return Handler(*a, directory=site, **kw)

@@ -59,7 +59,7 @@ function freePort() {
 // The site's server (scripts/web-parts/serve.py): it prints its address once it listens, and a
 // request sent right then must be answered, never refused.
 async function startServer(dir, port, options) {
-  const args = [serveScript, dir, String(port)].concat(options && options.raw ? ['--raw'] : []);
+  const args = [serveScript, dir, String(port)].concat(options && options.flags || []);
   const server = childProcess.spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let errors = '';
   server.stderr.on('data', function (d) { errors += d; });
@@ -644,11 +644,11 @@ async function downloadFigures() {
   const cpuSlowdown = 4;
   const runs = 3;
   const port = await freePort();
-  const modes = [{ name: 'raw', raw: true }, { name: 'compressed', raw: false }];
+  const modes = [{ name: 'raw', flags: ['--raw'] }, { name: 'gzip only', flags: ['--gzip'] }, { name: 'compressed', flags: [] }];
   const measured = {};
   let version = '';
   for (const mode of modes) {
-    const server = await startServer(site, port, { raw: mode.raw });
+    const server = await startServer(site, port, { flags: mode.flags });
     try {
       measured[mode.name] = [];
       for (let run = 0; run < runs; run++) {
@@ -694,11 +694,6 @@ async function downloadFigures() {
   const median = function (list) { const s = list.slice().sort(function (a, b) { return a - b; }); return s[Math.floor(s.length / 2)]; };
   const mb = function (b) { return (b / 1e6).toFixed(2) + ' MB'; };
   const sec = function (ms) { return (ms / 1000).toFixed(1) + ' s'; };
-  const gzipped = ['index.html', 'page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data', 'manifest.webmanifest', 'icon.svg']
-    .reduce(function (sum, f) {
-      const gz = path.join(site, f + '.gz');
-      return sum + fs.statSync(fs.existsSync(gz) ? gz : path.join(site, f)).size;
-    }, 0);
   const rows = modes.map(function (mode) {
     const list = measured[mode.name];
     const codings = Array.from(new Set(list.flatMap(function (r) {
@@ -712,14 +707,12 @@ async function downloadFigures() {
     `Measured ${new Date().toISOString().slice(0, 10)} with ${version} headless (WebGL on SwiftShader), a fresh profile per load,`,
     `the DevTools protocol throttling the page to ${network.downloadThroughput * 8 / 1e6} Mbit/s down, ${network.uploadThroughput * 8 / 1e6} Mbit/s up, ${network.latency} ms latency`,
     `(\`Network.emulateNetworkConditions\`) and its CPU ${cpuSlowdown}x slower (\`Emulation.setCPUThrottlingRate\`); the site served by`,
-    '`scripts/web-parts/serve.py` on loopback, with `--raw` and without. Bytes are what the page received up to its first',
+    '`scripts/web-parts/serve.py` on loopback: `--raw`, `--gzip` and as it is. Bytes are what the page received up to its first',
     `frame (bodies and headers, \`encodedDataLength\`); the first frame is the median of ${runs} loads (each load in brackets).`,
     '',
     '| served as | bytes on the first load | first frame |',
     '|---|---|---|',
   ].concat(rows).concat([
-    '',
-    `For a browser that takes gzip but not brotli, the .gz copies of the same files come to ${mb(gzipped)}.`,
     '<!-- end of download figures -->',
   ]).join('\n');
   const doc = fs.readFileSync(downloadDoc, 'utf8');

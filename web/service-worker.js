@@ -8,6 +8,8 @@
 const build = { "name": "unstamped", "version": "", "files": {} };
 const cachePrefix = 'quillmere-';
 const cacheName = cachePrefix + build.name;
+// What the page asks for as name?v=version (web/index.html, web/page.js).
+const versioned = ['page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data'];
 
 async function hex(buffer) {
   const digest = await crypto.subtle.digest('SHA-256', buffer);
@@ -20,7 +22,9 @@ async function hex(buffer) {
 async function cacheBuild() {
   const names = Object.keys(build.files);
   const responses = await Promise.all(names.map(async function (name) {
-    const response = await fetch(name, { cache: 'no-cache' });
+    // under the address the page used, so the browser's cache has it from the page's own download
+    const address = versioned.includes(name) && build.version ? name + '?v=' + build.version : name;
+    const response = await fetch(address, { cache: 'no-cache' });
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
     const body = await response.clone().arrayBuffer();
     if (await hex(body) !== build.files[name]) throw new Error(name + ' is not of build ' + build.name);

@@ -71,6 +71,9 @@ def compress(site, name, brotli):
     for suffix, packed in outputs.items():
         if len(packed) < len(data):
             write_if_changed(path + suffix, packed)
+            # never older than its original, which a server takes for a leftover of another build
+            if os.stat(path + suffix).st_mtime_ns < os.stat(path).st_mtime_ns:
+                os.utime(path + suffix)
         elif os.path.exists(path + suffix):
             os.remove(path + suffix)
     if not brotli and os.path.exists(path + '.br'):

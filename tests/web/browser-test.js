@@ -321,6 +321,26 @@ async function main() {
         assert.ok(decoded.equals(wasm), label + ': the body is not the file');
         if (c.coding) assert.ok(reply.body.length < wasm.length * 0.4, `${label}: ${reply.body.length} B sent`);
       }
+      // every file of the site, the folder's own address too, comes compressed
+      for (const file of ['', 'index.html', 'page.js', 'quillmere.js', 'quillmere.data', 'service-worker.js', 'manifest.webmanifest', 'icon.svg']) {
+        const reply = await request(origin + file + (file === '' ? '?seed=5' : ''), { 'Accept-Encoding': 'gzip, deflate, br' });
+        assert.equal(reply.headers['content-encoding'], 'br', `/${file}`);
+        assert.ok(zlib.brotliDecompressSync(reply.body).equals(fs.readFileSync(path.join(served, file || 'index.html'))), `/${file}`);
+      }
+      // a compressed copy older than its file is a leftover, never sent for it
+      const icon = path.join(served, 'icon.svg');
+      const earlier = new Date(fs.statSync(icon).mtimeMs - 5000);
+      fs.utimesSync(icon + '.br', earlier, earlier);
+      fs.utimesSync(icon + '.gz', earlier, earlier);
+      try {
+        const reply = await request(origin + 'icon.svg', { 'Accept-Encoding': 'gzip, br' });
+        assert.equal(reply.headers['content-encoding'], undefined);
+        assert.ok(reply.body.equals(fs.readFileSync(icon)));
+      } finally {
+        childProcess.execFileSync('python3', [siteScript, served], { stdio: 'ignore' });
+      }
+      const fresh = await request(origin + 'icon.svg', { 'Accept-Encoding': 'br' });
+      assert.equal(fresh.headers['content-encoding'], 'br', 'the build step freshens the copies');
     });
 
     await check('the page loads and draws, filling the phone at its pixel ratio', async function () {
@@ -656,32 +676,47 @@ async function downloadFigures() {
         const browser = await launch(profile);
         try {
           version = await browser.version();
-          const page = await openPage(browser);
-          const cdp = await page.createCDPSession();
-          page.cdp = cdp;
           const bytes = {};
           const encodings = {};
           const urls = {};
-          cdp.on('Network.responseReceived', function (e) {
-            urls[e.requestId] = e.response.url;
-            encodings[e.requestId] = (e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || 'identity');
+          // the page's requests and its service worker's, each on the throttled network
+          const watch = async function (session, prefix) {
+            session.on('Network.responseReceived', function (e) {
+              urls[prefix + e.requestId] = e.response.url;
+              encodings[prefix + e.requestId] = e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || 'identity';
+            });
+            session.on('Network.loadingFinished', function (e) { bytes[prefix + e.requestId] = { bytes: e.encodedDataLength, at: Date.now() }; });
+            await session.send('Network.enable');
+            await session.send('Network.emulateNetworkConditions', network);
+          };
+          browser.on('targetcreated', function (target) {
+            if (target.type() === 'service_worker') target.createCDPSession().then(function (s) { return watch(s, 'worker '); }).catch(function () {});
           });
-          cdp.on('Network.loadingFinished', function (e) { bytes[e.requestId] = e.encodedDataLength; });
-          await cdp.send('Network.enable');
-          await cdp.send('Network.emulateNetworkConditions', network);
+          const page = await openPage(browser);
+          const cdp = await page.createCDPSession();
+          page.cdp = cdp;
+          await watch(cdp, 'page ');
           await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuSlowdown });
           await page.goto(server.address + '?seed=5', { waitUntil: 'load', timeout: 120000 });
           await waitFor(page, function () { return window.quillmere && window.quillmere.ready(); }, 120000, 'the first frame');
           const firstFrame = await js(page, function () { return window.quillmereFirstFrame; });
+          const firstFrameAt = await js(page, function () { return performance.timeOrigin + window.quillmereFirstFrame; });
           const files = {};
           let total = 0;
           for (const id of Object.keys(bytes)) {
-            const name = path.basename(new URL(urls[id] || server.address).pathname) || 'index.html';
-            files[name] = { bytes: bytes[id], encoding: encodings[id] };
-            total += bytes[id];
+            if (bytes[id].at > firstFrameAt) continue; // after the first frame (the worker's copy)
+            const name = id.split(' ')[0] + ' ' + (path.basename(new URL(urls[id] || server.address).pathname) || 'index.html');
+            files[name] = { bytes: (files[name] ? files[name].bytes : 0) + bytes[id].bytes, encoding: encodings[id] };
+            total += bytes[id].bytes;
           }
-          measured[mode.name].push({ firstFrameMs: Math.round(firstFrame), bytes: total, files: files });
+          // then the worker copies the build for offline play: what that costs on top
+          await offlineCopyIs(page, buildName(site));
+          await sleep(500);
+          const copy = Object.keys(bytes).filter(function (id) { return bytes[id].at > firstFrameAt; })
+            .reduce(function (sum, id) { return sum + bytes[id].bytes; }, 0);
+          measured[mode.name].push({ firstFrameMs: Math.round(firstFrame), bytes: total, copyBytes: copy, files: files });
           console.log(`${mode.name} run ${run + 1}: first frame ${Math.round(firstFrame)} ms, ${total} B`);
+          if (process.env.QUILLMERE_DEBUG) console.log(JSON.stringify(files));
         } finally {
           await browser.close();
           fs.rmSync(profile, { recursive: true, force: true });
@@ -697,21 +732,23 @@ async function downloadFigures() {
   const rows = modes.map(function (mode) {
     const list = measured[mode.name];
     const codings = Array.from(new Set(list.flatMap(function (r) {
-      return ['quillmere.wasm', 'quillmere.data', 'quillmere.js'].map(function (f) { return r.files[f] && r.files[f].encoding; });
+      return ['quillmere.wasm', 'quillmere.data', 'quillmere.js'].map(function (f) { return r.files['page ' + f] && r.files['page ' + f].encoding; }).filter(Boolean);
     }))).join(', ');
     return `| ${mode.name} (${codings}) | ${mb(median(list.map(function (r) { return r.bytes; })))} | ` +
+      `${(median(list.map(function (r) { return r.copyBytes; })) / 1e3).toFixed(1)} kB | ` +
       `${sec(median(list.map(function (r) { return r.firstFrameMs; })))} (${list.map(function (r) { return sec(r.firstFrameMs); }).join(', ')}) |`;
   });
   const block = [
     '<!-- download figures: written by scripts/web-parts/test.sh --download-figures; do not edit by hand -->',
     `Measured ${new Date().toISOString().slice(0, 10)} with ${version} headless (WebGL on SwiftShader), a fresh profile per load,`,
-    `the DevTools protocol throttling the page to ${network.downloadThroughput * 8 / 1e6} Mbit/s down, ${network.uploadThroughput * 8 / 1e6} Mbit/s up, ${network.latency} ms latency`,
+    `the DevTools protocol throttling the page and its service worker each to ${network.downloadThroughput * 8 / 1e6} Mbit/s down, ${network.uploadThroughput * 8 / 1e6} Mbit/s up, ${network.latency} ms latency`,
     `(\`Network.emulateNetworkConditions\`) and its CPU ${cpuSlowdown}x slower (\`Emulation.setCPUThrottlingRate\`); the site served by`,
-    '`scripts/web-parts/serve.py` on loopback: `--raw`, `--gzip` and as it is. Bytes are what the page received up to its first',
-    `frame (bodies and headers, \`encodedDataLength\`); the first frame is the median of ${runs} loads (each load in brackets).`,
+    '`scripts/web-parts/serve.py` on loopback: `--raw`, `--gzip` and as it is. Bytes are what the page and its worker received',
+    `up to the first frame (bodies and headers, \`encodedDataLength\`), then what the worker's copy of the build for offline play`,
+    `added (revalidations of what the page just downloaded); medians of ${runs} loads (each load's first frame in brackets).`,
     '',
-    '| served as | bytes on the first load | first frame |',
-    '|---|---|---|',
+    '| served as | bytes up to the first frame | then the offline copy | first frame |',
+    '|---|---|---|---|',
   ].concat(rows).concat([
     '<!-- end of download figures -->',
   ]).join('\n');

@@ -33,9 +33,11 @@
     bar.style.width = Math.round(Math.max(0, Math.min(1, fraction)) * 100) + '%';
     if (text) status.textContent = text;
   }
+  // The reason stays: nothing said later (emscripten's "Starting…") covers it.
   function fail(why) {
     showProgress(0, 'The game could not start: ' + why);
     failed = true;
+    loading.hidden = false;
   }
 
   let noticeTimer = 0;

@@ -581,6 +581,26 @@ async function main() {
       }
     });
 
+    await check('a start that fails says why, and keeps saying it', async function () {
+      const context = await browser.createBrowserContext();
+      try {
+        const p = await openPage(context);
+        await p.setRequestInterception(true);
+        p.on('request', function (r) {
+          if (r.url().includes('quillmere.data')) r.respond({ status: 404, body: 'gone' });
+          else r.continue();
+        });
+        await p.goto(origin + '?seed=5', { waitUntil: 'load' });
+        await waitFor(p, function () { return /could not start/.test(document.getElementById('status').textContent); }, 20000, 'the reason');
+        await sleep(1500);
+        assert.deepEqual(await js(p, function () {
+          return { text: document.getElementById('status').textContent, shown: !document.getElementById('loading').hidden };
+        }), { text: 'The game could not start: quillmere.data: HTTP 404', shown: true });
+      } finally {
+        await context.close();
+      }
+    });
+
     if (figuresDir) await figures(browser, page, origin);
   } finally {
     await browser.close();
@@ -740,7 +760,8 @@ async function downloadFigures() {
   });
   const block = [
     '<!-- download figures: written by scripts/web-parts/test.sh --download-figures; do not edit by hand -->',
-    `Measured ${new Date().toISOString().slice(0, 10)} with ${version} headless (WebGL on SwiftShader), a fresh profile per load,`,
+    `Measured ${new Date().toISOString().slice(0, 10)} with ${version} headless (WebGL on SwiftShader), a fresh profile per load, on a`,
+    `${os.cpus().length}-core machine shared with other builds (load average ${os.loadavg()[0].toFixed(0)} at the end; the slowed CPU makes the times follow the load),`,
     `the DevTools protocol throttling the page and its service worker each to ${network.downloadThroughput * 8 / 1e6} Mbit/s down, ${network.uploadThroughput * 8 / 1e6} Mbit/s up, ${network.latency} ms latency`,
     `(\`Network.emulateNetworkConditions\`) and its CPU ${cpuSlowdown}x slower (\`Emulation.setCPUThrottlingRate\`); the site served by`,
     '`scripts/web-parts/serve.py` on loopback: `--raw`, `--gzip` and as it is. Bytes are what the page and its worker received',

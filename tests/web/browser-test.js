@@ -730,7 +730,10 @@ async function downloadFigures() {
             total += bytes[id].bytes;
           }
           // then the worker copies the build for offline play: what that costs on top
-          await offlineCopyIs(page, buildName(site));
+          // (a site without the build's stamp has no such copy to wait for)
+          if (/^const build = \{"name"/m.test(fs.readFileSync(path.join(site, 'service-worker.js'), 'utf8'))) {
+            await offlineCopyIs(page, buildName(site));
+          }
           await sleep(500);
           const copy = Object.keys(bytes).filter(function (id) { return bytes[id].at > firstFrameAt; })
             .reduce(function (sum, id) { return sum + bytes[id].bytes; }, 0);

@@ -1,9 +1,9 @@
 // The offline copy. Each build stamps its name, its version (the page asks for name?v=version) and
-// its files' SHA-256 on the line below (scripts/web-parts/site.py), so a new build is a new worker: it fetches the whole set past the HTTP
-// cache, checks every file against the stamp, and only then takes over and drops the old set. The
-// cache thus always holds one build whole. Requests go to the network first, revalidated (a host's
-// or the browser's HTTP cache never hands back an old build while the network is there), and to the
-// cache when the network is gone.
+// its files' SHA-256 on the line below (scripts/web-parts/site.py), so a new build is a new worker:
+// it fetches the whole set past the HTTP cache, checks every file against the stamp, and only then
+// takes over and drops the old set. The cache thus always holds one build whole. Requests go to the
+// network first, revalidated (a host's or the browser's HTTP cache never hands back an old build
+// while the network is there), and to the cache when the network is gone.
 'use strict';
 const build = { "name": "unstamped", "version": "", "files": {} };
 const cachePrefix = 'quillmere-';

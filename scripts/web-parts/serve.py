@@ -5,6 +5,7 @@ Vary: Accept-Encoding; the file itself otherwise. Prints the address once it is 
 
     serve.py SITE_DIR PORT [--raw|--gzip]     --raw never compresses, --gzip never sends brotli
                                               (for comparing)
+QUILLMERE_SERVE_LOG=1 logs each request, with the tag it was asked to revalidate, to stderr.
 """
 import email.utils
 import http.server
@@ -44,7 +45,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         # quiet unless asked: the page's console is where things are reported
         if os.environ.get('QUILLMERE_SERVE_LOG'):
-            sys.stderr.write('serve.py: %s %s\n' % (self.headers.get('If-None-Match', '-') if self.headers else '-', format % args))
+            tag = self.headers.get('If-None-Match', '-') if self.headers else '-'
+            sys.stderr.write(f'serve.py: {format % args} (If-None-Match {tag})\n')
 
     def send_head(self):
         path = self.translate_path(self.path)

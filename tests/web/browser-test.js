@@ -6,7 +6,7 @@
 // served from a copy (the update check rebuilds that copy) by scripts/web-parts/serve.py, as
 // scripts/web serves it. Without the browser's autoplay exemption: sound must be unlocked by the
 // first touch. --download-figures measures a first load over a throttled network instead of testing
-// and writes the figures into DOC (docs/web.md).
+// and writes the figures into DOC (docs/web.md); QUILLMERE_DEBUG=1 prints each load's files too.
 'use strict';
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');

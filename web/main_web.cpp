@@ -297,6 +297,8 @@ EMSCRIPTEN_KEEPALIVE double quillmere_game_time() { return Game != nullptr ? Gam
 EMSCRIPTEN_KEEPALIVE int quillmere_target_frame_rate() {
     return Game != nullptr ? Game->Engine().GetClock().targetFrameRate : 0;
 }
+// Seconds of game time in one frame of the manual mode (the page's ?manual, its tests' frames).
+EMSCRIPTEN_KEEPALIVE double quillmere_frame_step() { return Game != nullptr ? Game->FixedDelta() : -1; }
 EMSCRIPTEN_KEEPALIVE int quillmere_run_frames(int count) { return Game != nullptr ? Game->RunFrames(count) : 0; }
 EMSCRIPTEN_KEEPALIVE int quillmere_run_frames_before(double time, int limit) {
     return Game != nullptr ? Game->RunFramesBefore(time, limit) : 0;

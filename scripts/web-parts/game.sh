@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game to wasm against the prefix: $web_build/site/ (build/web/site/) holds the page and
-# quillmere.{js,wasm,data}.
+# quillmere.{js,wasm,data}, stamped with the build and beside their pre-compressed copies (site.py).
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/../.."
@@ -12,3 +12,4 @@ emcmake cmake -S . -B "$web_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLME
   -DCMAKE_PREFIX_PATH="$web_prefix" -DCMAKE_FIND_ROOT_PATH="$web_prefix" >"$web_build/configure.log" 2>&1 \
   || { cat "$web_build/configure.log" >&2; exit 1; }
 cmake --build "$web_build" --target quillmere_web -j"$web_jobs"
+python3 scripts/web-parts/site.py "$web_build/site"

@@ -8,7 +8,8 @@ set -euo pipefail
 export CFLAGS="-O2"
 export CXXFLAGS="-O2 -fwasm-exceptions"
 export LDFLAGS="-fwasm-exceptions"
-flags_id="$CFLAGS|$CXXFLAGS|$(emcc --version | head -1)"
+# sed reads it all: head would close the pipe early and emcc fail on it (pipefail)
+flags_id="$CFLAGS|$CXXFLAGS|$(emcc --version | sed -n 1p)"
 
 mkdir -p "$web_prefix" "$web_cache/build"
 src_of() { find "$web_cache/src/$1" -mindepth 1 -maxdepth 1 -type d | head -1; }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser test (tests/web/browser-test.js) on the built site: puppeteer-core from npm, installed
 # once into the cache, drives Debian's chromium; nothing downloads a browser.
-#   test.sh [--figures DIR]   DIR also gets the sizes, timings and a screenshot
+#   test.sh [--figures DIR]              DIR also gets the sizes, timings and a screenshot
+#   test.sh --download-figures DOC       instead of testing: a first load on a throttled phone network,
+#                                        raw and compressed, its figures written into DOC (docs/web.md)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 cd "$(dirname "$0")/../.."

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Finishes a built site folder: stamps it with its build and writes pre-compressed copies.
+
+    site.py SITE_DIR
+
+- index.html gets the build's version on the addresses of the page's script and the game's code,
+  and the version and sizes of the files the page downloads (its loading bar counts against them):
+  a page asks only for files of its own build, past any cache that still holds older ones;
+- service-worker.js gets the build's name and every file's SHA-256, so a new build is a new worker
+  that caches the new files as one set (and checks them) before it replaces the old set;
+- every file that shrinks gets a .gz beside it and, when Debian's `brotli` is installed, a .br, for
+  a server to hand out when the request accepts them (scripts/web-parts/serve.py does).
+Running it again on the same files gives the same output.
+"""
+import gzip
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# What the page needs, in the order the worker caches it; './' is index.html under its folder's name.
+FILES = ['index.html', 'page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data',
+         'manifest.webmanifest', 'icon.svg']
+# What the page downloads itself and shows on its loading bar (the game's code is small, and the
+# browser fetches it beside them).
+DOWNLOADS = ['quillmere.wasm', 'quillmere.data']
+COMPRESSED = FILES + ['service-worker.js']
+
+PAGE_URLS = re.compile(r'((?:src|href)="(?:page|quillmere)\.js)(?:\?v=[0-9a-f]*)?(")')
+PAGE_LINE = re.compile(r'^(\s*<script id="quillmere-build" type="application/json">).*(</script>)$', re.M)
+WORKER_LINE = re.compile(r'^const build = .*;$', re.M)
+
+
+def read(site, name):
+    with open(os.path.join(site, name), 'rb') as f:
+        return f.read()
+
+
+def write_if_changed(path, data):
+    # An unchanged file keeps its time, so a server's 304 stays right.
+    try:
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + '.tmp', 'wb') as f:
+        f.write(data)
+    os.replace(path + '.tmp', path)
+
+
+def stamp(site, name, stamps):
+    text = read(site, name).decode('utf-8')
+    for pattern, replacement, expected in stamps:
+        text, count = pattern.subn(replacement, text)
+        if count != expected:
+            sys.exit(f'site.py: {os.path.join(site, name)}: expected {expected} places to stamp for '
+                     f'{pattern.pattern}, found {count}')
+    write_if_changed(os.path.join(site, name), text.encode('utf-8'))
+
+
+def compress(site, name, brotli):
+    path = os.path.join(site, name)
+    data = read(site, name)
+    outputs = {'.gz': gzip.compress(data, compresslevel=9, mtime=0)}
+    if brotli:
+        outputs['.br'] = subprocess.run([brotli, '-c', '-q', '11', path], check=True, capture_output=True).stdout
+    for suffix, packed in outputs.items():
+        if len(packed) < len(data):
+            write_if_changed(path + suffix, packed)
+            # never older than its original, which a server takes for a leftover of another build
+            if os.stat(path + suffix).st_mtime_ns < os.stat(path).st_mtime_ns:
+                os.utime(path + suffix)
+        elif os.path.exists(path + suffix):
+            os.remove(path + suffix)
+    if not brotli and os.path.exists(path + '.br'):
+        os.remove(path + '.br')  # a stale one would be served for a newer original
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit('usage: site.py SITE_DIR')
+    site = sys.argv[1]
+    for name in FILES + ['service-worker.js']:
+        if not os.path.isfile(os.path.join(site, name)):
+            sys.exit(f'site.py: {os.path.join(site, name)} is missing')
+
+    def digest_of(names):
+        digests = {name: hashlib.sha256(read(site, name)).hexdigest() for name in names}
+        return digests, hashlib.sha256(json.dumps(digests, sort_keys=True).encode()).hexdigest()[:16]
+
+    # the version names what the page loads; the build adds the page itself
+    _, version = digest_of([name for name in FILES if name != 'index.html'])
+    sizes = {name: len(read(site, name)) for name in DOWNLOADS}
+    page_data = json.dumps({'version': version, 'sizes': sizes})
+    stamp(site, 'index.html', [(PAGE_URLS, lambda m: m.group(1) + '?v=' + version + m.group(2), 2),
+                               (PAGE_LINE, lambda m: m.group(1) + page_data + m.group(2), 1)])
+    digests, build = digest_of(FILES)
+    worker = {'name': build, 'version': version, 'files': digests}
+    stamp(site, 'service-worker.js', [(WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';', 1)])
+
+    brotli = shutil.which('brotli')
+    for name in COMPRESSED:
+        compress(site, name, brotli)
+    print(f'site.py: build {build} in {site}' + ('' if brotli else ' (no brotli: .gz only)'))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,7 +1,7 @@
 // The content tool: runs the authoring components over prefab and scene files, checks that files are
 // as the tools make them, and lints levels for what breaks them.
 
-#include "app/AuthorTool.h"
+#include "authoring/tool/AuthorTool.h"
 
 #include <CLI/CLI.hpp>
 

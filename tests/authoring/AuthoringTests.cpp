@@ -1,8 +1,8 @@
 // The authoring tools through the content tool: each file is built, validated and written back, and the
 // written text is what these tests read.
 
-#include "app/AuthorTool.h"
-#include "app/Reach.h"
+#include "authoring/tool/AuthorTool.h"
+#include "authoring/reach/Reach.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Levels laid out from their descriptions, through the content tool's layout and check verbs.
 
-#include "app/AuthorTool.h"
-#include "app/LevelLayout.h"
+#include "authoring/tool/AuthorTool.h"
+#include "authoring/layout/LevelLayout.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/Reach.h"
+#include "authoring/reach/Reach.h"
 
 #include <algorithm>
 #include <cmath>

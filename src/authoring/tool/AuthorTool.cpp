@@ -1,8 +1,8 @@
-#include "app/AuthorTool.h"
+#include "authoring/tool/AuthorTool.h"
 
-#include "app/LevelLayout.h"
+#include "authoring/layout/LevelLayout.h"
 
-#include "app/Reach.h"
+#include "authoring/reach/Reach.h"
 
 #include "authoring/ToolError.h"
 #include "authoring/ToolNotes.h"

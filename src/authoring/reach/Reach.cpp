@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <atomic>
+#include <future>
 #include <numbers>
+#include <thread>
 
 namespace Quillmere::Authoring {
 
@@ -99,185 +102,243 @@ float Distance(Vector2 p, const WorldCollider& collider) {
     return best;
 }
 
-std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& steps) {
-    std::vector<bool> reached(level.hairs.size(), false);
-    if (level.hairs.empty()) {
-        return reached;
-    }
-    std::vector<Box> pieceBoxes;
-    std::vector<Box> hairBoxes;
-    Box held; // where pieces stand
-    for (const auto& p : level.pieces) {
-        pieceBoxes.push_back(BoxOf(p));
-        if (!pieceBoxes.back().Empty()) {
-            held.Grow(pieceBoxes.back().min, level.clearRadius);
-            held.Grow(pieceBoxes.back().max, level.clearRadius);
+namespace {
+
+bool Within(Box inner, Box outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x && inner.max.y <= outer.max.y;
+}
+
+// Buckets are at least this wide, and twice the widest barber.
+constexpr float kLeastBucket = 0.1f;
+constexpr int kLeastSamples = 4;
+
+// One level's search: pivots told apart by cells of the area round the pieces, landings sampled on
+// the circle round each.
+class ReachSearch {
+public:
+    ReachSearch(const ReachLevel& level, const ReachSteps& steps, Box held)
+        : _level(level), _held(held), _reach(std::max(level.cutRadius, level.clearRadius)), _area(Grown(held, level.arm + _reach)),
+          _pieces(_area, std::max(kLeastBucket, _reach * 2)), _hairs(_area, std::max(kLeastBucket, _reach * 2)),
+          _reached(level.hairs.size(), false), _left(level.hairs.size()), _cell(steps.cell), _perCell(1.0f / steps.cell) {
+        _columns = static_cast<int>(std::ceil((_area.max.x - _area.min.x) / _cell)) + 1;
+        _rows = static_cast<int>(std::ceil((_area.max.y - _area.min.y) / _cell)) + 1;
+        _seen.assign(static_cast<size_t>(_columns) * static_cast<size_t>(_rows), false);
+        const int samples = std::max(kLeastSamples, static_cast<int>(std::lround(360.0f / steps.angleDegrees)));
+        for (int k = 0; k < samples; ++k) {
+            const double a = 2 * std::numbers::pi * k / samples;
+            _around.push_back({static_cast<float>(level.arm * std::cos(a)), static_cast<float>(level.arm * std::sin(a))});
         }
+        FillBuckets();
     }
-    for (const auto& h : level.hairs) {
-        hairBoxes.push_back(BoxOf(h));
+
+    std::vector<bool> Run() {
+        // The first pivot stands where the landing puts it: no tap brought it there.
+        Touch(_level.firstPivot);
+        if (Outside(_level.firstPivot)) {
+            Escape();
+        } else {
+            _seen[CellOf(_level.firstPivot)] = true;
+            _open.push_back(_level.firstPivot);
+        }
+        while (!_open.empty() && _left > 0) {
+            const Vector2 pivot = _open.front();
+            _open.pop_front();
+            for (const Vector2 d : _around) {
+                Land({pivot.x + d.x, pivot.y + d.y});
+            }
+        }
+        return std::move(_reached);
     }
-    if (held.Empty()) {
-        // Nothing to lose on: the pivot walks the plane.
-        return std::vector<bool>(level.hairs.size(), true);
+
+private:
+    static Box Grown(Box b, float margin) {
+        b.min = {b.min.x - margin, b.min.y - margin};
+        b.max = {b.max.x + margin, b.max.y + margin};
+        return b;
     }
+
     // Past the pieces' box (and a barber) every landing is clear and the free plane joins them all:
     // one landing there reaches every hair that can be touched from there. Pivots searched stay in the
     // box, so their landings stay within an arm of it.
-    const float reach = std::max(level.cutRadius, level.clearRadius);
-    Box area = held;
-    const float margin = level.arm + reach;
-    area.min = {area.min.x - margin, area.min.y - margin};
-    area.max = {area.max.x + margin, area.max.y + margin};
-    const auto within = [](Box inner, Box outer) {
-        return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
-               inner.max.y <= outer.max.y;
-    };
-    std::vector<uint32_t> outer; // hairs a pivot past the pieces may touch
-    for (uint32_t i = 0; i < hairBoxes.size(); ++i) {
-        Box touching = hairBoxes[i];
-        touching.Grow(touching.min, level.cutRadius);
-        touching.Grow(touching.max, level.cutRadius);
-        if (!hairBoxes[i].Empty() && !within(touching, held)) {
-            outer.push_back(i);
+    void FillBuckets() {
+        for (const auto& p : _level.pieces) {
+            _pieceBoxes.push_back(BoxOf(p));
         }
-    }
-    const float bucket = std::max(0.1f, reach * 2);
-    Buckets pieces(area, bucket);
-    Buckets hairs(area, bucket);
-    std::vector<bool> added(hairBoxes.size(), false);
-    for (uint32_t i = 0; i < pieceBoxes.size(); ++i) {
-        if (!pieceBoxes[i].Empty()) {
-            pieces.Add(i, pieceBoxes[i], level.clearRadius);
+        for (const auto& h : _level.hairs) {
+            _hairBoxes.push_back(BoxOf(h));
         }
-    }
-    for (uint32_t i = 0; i < hairBoxes.size(); ++i) {
-        const Box& b = hairBoxes[i];
-        if (!b.Empty() && b.max.x >= area.min.x && b.min.x <= area.max.x && b.max.y >= area.min.y &&
-            b.min.y <= area.max.y) {
-            hairs.Add(i, b, level.cutRadius);
-            added[i] = true;
+        for (uint32_t i = 0; i < _hairBoxes.size(); ++i) {
+            Box touching = _hairBoxes[i];
+            touching.Grow(touching.min, _level.cutRadius);
+            touching.Grow(touching.max, _level.cutRadius);
+            if (!_hairBoxes[i].Empty() && !Within(touching, _held)) {
+                _outer.push_back(i);
+            }
+        }
+        _added.assign(_hairBoxes.size(), false);
+        for (uint32_t i = 0; i < _pieceBoxes.size(); ++i) {
+            if (!_pieceBoxes[i].Empty()) {
+                _pieces.Add(i, _pieceBoxes[i], _level.clearRadius);
+            }
+        }
+        for (uint32_t i = 0; i < _hairBoxes.size(); ++i) {
+            const Box& b = _hairBoxes[i];
+            if (!b.Empty() && b.max.x >= _area.min.x && b.min.x <= _area.max.x && b.max.y >= _area.min.y && b.min.y <= _area.max.y) {
+                _hairs.Add(i, b, _level.cutRadius);
+                _added[i] = true;
+            }
         }
     }
 
-    size_t left = level.hairs.size();
-    const auto markReached = [&](uint32_t h) {
-        if (!reached[h]) {
-            reached[h] = true;
-            --left;
-            if (added[h]) {
-                hairs.Close(hairBoxes[h], level.cutRadius);
+    void Land(Vector2 p) {
+        if (p.x < _area.min.x || p.y < _area.min.y || p.x >= _area.max.x || p.y >= _area.max.y) {
+            return;
+        }
+        // A landing in a known cell matters only for a hair it may cut.
+        const size_t c = CellOf(p);
+        if ((_seen[c] && !_hairs.AnyOpen(p)) || !Clear(p)) {
+            return;
+        }
+        // The player stops the orbit anywhere: every clear landing cuts, new cell or not.
+        Touch(p);
+        if (!_seen[c]) {
+            _seen[c] = true;
+            if (Outside(p)) {
+                Escape();
+            } else {
+                _open.push_back(p);
             }
         }
-    };
-    const auto touch = [&](Vector2 p) {
-        for (const uint32_t h : hairs.At(p)) {
-            if (reached[h] || !hairBoxes[h].Near(p, level.cutRadius)) {
+    }
+
+    void MarkReached(uint32_t h) {
+        if (!_reached[h]) {
+            _reached[h] = true;
+            --_left;
+            if (_added[h]) {
+                _hairs.Close(_hairBoxes[h], _level.cutRadius);
+            }
+        }
+    }
+
+    void Touch(Vector2 p) {
+        for (const uint32_t h : _hairs.At(p)) {
+            if (_reached[h] || !_hairBoxes[h].Near(p, _level.cutRadius)) {
                 continue;
             }
-            for (const auto& c : level.hairs[h]) {
-                if (Distance(p, c) <= level.cutRadius) {
-                    markReached(h);
+            for (const auto& c : _level.hairs[h]) {
+                if (Distance(p, c) <= _level.cutRadius) {
+                    MarkReached(h);
                     break;
                 }
             }
         }
-    };
-    const auto clear = [&](Vector2 p) {
-        for (const uint32_t i : pieces.At(p)) {
-            if (!pieceBoxes[i].Near(p, level.clearRadius)) {
+    }
+
+    bool Clear(Vector2 p) const {
+        for (const uint32_t i : _pieces.At(p)) {
+            if (!_pieceBoxes[i].Near(p, _level.clearRadius)) {
                 continue;
             }
-            for (const auto& c : level.pieces[i]) {
-                if (Distance(p, c) <= level.clearRadius) {
+            for (const auto& c : _level.pieces[i]) {
+                if (Distance(p, c) <= _level.clearRadius) {
                     return false;
                 }
             }
         }
         return true;
-    };
-
-    const float cell = steps.cell;
-    const float perCell = 1.0f / cell;
-    const int columns = static_cast<int>(std::ceil((area.max.x - area.min.x) / cell)) + 1;
-    const int rows = static_cast<int>(std::ceil((area.max.y - area.min.y) / cell)) + 1;
-    std::vector<bool> seen(static_cast<size_t>(columns) * static_cast<size_t>(rows), false);
-    const auto cellOf = [&](Vector2 p) {
-        const auto x = static_cast<size_t>((p.x - area.min.x) * perCell);
-        const auto y = static_cast<size_t>((p.y - area.min.y) * perCell);
-        return y * static_cast<size_t>(columns) + x;
-    };
-    const int samples = std::max(4, static_cast<int>(std::lround(360.0f / steps.angleDegrees)));
-    std::vector<Vector2> around;
-    for (int k = 0; k < samples; ++k) {
-        const double a = 2 * std::numbers::pi * k / samples;
-        around.push_back({static_cast<float>(level.arm * std::cos(a)), static_cast<float>(level.arm * std::sin(a))});
     }
 
-    std::deque<Vector2> open;
-    const auto outside = [&](Vector2 p) {
-        return p.x < held.min.x || p.y < held.min.y || p.x > held.max.x || p.y > held.max.y;
-    };
+    bool Outside(Vector2 p) const { return p.x < _held.min.x || p.y < _held.min.y || p.x > _held.max.x || p.y > _held.max.y; }
+
+    size_t CellOf(Vector2 p) const {
+        const auto x = static_cast<size_t>((p.x - _area.min.x) * _perCell);
+        const auto y = static_cast<size_t>((p.y - _area.min.y) * _perCell);
+        return y * static_cast<size_t>(_columns) + x;
+    }
+
     // Once past the pieces the pivot gets anywhere outside them, so outside pivots need no search of
     // their own: from there it lands at any clear point less than an arm inside the pieces' box.
-    bool escaped = false;
-    const auto escape = [&] {
-        if (escaped) {
+    void Escape() {
+        if (_escaped) {
             return;
         }
-        escaped = true;
-        for (const uint32_t h : outer) {
-            markReached(h);
+        _escaped = true;
+        for (const uint32_t h : _outer) {
+            MarkReached(h);
         }
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < columns; ++x) {
-                const Vector2 q{area.min.x + (static_cast<float>(x) + 0.5f) * cell,
-                                area.min.y + (static_cast<float>(y) + 0.5f) * cell};
-                const float inside = std::min({q.x - held.min.x, held.max.x - q.x, q.y - held.min.y, held.max.y - q.y});
-                const size_t c = cellOf(q);
-                if (inside >= 0 && inside < level.arm && !seen[c] && clear(q)) {
-                    seen[c] = true;
-                    touch(q);
-                    open.push_back(q);
+        for (int y = 0; y < _rows; ++y) {
+            for (int x = 0; x < _columns; ++x) {
+                const Vector2 q{_area.min.x + (static_cast<float>(x) + 0.5f) * _cell, _area.min.y + (static_cast<float>(y) + 0.5f) * _cell};
+                const float inside = std::min({q.x - _held.min.x, _held.max.x - q.x, q.y - _held.min.y, _held.max.y - q.y});
+                const size_t c = CellOf(q);
+                if (inside >= 0 && inside < _level.arm && !_seen[c] && Clear(q)) {
+                    _seen[c] = true;
+                    Touch(q);
+                    _open.push_back(q);
                 }
             }
         }
-    };
-    // The first pivot stands where the landing puts it: no tap brought it there.
-    touch(level.firstPivot);
-    if (outside(level.firstPivot)) {
-        escape();
-    } else {
-        seen[cellOf(level.firstPivot)] = true;
-        open.push_back(level.firstPivot);
     }
-    while (!open.empty() && left > 0) {
-        const Vector2 pivot = open.front();
-        open.pop_front();
-        for (const Vector2 d : around) {
-            const Vector2 p{pivot.x + d.x, pivot.y + d.y};
-            if (p.x < area.min.x || p.y < area.min.y || p.x >= area.max.x || p.y >= area.max.y) {
-                continue;
-            }
-            // A landing in a known cell matters only for a hair it may cut.
-            const size_t c = cellOf(p);
-            if (seen[c] && !hairs.AnyOpen(p)) {
-                continue;
-            }
-            if (!clear(p)) {
-                continue;
-            }
-            // The player stops the orbit anywhere: every clear landing cuts, new cell or not.
-            touch(p);
-            if (!seen[c]) {
-                seen[c] = true;
-                if (outside(p)) {
-                    escape();
-                } else {
-                    open.push_back(p);
-                }
-            }
+
+    const ReachLevel& _level;
+    Box _held; // where pieces stand
+    float _reach;
+    Box _area;
+    Buckets _pieces;
+    Buckets _hairs;
+    std::vector<Box> _pieceBoxes;
+    std::vector<Box> _hairBoxes;
+    std::vector<uint32_t> _outer; // hairs a pivot past the pieces may touch
+    std::vector<bool> _added;
+    std::vector<bool> _reached;
+    size_t _left;
+    float _cell;
+    float _perCell;
+    int _columns = 1;
+    int _rows = 1;
+    std::vector<bool> _seen;
+    std::vector<Vector2> _around;
+    std::deque<Vector2> _open;
+    bool _escaped = false;
+};
+
+} // namespace
+
+std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& steps) {
+    if (level.hairs.empty()) {
+        return {};
+    }
+    Box held;
+    for (const auto& p : level.pieces) {
+        const Box b = BoxOf(p);
+        if (!b.Empty()) {
+            held.Grow(b.min, level.clearRadius);
+            held.Grow(b.max, level.clearRadius);
         }
+    }
+    if (held.Empty()) {
+        // Nothing to lose on: the pivot walks the plane.
+        return std::vector<bool>(level.hairs.size(), true);
+    }
+    return ReachSearch(level, steps, held).Run();
+}
+
+std::vector<std::vector<bool>> ReachableHairsOfLevels(const std::vector<ReachLevel>& levels) {
+    // The searches share nothing: one level a worker.
+    std::vector<std::vector<bool>> reached(levels.size());
+    std::atomic<size_t> next{0};
+    const size_t workers = std::min<size_t>(levels.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::future<void>> running;
+    for (size_t w = 0; w < workers; ++w) {
+        running.push_back(std::async(std::launch::async, [&] {
+            for (size_t i = next++; i < levels.size(); i = next++) {
+                reached[i] = ReachableHairs(levels[i]);
+            }
+        }));
+    }
+    for (auto& r : running) {
+        r.get();
     }
     return reached;
 }

@@ -31,14 +31,10 @@ void ReadSpurs(const Reader& r, const Json& doc, Description& d) {
     for (size_t i = 0; i < spurs.size(); ++i) {
         const std::string where = fmt::format("spurs[{}]", i);
         const double at = r.Number(spurs[i], "at", where);
-        const double depth = r.Number(spurs[i], "depth", where);
         if (at < 0 || at > 1) {
             r.Fail(where + ".at", "must be from 0 to 1");
         }
-        if (depth < 1 || depth != std::floor(depth)) {
-            r.Fail(where + ".depth", "must be a whole number of pieces, at least 1");
-        }
-        d.spurs.push_back({at, static_cast<int>(depth)});
+        d.spurs.push_back({at, r.Whole(spurs[i], "depth", 1, kMostSpurDepth, " of pieces,", where)});
     }
 }
 
@@ -65,15 +61,6 @@ void ReadKindWeights(const Reader& r, const Json& doc, const Kit& kit, Descripti
     if (total <= 0) {
         r.Fail("kinds", "some kind must weigh more than 0");
     }
-}
-
-// A count of 0 or more.
-int Count(const Reader& r, const Json& doc, const std::string& key) {
-    const double n = r.Number(doc, key);
-    if (n < 0 || n != std::floor(n)) {
-        r.Fail(key, "must be a whole number");
-    }
-    return static_cast<int>(n);
 }
 
 } // namespace
@@ -103,9 +90,9 @@ Description ReadDescription(const std::filesystem::path& root, const std::string
         }
     }
     ReadZones(r, doc, d);
-    d.insects = Count(r, doc, "insects");
+    d.insects = r.Whole(doc, "insects", 0, kMostInsects);
     ReadSpurs(r, doc, d);
-    d.tufts = Count(r, doc, "tufts");
+    d.tufts = r.Whole(doc, "tufts", 0, kMostTufts);
     ReadKindWeights(r, doc, kit, d);
     return d;
 }

@@ -16,6 +16,11 @@ inline constexpr double kDefaultMargin = 0.3;
 inline constexpr double kLeastMargin = 0.15; // a hair nearer would lie under the ring's pieces
 inline constexpr double kMostMargin = 1.0;
 inline constexpr double kLeastGap = 8; // picture pixels between neighbouring hairs
+inline constexpr int kMostHairs = 400;
+inline constexpr int kMostInsects = kMostHairs;
+inline constexpr int kMostTufts = kMostHairs / 2; // a root and a hair hung on it
+// A spur this many pieces deep reaches 4 units in: past the middle of any face.
+inline constexpr int kMostSpurDepth = 10;
 
 // A border piece reaching in from the ring: where along the outline (0..1 from the top), how many deep.
 struct Spur {

@@ -8,6 +8,20 @@ namespace Quillmere::Authoring::LayoutParts {
 
 namespace {
 
+// A face this many times its picture's frame would spill far past the screen.
+constexpr double kMostFaceScale = 10;
+
+// Numbers in picture pixels: on the picture.
+std::vector<double> InPicture(const Reader& r, const Json& v, const std::string& where, size_t n) {
+    const auto values = r.Numbers(v, where, n);
+    for (const double x : values) {
+        if (x < 0 || x > kPictureSize) {
+            r.Fail(where, fmt::format("must be picture pixels, from 0 to {}", kPictureSize));
+        }
+    }
+    return values;
+}
+
 void ReadHairKinds(const Reader& r, const Json& doc, Kit& kit) {
     const Json& kinds = r.At(doc, "hairKinds", "");
     if (!kinds.is_object() || kinds.empty()) {
@@ -52,18 +66,18 @@ void ReadFeatures(const Reader& r, const Json& c, const std::string& where, Char
         r.Fail(where + ".eyes", "must list at least one eye");
     }
     for (size_t i = 0; i < eyes.size(); ++i) {
-        const auto e = r.Numbers(eyes[i], fmt::format("{}.eyes[{}]", where, i), 4);
+        const auto e = InPicture(r, eyes[i], fmt::format("{}.eyes[{}]", where, i), 4);
         ch.eyes.push_back({e[0], e[1], e[2], e[3]});
     }
     if (!r.At(c, "nose", where).is_null()) {
-        const auto n = r.Numbers(c.at("nose"), where + ".nose", 2);
+        const auto n = InPicture(r, c.at("nose"), where + ".nose", 2);
         ch.nose = P{n[0], n[1]};
     }
-    const auto m = r.Numbers(r.At(c, "mouth", where), where + ".mouth", 3);
+    const auto m = InPicture(r, r.At(c, "mouth", where), where + ".mouth", 3);
     ch.mouthX = m[0];
     ch.mouthY = m[1];
     ch.mouthWidth = m[2];
-    const auto l = r.Numbers(r.At(c, "landing", where), where + ".landing", 2);
+    const auto l = InPicture(r, r.At(c, "landing", where), where + ".landing", 2);
     ch.landing = {l[0], l[1]};
 }
 
@@ -79,8 +93,8 @@ Character ReadCharacter(const Reader& r, const std::string& key, const Json& c) 
     ch.highlight = r.Text(art, "highlight", where + ".art");
     ch.facePosition = r.Vector(c, "facePosition", 2, where);
     ch.faceScale = r.Number(c, "faceScale", where);
-    if (ch.faceScale <= 0) {
-        r.Fail(where + ".faceScale", "must be above 0");
+    if (ch.faceScale <= 0 || ch.faceScale > kMostFaceScale) {
+        r.Fail(where + ".faceScale", fmt::format("must be above 0 and at most {}", kMostFaceScale));
     }
     ReadFeatures(r, c, where, ch);
     ch.hairColor = r.Vector(c, "hairColor", 4, where);

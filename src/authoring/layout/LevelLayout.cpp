@@ -5,6 +5,7 @@
 #include "authoring/layout/Kit.h"
 #include "authoring/layout/Pieces.h"
 #include "authoring/layout/Placement.h"
+#include "authoring/layout/Settings.h"
 #include "authoring/layout/SkinOutline.h"
 #include "authoring/layout/TemplateWriter.h"
 
@@ -97,12 +98,7 @@ std::string LayOutLevel(const fs::path& assetsRoot, const std::string& descripti
 }
 
 std::string FenceTemplate(const std::string& text, const std::string& file) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw LayoutError(file + ": not JSON: " + e.what());
-    }
+    Json doc = ParseSettings(text, file);
     if (!doc.contains("root") || !doc["root"].is_object() || !doc["root"].contains("name")) {
         throw LayoutError(file + ": 'root': not a template (a root object with a name)");
     }

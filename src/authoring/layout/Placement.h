@@ -15,7 +15,6 @@ namespace Quillmere::Authoring::LayoutParts {
 inline constexpr double kHairScale = 0.5;
 inline constexpr double kInsectScale = 0.42;
 inline constexpr int kFewestHairs = 80;
-inline constexpr int kMostHairs = 400;
 // The middle of the face in picture pixels: the insects are spread round it, the perfume goes there.
 inline constexpr P kFaceMiddle{kPictureCentre, 470};
 

@@ -162,6 +162,7 @@ TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAn
         std::function<void(ordered_json&)> edit;
         std::string number;
         std::string message;
+        std::string also = {}; // said after the place
     };
     const std::string d = std::string(kDescription) + ": ";
     const std::string k = std::string(kKit) + ": ";
@@ -178,8 +179,11 @@ TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAn
         {kDescription, at("seed"), "1e30", d + "'seed': must be a whole number from 0 to 4294967295"},
         {kDescription, at("gap"), "1e39", d + "'gap': the number 1e+39 is beyond what a float holds"},
         {kDescription, at("margin"), "-1e39", d + "'margin': the number -1e+39 is beyond what a float holds"},
-        {kDescription, at("gap"), "1e400", d + "line "},
-        {kDescription, at("seed"), "-1e400", "the number -1e400 is out of range"},
+        {kDescription, at("gap"), "1e400", d + "line ", "the number 1e400 is out of range"},
+        {kDescription, at("seed"), "-1e400", d + "line ", "the number -1e400 is out of range"},
+        // JSON has no such numbers: the text is not JSON.
+        {kDescription, at("gap"), "NaN", d + "line ", "not valid JSON"},
+        {kDescription, at("margin"), "Infinity", d + "line ", "not valid JSON"},
         {kKit, [](ordered_json& j) { j["characters"]["6"]["faceScale"] = kPlaceholder; }, "1e30",
          k + "'characters.6.faceScale': must be above 0 and at most 10"},
         {kKit, [](ordered_json& j) { j["characters"]["6"]["eyes"][0][0] = kPlaceholder; }, "-5",
@@ -191,7 +195,7 @@ TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAn
         {kKit, [](ordered_json& j) { j["startShot"]["size"] = kPlaceholder; }, "3.5e38",
          k + "'startShot.size': the number 3.5e+38 is beyond what a float holds"},
         {kKit, [](ordered_json& j) { j["hairKinds"]["curly"]["collider"][1] = kPlaceholder; }, "1e400",
-         k + "line "},
+         k + "line ", "the number 1e400 is out of range"},
     };
     for (const Case& c : cases) {
         Shop shop;
@@ -207,9 +211,7 @@ TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAn
         std::ostringstream err;
         EXPECT_EQ(shop.Tool().LayoutCommand({kDescription}, out, err), 1) << c.number << ": " << err.str();
         EXPECT_NE(err.str().find(c.message), std::string::npos) << c.number << ": " << err.str();
-        if (c.number.find("e400") != std::string::npos) {
-            EXPECT_NE(err.str().find("the number " + c.number + " is out of range"), std::string::npos) << err.str();
-        }
+        EXPECT_NE(err.str().find(c.also), std::string::npos) << c.number << ": " << err.str();
         EXPECT_EQ(shop.Read(kTemplate), before) << c.message;
     }
 }

@@ -1,14 +1,19 @@
 // The authoring tools through the content tool: each file is built, validated and written back, and the
 // written text is what these tests read.
 
-#include "app/AuthorTool.h"
-#include "app/Reach.h"
+#include "authoring/tool/AuthorTool.h"
+#include "authoring/lint/LintModel.h"
+#include "authoring/lint/LintRules.h"
+#include "authoring/reach/Reach.h"
+#include "authoring/tool/ToolFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -328,79 +333,119 @@ TEST(AuthorCommand, TheShippedFilesComeBackByteForByte) {
     }
 }
 
-TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
-    struct Case {
-        std::string name;
-        json doc;
-        std::vector<std::string> extraFiles; // linted together with it
-        std::string expected;                // a line of the report
-    };
+namespace {
+
+// A level broken one way, what the lint says of it and which rule says it.
+struct BrokenLevel {
+    std::string name;
+    std::string rule;
+    json doc;
+    std::vector<std::string> extraFiles; // linted together with it
+    std::string expected;                // a line of the report
+};
+
+json Piece(const std::string& name, float x, float y, float w = 0.4f, float h = 0.4f) {
+    return json{{"name", name},
+                {"position", {x, y}},
+                {"components",
+                 {{{"type", "Rigidbody2D"}},
+                  {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
+                  {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
+}
+
+// Two pieces for a ring and a square frame of fence round them, from their outer edges out.
+json Bordered(json hair, bool fenced = true) {
+    json children = {Piece("P0", -2, -2), Piece("P1", 2, 2)};
+    json loose = {"M/Borders/P0", "M/Borders/P1"};
+    if (fenced) {
+        for (const json& f : {Piece("Fence 0", 0, 4.2f, 12.4f, 4), Piece("Fence 1", 0, -4.2f, 12.4f, 4),
+                              Piece("Fence 2", 4.2f, 0, 4, 4.4f), Piece("Fence 3", -4.2f, 0, 4, 4.4f)}) {
+            children.push_back(f);
+            loose.push_back("M/Borders/" + f["name"].get<std::string>());
+        }
+    }
+    json borders = {{"name", "Borders"},
+                    {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
+                    {"children", children}};
+    return Prefab(json::array(), {std::move(hair), borders});
+}
+
+// A level the lint passes.
+json SoundLevel() {
+    json fine = Bordered(Hair("A", 0, 0));
+    fine["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", {"M/A"}}}};
+    return fine;
+}
+
+std::vector<BrokenLevel> BrokenLevels() {
     json twice = Prefab(json::array(), {Hair("A", 0, 0), Hair("B", 1, 0)});
     twice["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", {"M/A", "M/B", "M/A"}}}};
     json empty = Prefab(json::array(), {Hair("A", 0, 0)});
     empty["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", json::array()}}};
     json stamped = Prefab(json::array(), {Hair("A", 0, 0)});
     stamped["root"]["children"][0]["components"][3]["_layer"] = {"Edge"};
-    const auto piece = [](const std::string& name, float x, float y) {
-        return json{{"name", name},
-                    {"position", {x, y}},
-                    {"components",
-                     {{{"type", "Rigidbody2D"}},
-                      {{"type", "BoxCollider2D"}, {"_size", {0.4, 0.4}}},
-                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
-    };
-    // Two pieces for a ring and a square frame of fence round them, from their outer edges out.
-    const auto box = [](const std::string& name, float x, float y, float w, float h) {
-        return json{{"name", name},
-                    {"position", {x, y}},
-                    {"components",
-                     {{{"type", "Rigidbody2D"}},
-                      {{"type", "BoxCollider2D"}, {"_size", {w, h}}},
-                      {{"type", "LooseTrigger"}, {"_layer", {"Cutter"}}}}}};
-    };
-    const auto bordered = [&piece, &box](json hair, bool fenced = true) {
-        json children = {piece("P0", -2, -2), piece("P1", 2, 2)};
-        json loose = {"M/Borders/P0", "M/Borders/P1"};
-        if (fenced) {
-            for (const json& f : {box("Fence 0", 0, 4.2f, 12.4f, 4), box("Fence 1", 0, -4.2f, 12.4f, 4),
-                                  box("Fence 2", 4.2f, 0, 4, 4.4f), box("Fence 3", -4.2f, 0, 4, 4.4f)}) {
-                children.push_back(f);
-                loose.push_back("M/Borders/" + f["name"].get<std::string>());
-            }
-        }
-        json borders = {{"name", "Borders"},
-                        {"components", {{{"type", "Borders"}, {"_loose", loose}, {"_layer", {"Cutter"}}}}},
-                        {"children", children}};
-        return Prefab(json::array(), {std::move(hair), borders});
-    };
-    const json missingArt = [] {
-        json d = Prefab(json::array(), {Hair("A", 0, 0)});
-        d["root"]["children"][0]["components"][2]["_sprite"] = "art/no-such.svg";
-        return d;
-    }();
+    json missingArt = Prefab(json::array(), {Hair("A", 0, 0)});
+    missingArt["root"]["children"][0]["components"][2]["_sprite"] = "art/no-such.svg";
     const json factory = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster1.json"}}}}}}}}}}};
     const json missingPrefab = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster9.json"}}}}}}}}}}};
-    const std::vector<Case> cases{
-        {"no hairs", empty, {}, "prefabs/t.json: object M: no hairs: the Hairs list is empty"},
-        {"no Shavable", Prefab(json::array(), json::array()), {}, "prefabs/t.json: object M: no hairs: the prefab holds no Shavable"},
-        {"listed twice", twice, {}, "prefabs/t.json: object M: hair 'M/A' is listed twice in Hairs"},
-        {"stacked", Prefab(json::array(), {Hair("A", 0, 0), Hair("B", 0, 0)}), {}, "prefabs/t.json: object M/B: stacked on hair 'M/A' (the same position)"},
-        {"not stamped", stamped, {}, "prefabs/t.json: object M/A: layers not stamped: cutting layer mask 512 where the Cutter layer expects 256"},
-        {"under a border", bordered(Hair("A", 1.9f, 1.9f)), {}, "prefabs/t.json: object M/A: under border piece 'M/Borders/P1' (their colliders overlap)"},
-        {"outside the ring", bordered(Hair("A", 5, 0)), {}, "prefabs/t.json: object M/A: outside the border ring of 'M/Borders'"},
-        {"no fence", bordered(Hair("A", 0, 0), false), {},
+    return {
+        {"no hairs", "goal lists", empty, {}, "prefabs/t.json: object M: no hairs: the Hairs list is empty"},
+        {"no Shavable", "prefab without hairs", Prefab(json::array(), json::array()), {}, "prefabs/t.json: object M: no hairs: the prefab holds no Shavable"},
+        {"listed twice", "goal lists", twice, {}, "prefabs/t.json: object M: hair 'M/A' is listed twice in Hairs"},
+        {"stacked", "stacked hairs", Prefab(json::array(), {Hair("A", 0, 0), Hair("B", 0, 0)}), {}, "prefabs/t.json: object M/B: stacked on hair 'M/A' (the same position)"},
+        {"not stamped", "cutting layers", stamped, {}, "prefabs/t.json: object M/A: layers not stamped: cutting layer mask 512 where the Cutter layer expects 256"},
+        {"under a border", "hairs inside the ring", Bordered(Hair("A", 1.9f, 1.9f)), {}, "prefabs/t.json: object M/A: under border piece 'M/Borders/P1' (their colliders overlap)"},
+        {"outside the ring", "hairs inside the ring", Bordered(Hair("A", 5, 0)), {}, "prefabs/t.json: object M/A: outside the border ring of 'M/Borders'"},
+        {"no fence", "ring fenced", Bordered(Hair("A", 0, 0), false), {},
          "prefabs/t.json: object M/Borders: the outside of the ring is not fenced: a barber at (2.30, 1.79), beyond the "
          "ring, touches no border piece"},
-        {"missing art", missingArt, {}, "art/no-such.svg"},
-        {"prefab not in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
+        {"missing art", "file problems", missingArt, {}, "art/no-such.svg"},
+        {"prefab not in the factory", "monsters in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
          "prefabs/monsters/monster2.json: no MonsterFactory of the given scenes lists this monster"},
-        {"factory names a missing prefab", missingPrefab, {}, "monster9.json"},
+        {"factory names a missing prefab", "file problems", missingPrefab, {}, "monster9.json"},
     };
-    for (const Case& c : cases) {
+}
+
+std::vector<std::string> WriteLevel(Bench& bench, const BrokenLevel& c) {
+    const bool scene = c.doc.contains("objects");
+    std::vector<std::string> files{bench.Write(scene ? "scenes/t.json" : "prefabs/t.json", c.doc)};
+    files.insert(files.end(), c.extraFiles.begin(), c.extraFiles.end());
+    return files;
+}
+
+// What one rule alone finds over the model of `files`.
+std::string RuleReport(const Bench& bench, const std::string& name, const std::vector<std::string>& files) {
+    using namespace Quillmere::Authoring;
+    const ToolFiles tool(bench.Root());
+    const LintModel model = ReadLintModel(tool, files);
+    const auto& rules = LintRules();
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&](const LintRule& r) { return r.name == name; });
+    if (rule == rules.end()) {
+        ADD_FAILURE() << "no rule " << name;
+        return {};
+    }
+    std::vector<Finding> found;
+    if (rule->inFile != nullptr) {
+        for (const LintFile& f : model.files) {
+            const auto some = rule->inFile(model, f);
+            found.insert(found.end(), some.begin(), some.end());
+        }
+    } else {
+        found = rule->acrossFiles(model);
+    }
+    std::string text;
+    for (const auto& f : found) {
+        text += f.Text() + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
+    for (const BrokenLevel& c : BrokenLevels()) {
         Bench bench;
-        const bool scene = c.doc.contains("objects");
-        std::vector<std::string> files{bench.Write(scene ? "scenes/t.json" : "prefabs/t.json", c.doc)};
-        files.insert(files.end(), c.extraFiles.begin(), c.extraFiles.end());
+        const auto files = WriteLevel(bench, c);
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(bench.Tool().LintCommand(files, out, err), 1) << c.name;
@@ -408,11 +453,25 @@ TEST(AuthorLint, EachBrokenLevelIsReportedWithItsFileAndObject) {
     }
     // And a sound level passes.
     Bench bench;
-    json fine = bordered(Hair("A", 0, 0));
-    fine["root"]["components"] = {{{"type", "Hairs"}, {"_hairs", {"M/A"}}}};
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", fine)}, out, err), 0) << out.str();
+    EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", SoundLevel())}, out, err), 0) << out.str();
+}
+
+TEST(AuthorLint, EachRuleAloneFindsItsBrokenLevelAndNothingInASoundOne) {
+    std::set<std::string> tried;
+    for (const BrokenLevel& c : BrokenLevels()) {
+        Bench bench;
+        const std::string report = RuleReport(bench, c.rule, WriteLevel(bench, c));
+        EXPECT_NE(report.find(c.expected), std::string::npos) << c.name << " by " << c.rule << ":\n" << report;
+        tried.insert(c.rule);
+    }
+    for (const auto& rule : Quillmere::Authoring::LintRules()) {
+        Bench bench;
+        EXPECT_EQ(RuleReport(bench, rule.name, {bench.Write("prefabs/t.json", SoundLevel())}), "") << rule.name;
+        // The reach has its own levels below.
+        EXPECT_TRUE(tried.count(rule.name) != 0 || std::string(rule.name) == "reachable from the landing") << rule.name;
+    }
 }
 
 namespace {
@@ -516,6 +575,12 @@ TEST(AuthorLint, OnlyTheHairsNoBarberCanReachAreReported) {
             expected.push_back("prefabs/t.json: object " + path + ": no barber can reach this hair");
         }
         EXPECT_EQ(got, expected) << c.name;
+        // The reach rule alone says just that.
+        std::string alone;
+        for (const auto& line : expected) {
+            alone += line + "\n";
+        }
+        EXPECT_EQ(RuleReport(bench, "reachable from the landing", files), alone) << c.name;
         // Without a scene the lint says which barbers it assumed; with one it has nothing to assume.
         ASSERT_EQ(notes.size(), c.sceneArm ? 0u : 1u) << c.name;
         if (!c.sceneArm) {

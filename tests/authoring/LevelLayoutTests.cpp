@@ -1,7 +1,7 @@
 // Levels laid out from their descriptions, through the content tool's layout and check verbs.
 
-#include "app/AuthorTool.h"
-#include "app/LevelLayout.h"
+#include "authoring/tool/AuthorTool.h"
+#include "authoring/layout/LevelLayout.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kDescription = "prefabs/monsters/layouts/level14.json";
 constexpr const char* kTemplate = "prefabs/monsters/level14.json";
 constexpr const char* kKit = "prefabs/monsters/layouts/characters.json";
+// A number an edit puts in a file, for the text written in its place.
+constexpr int kPlaceholder = 424242;
 
 // A copy of the shipped assets a test may break.
 class Shop {
@@ -128,7 +130,7 @@ TEST(LevelLayout, EachBrokenDescriptionIsAnErrorNamingFileAndSettingAndTheTempla
         {kDescription, [](ordered_json& j) { j["gap"] = 60; }, "hairs grow, a level wants 80 to 400"},
         {kDescription, [](ordered_json& j) { j["spurs"][1]["depth"] = 0; }, d + "'spurs[1].depth': must be a whole number"},
         {kDescription, [](ordered_json& j) { j["kinds"]["wavy"] = 1; }, d + "'kinds.wavy': no such hair kind"},
-        {kDescription, [](ordered_json& j) { j["tufts"] = 400; }, d + "'tufts': hairs enough for"},
+        {kDescription, [](ordered_json& j) { j["tufts"] = 150; }, d + "'tufts': hairs enough for"},
         {kKit, [](ordered_json& j) { j["characters"]["6"]["art"]["face"] = "art/arrow.svg"; },
          "art/arrow.svg: no path filled with url(#skin)"},
         {kKit, [](ordered_json& j) { j["characters"]["6"]["eyes"][0] = {1, 2}; },
@@ -151,7 +153,82 @@ TEST(LevelLayout, EachBrokenDescriptionIsAnErrorNamingFileAndSettingAndTheTempla
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(shop.Tool().LayoutCommand({kDescription}, out, err), 1);
-    EXPECT_NE(err.str().find(d + "not JSON"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(d + "line 1, column 11: not valid JSON"), std::string::npos) << err.str();
+}
+
+TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAndSetting) {
+    struct Case {
+        std::string file;
+        std::function<void(ordered_json&)> edit;
+        std::string number;
+        std::string message;
+        std::string also = {}; // said after the place
+    };
+    const std::string d = std::string(kDescription) + ": ";
+    const std::string k = std::string(kKit) + ": ";
+    const auto at = [](const char* key) { return [key](ordered_json& j) { j[key] = kPlaceholder; }; };
+    const std::vector<Case> cases{
+        {kDescription, [](ordered_json& j) { j["spurs"][0]["depth"] = kPlaceholder; }, "1e30",
+         d + "'spurs[0].depth': must be a whole number of pieces, from 1 to 10"},
+        {kDescription, [](ordered_json& j) { j["spurs"][0]["depth"] = kPlaceholder; }, "11",
+         d + "'spurs[0].depth': must be a whole number of pieces, from 1 to 10"},
+        {kDescription, at("insects"), "1e30", d + "'insects': must be a whole number from 0 to 400"},
+        {kDescription, at("insects"), "401", d + "'insects': must be a whole number from 0 to 400"},
+        {kDescription, at("tufts"), "1e30", d + "'tufts': must be a whole number from 0 to 200"},
+        {kDescription, at("tufts"), "-1", d + "'tufts': must be a whole number from 0 to 200"},
+        {kDescription, at("seed"), "1e30", d + "'seed': must be a whole number from 0 to 4294967295"},
+        {kDescription, at("gap"), "1e39", d + "'gap': the number 1e+39 is beyond what a float holds"},
+        {kDescription, at("margin"), "-1e39", d + "'margin': the number -1e+39 is beyond what a float holds"},
+        {kDescription, at("gap"), "1e400", d + "line ", "the number 1e400 is out of range"},
+        {kDescription, at("seed"), "-1e400", d + "line ", "the number -1e400 is out of range"},
+        // JSON has no such numbers: the text is not JSON.
+        {kDescription, at("gap"), "NaN", d + "line ", "not valid JSON"},
+        {kDescription, at("margin"), "Infinity", d + "line ", "not valid JSON"},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["faceScale"] = kPlaceholder; }, "1e30",
+         k + "'characters.6.faceScale': must be above 0 and at most 10"},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["eyes"][0][0] = kPlaceholder; }, "-5",
+         k + "'characters.6.eyes[0]': must be picture pixels, from 0 to 900"},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["landing"][1] = kPlaceholder; }, "1e30",
+         k + "'characters.6.landing': must be picture pixels, from 0 to 900"},
+        {kKit, [](ordered_json& j) { j["bubble"]["position"][0] = kPlaceholder; }, "1e39",
+         k + "'bubble.position': the number 1e+39 is beyond what a float holds"},
+        {kKit, [](ordered_json& j) { j["startShot"]["size"] = kPlaceholder; }, "3.5e38",
+         k + "'startShot.size': the number 3.5e+38 is beyond what a float holds"},
+        {kKit, [](ordered_json& j) { j["hairKinds"]["curly"]["collider"][1] = kPlaceholder; }, "1e400",
+         k + "line ", "the number 1e400 is out of range"},
+    };
+    for (const Case& c : cases) {
+        Shop shop;
+        const std::string before = shop.Read(kTemplate);
+        ordered_json doc = shop.Json(c.file);
+        c.edit(doc);
+        std::string text = doc.dump(1) + "\n";
+        const size_t where = text.find(std::to_string(kPlaceholder));
+        ASSERT_NE(where, std::string::npos) << c.message;
+        text.replace(where, std::to_string(kPlaceholder).size(), c.number);
+        shop.Write(c.file, text);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(shop.Tool().LayoutCommand({kDescription}, out, err), 1) << c.number << ": " << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.number << ": " << err.str();
+        EXPECT_NE(err.str().find(c.also), std::string::npos) << c.number << ": " << err.str();
+        EXPECT_EQ(shop.Read(kTemplate), before) << c.message;
+    }
+}
+
+TEST(LevelLayout, FenceRefusesANumberBeyondADoubleNamingTheFileAndLine) {
+    Shop shop;
+    const std::string file = "prefabs/monsters/monster1.json";
+    std::string text = shop.Read(file);
+    const size_t where = text.find("\"position\": [") + std::string("\"position\": [").size();
+    text.insert(where, "1e400, ");
+    shop.Write(file, text);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(shop.Tool().FenceCommand({file}, out, err), 1) << err.str();
+    EXPECT_NE(err.str().find(file + ": line "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the number 1e400 is out of range"), std::string::npos) << err.str();
+    EXPECT_EQ(shop.Read(file), text);
 }
 
 TEST(LevelLayout, CheckFailsOnATemplateEditedByHandAndLayoutMakesItWhatItsDescriptionSays) {

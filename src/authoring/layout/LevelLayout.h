@@ -26,9 +26,10 @@ namespace Quillmere::Authoring {
 // the ring. Tufts first take the hairs tucked beside each spur, hung on a hair out in the open, then
 // a few at random. The same description and seed always make the same file, byte for byte.
 //
-// Errors (a missing or mistyped setting, an unknown character, a picture without its outline, fewer
-// than 80 or more than 400 hairs, a landing spot too near a border piece) throw LayoutError naming
-// the file and the setting.
+// Errors (a missing or mistyped setting, a number out of its range or beyond what the game's floats
+// hold, an unknown character, a picture without its outline, fewer than 80 or more than 400 hairs, a
+// landing spot too near a border piece) throw LayoutError naming the file and the setting; a file
+// that is not JSON, or holds a number beyond a double, names its line and column.
 class LayoutError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "authoring/tool/Finding.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -8,15 +10,6 @@
 #include <vector>
 
 namespace Quillmere::Authoring {
-
-// One thing to tell about a file, printed "FILE: object PATH: message" (without the object part when
-// it concerns the whole file).
-struct Finding {
-    std::string file;
-    std::string objectPath;
-    std::string message;
-    std::string Text() const;
-};
 
 // What the authoring tools make of one file, in memory.
 struct Outcome {
@@ -60,6 +53,8 @@ private:
     // Writes beside and renames over, so a failed write leaves the old file; false when it failed.
     bool Write(const std::string& relative, const std::string& text);
     // Prints the outcome's notes and error and writes it when it changed; false when it failed.
+    // A prefab or scene as the tools make it, and as its description or its ring makes it.
+    bool CheckTemplate(const std::string& file, const std::string& relative, std::ostream& out, std::ostream& err);
     bool Report(const std::string& shown, const std::string& relative, const Outcome& o, std::ostream& out,
                 std::ostream& err);
 

@@ -31,6 +31,9 @@ struct ReachSteps {
 // cells: the search stops when no landing opens a new cell, or every hair is reached.
 std::vector<bool> ReachableHairs(const ReachLevel& level, const ReachSteps& steps = {});
 
+// ReachableHairs of each level, the levels searched side by side.
+std::vector<std::vector<bool>> ReachableHairsOfLevels(const std::vector<ReachLevel>& levels);
+
 // The distance from `p` to the collider (0 inside a closed shape).
 float Distance(Platform::Vector2 p, const WorldCollider& collider);
 

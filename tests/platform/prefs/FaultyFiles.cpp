@@ -13,6 +13,7 @@ std::string StepName(FileStep step) {
     case FileStep::SyncFolder: return "folder fsync";
     case FileStep::Rename: return "rename";
     case FileStep::Remove: return "remove";
+    case FileStep::LinkStatus: return "lstat";
     }
     return "?";
 }
@@ -99,6 +100,14 @@ int FaultyFiles::RenameNoReplace(const char* from, const char* to) {
 
 int FaultyFiles::Remove(const char* path) {
     return Failing(FileStep::Remove) ? -1 : Platform::PosixFileOps().Remove(path);
+}
+
+int FaultyFiles::LinkStatus(const char* path, struct stat* status) {
+    return Failing(FileStep::LinkStatus) ? -1 : Platform::PosixFileOps().LinkStatus(path, status);
+}
+
+ssize_t FaultyFiles::ReadLink(const char* path, char* buffer, std::size_t size) {
+    return Failing(FileStep::LinkStatus) ? -1 : Platform::PosixFileOps().ReadLink(path, buffer, size);
 }
 
 } // namespace Testing

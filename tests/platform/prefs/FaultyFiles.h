@@ -12,10 +12,11 @@
 namespace Testing {
 
 // The steps of a save as the fault layer counts them. A swap, and a rename that may not replace,
-// count as renames.
-enum class FileStep { Open, Write, Close, Sync, SyncFolder, Rename, Remove };
-inline constexpr std::array AllFileSteps{FileStep::Open,       FileStep::Write,  FileStep::Close, FileStep::Sync,
-                                         FileStep::SyncFolder, FileStep::Rename, FileStep::Remove};
+// count as renames; reading a link counts as a look at the name.
+enum class FileStep { Open, Write, Close, Sync, SyncFolder, Rename, Remove, LinkStatus };
+inline constexpr std::array AllFileSteps{FileStep::Open,       FileStep::Write,  FileStep::Close,
+                                         FileStep::Sync,       FileStep::SyncFolder, FileStep::Rename,
+                                         FileStep::Remove,     FileStep::LinkStatus};
 std::string StepName(FileStep step);
 
 // The real calls, with faults on demand: a chosen call fails (and does nothing, except that a failed
@@ -45,6 +46,8 @@ public:
     int Exchange(const char* a, const char* b) override;
     int RenameNoReplace(const char* from, const char* to) override;
     int Remove(const char* path) override;
+    int LinkStatus(const char* path, struct stat* status) override;
+    ssize_t ReadLink(const char* path, char* buffer, std::size_t size) override;
 
 private:
     struct Fault {

@@ -382,6 +382,9 @@ void PlayerPrefs::SaveSoon() {
 }
 
 bool PlayerPrefs::FlushDeferred() {
+    if (_readRefused) {
+        return false; // nothing is written this run, and each write was counted already
+    }
     if (!_deferred) {
         return true;
     }

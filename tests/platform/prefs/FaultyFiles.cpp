@@ -24,6 +24,7 @@ void FaultyFiles::FailNth(FileStep step, int n, int error) {
 
 void FaultyFiles::Heal() {
     _faults.clear();
+    _always.clear();
     _writeLimit = std::numeric_limits<std::size_t>::max();
     _free = std::numeric_limits<std::size_t>::max();
     _exchange = true;
@@ -31,6 +32,12 @@ void FaultyFiles::Heal() {
 
 bool FaultyFiles::Failing(FileStep step) {
     const int call = ++_calls[Index(step)];
+    for (const Fault& f : _always) {
+        if (f.step == step) {
+            errno = f.error;
+            return true;
+        }
+    }
     const auto it = std::find_if(_faults.begin(), _faults.end(),
                                  [&](const Fault& f) { return f.step == step && f.call == call; });
     if (it == _faults.end()) {

@@ -25,6 +25,8 @@ class FaultyFiles final : public Platform::FileOps {
 public:
     // The nth call of `step` from now (1: the next) fails with `error`.
     void FailNth(FileStep step, int n, int error = EIO);
+    // Every call of `step` from now fails with `error`, until Heal.
+    void FailAll(FileStep step, int error) { _always.push_back({step, 0, error}); }
     // Each write takes at most `bytes` (at least 1).
     void LimitWrites(std::size_t bytes) { _writeLimit = bytes; }
     // Only `bytes` more fit: a write that would pass them is cut short there, the next one fails
@@ -61,6 +63,7 @@ private:
 
     std::array<int, AllFileSteps.size()> _calls{};
     std::vector<Fault> _faults;
+    std::vector<Fault> _always;
     std::size_t _writeLimit = std::numeric_limits<std::size_t>::max();
     std::size_t _free = std::numeric_limits<std::size_t>::max();
     bool _exchange = true;

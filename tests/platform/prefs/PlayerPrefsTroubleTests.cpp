@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -348,4 +349,67 @@ TEST(PlayerPrefsTrouble, ALinkIntoAFolderThatCannotBeWrittenIsRefusedClearly) {
     EXPECT_TRUE(fs::is_symlink(game / "prefs.json"));
     EXPECT_EQ(ReadIfThere(real / "prefs.json"), saved);
     EXPECT_EQ(Names(real), std::set<std::string>{"prefs.json"});
+}
+
+// Every call of a save through a link failed in turn (the look at the link among them): the link stays
+// a link, its target holds the previous save or, where only the last removal failed, the new one, and
+// after the next start nothing is left beside either.
+TEST(PlayerPrefsTrouble, EveryCallOfASaveThroughALinkFailedInTurn) {
+    std::size_t tried = 0;
+    for (const FileStep step : Testing::AllFileSteps) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(Testing::StepName(step) + " #" + std::to_string(n));
+            TempDir dir;
+            const fs::path game = dir.Path() / "game";
+            const fs::path real = dir.Path() / "real";
+            fs::create_directories(game);
+            fs::create_directories(real);
+            {
+                PlayerPrefs earlier(real);
+                earlier.SetInt("Level", 3);
+                ASSERT_TRUE(earlier.Save());
+            }
+            const std::optional<std::string> before = ReadIfThere(real / "prefs.json");
+            fs::create_symlink("../real/prefs.json", game / "prefs.json");
+            Log log;
+            LogCapture capture(log);
+            FaultyFiles faults;
+            PlayerPrefs prefs(game, &log, faults);
+            ASSERT_EQ(prefs.GetInt("Level"), 3);
+            prefs.SetInt("Level", 4);
+            const int callsBefore = faults.Calls(step);
+            faults.FailNth(step, n, EIO);
+
+            const bool saved = prefs.Save();
+            if (faults.Calls(step) - callsBefore < n) {
+                break;
+            }
+            ++tried;
+            EXPECT_TRUE(fs::is_symlink(game / "prefs.json"));
+            if (saved) {
+                EXPECT_EQ(step, FileStep::Remove) << "only the removal of the replaced file may fail a durable save";
+                EXPECT_EQ(PlayerPrefs(game).GetInt("Level"), 4);
+            } else {
+                ASSERT_FALSE(capture.Warnings().empty());
+                // Until the link is read, the save knows no target to name.
+                const std::string saving = "[Prefs] Could not save " + (game / "prefs.json").string() +
+                                           (step == FileStep::LinkStatus ? ": " : " through its link to ");
+                EXPECT_TRUE(capture.Warnings()[0].starts_with(saving)) << capture.Warnings()[0];
+                EXPECT_EQ(ReadIfThere(real / "prefs.json"), before);
+            }
+            {
+                PlayerPrefs next(game);
+            }
+            EXPECT_EQ(Names(real), std::set<std::string>{"prefs.json"});
+            EXPECT_EQ(Names(game), std::set<std::string>{"prefs.json"});
+            faults.Heal();
+            ASSERT_TRUE(prefs.Save());
+            EXPECT_TRUE(fs::is_symlink(game / "prefs.json"));
+            EXPECT_EQ(PlayerPrefs(real).GetInt("Level"), 4);
+        }
+    }
+    std::cout << tried << " failed calls tried through a link\n";
+    // open, write, fsync, close, swap, folder open, fsync and close, remove, two looks at the link and
+    // one at its target.
+    EXPECT_GE(tried, 12u);
 }

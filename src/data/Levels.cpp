@@ -2,6 +2,9 @@
 
 #include "platform/prefs/PlayerPrefs.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace Quillmere::MainMenu::Monsters {
 
 namespace {
@@ -23,7 +26,9 @@ void Levels::Initialize() {
 int32_t Levels::GetLevel() const { return _prefs.GetInt(LevelKey); }
 
 void Levels::Increment() {
-    _prefs.SetInt(LevelKey, _prefs.GetInt(LevelKey) + 1);
+    // The last number stays the last: past it the count would wrap to a negative level.
+    const int32_t level = _prefs.GetInt(LevelKey);
+    _prefs.SetInt(LevelKey, level == std::numeric_limits<int32_t>::max() ? level : level + 1);
     _prefs.Save();
 }
 

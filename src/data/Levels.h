@@ -15,6 +15,7 @@ public:
     explicit Levels(Platform::PlayerPrefs& prefs);
 
     int32_t GetLevel() const; // 0 only if the key is missing
+    // Stays at the 32-bit limit once there.
     void Increment();
     void Reset();
 

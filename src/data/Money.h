@@ -17,7 +17,7 @@ public:
     explicit Money(std::shared_ptr<Quillmere::Data::KeyValueDataSource> dataSource);
 
     int32_t Amount() const;
-    // Any amount, negative included; no bounds.
+    // Any amount, negative included; the balance stops at the 32-bit limits rather than wrapping.
     void Add(int32_t amount);
 
 private:

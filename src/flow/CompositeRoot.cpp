@@ -8,6 +8,7 @@
 #include "effects/ContinuoseShavingSoundFX.h"
 #include "effects/HairsLeftBarFX.h"
 #include "effects/LevelLabelFX.h"
+#include "effects/SaveTroubleNoticeFX.h"
 #include "effects/LineRendererBlinking.h"
 #include "effects/RingGlowFX.h"
 #include "flow/BarbersPresenter.h"
@@ -64,6 +65,7 @@ void CompositeRoot::Declare(Platform::ComponentDeclaration<CompositeRoot>& d) {
     d.Field("_hairsLeft", &CompositeRoot::_hairsLeft).NotNull();
     d.Field("_ringGlow", &CompositeRoot::_ringGlow).NotNull();
     d.Field("_tapTeaching", &CompositeRoot::_tapTeaching).NotNull();
+    d.Field("_saveNotice", &CompositeRoot::_saveNotice).NotNull();
 }
 
 void CompositeRoot::Awake() {
@@ -117,6 +119,7 @@ void CompositeRoot::Initialize() {
                          _rotation.Get());
     _tapHintMark = std::make_unique<Data::TapHintMark>(GetEngine().Prefs());
     _tapTeaching->Construct(_barbers.Get(), _gameplay.Get(), &goal, &borders, _ringGlow.Get(), _tapHintMark.get());
+    _saveNotice->Construct(&GetEngine().Prefs());
 }
 
 } // namespace Quillmere::MainMenu

@@ -39,6 +39,7 @@ class TapHintMark;
 namespace Quillmere::MainMenu::Presentation {
 class HairsLeftBarFX;
 class LevelLabelFX;
+class SaveTroubleNoticeFX;
 } // namespace Quillmere::MainMenu::Presentation
 namespace Quillmere::MainMenu::Monsters {
 class Levels;
@@ -104,6 +105,8 @@ private:
     Platform::Ref<Presentation::HairsLeftBarFX> _hairsLeft;
     Platform::Ref<Core::Presentation::Line::RingGlowFX> _ringGlow;
     Platform::Ref<Presenters::TapTeachingPresenter> _tapTeaching;
+    // The caption that tells the player progress is not being kept.
+    Platform::Ref<Presentation::SaveTroubleNoticeFX> _saveNotice;
 
     std::unique_ptr<SoundsAndVibrations::Sounds> _sounds;
     std::unique_ptr<SoundsAndVibrations::Vibrations> _vibrations;

@@ -15,6 +15,9 @@
 #include "platform/ui/Text.h"
 #include "player/Borders.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace Quillmere::Presenters {
@@ -179,8 +182,9 @@ void EconomyPresenter::SettleCutShort(bool showOnCounter) {
 
 int32_t EconomyPresenter::ShownTotal() const {
     const int64_t total = static_cast<int64_t>(Balance().Amount()) + _rewardForLevel - _coinsToShow + _countedUp;
-    // Wraps as the stored 32-bit balance does.
-    return static_cast<int32_t>(static_cast<uint32_t>(total));
+    // Stops at the 32-bit limits, as the stored balance does.
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void EconomyPresenter::ShowTotal() { _counter->SetText(std::to_string(ShownTotal())); }

@@ -12,6 +12,7 @@
 #include "effects/HairsLeftBarFX.h"
 #include "effects/LevelLabelFX.h"
 #include "effects/RingGlowFX.h"
+#include "effects/SaveTroubleNoticeFX.h"
 #include "effects/TapHintFX.h"
 #include "effects/ImageAnimation.h"
 #include "effects/LineRendererBlinking.h"
@@ -102,6 +103,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Presentation::LevelLabelFX>("LevelLabelFX");
     registry.Register<MainMenu::Presentation::HairsLeftBarFX>("HairsLeftBarFX");
     registry.Register<MainMenu::Presentation::TapHintFX>("TapHintFX");
+    registry.Register<MainMenu::Presentation::SaveTroubleNoticeFX>("SaveTroubleNoticeFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     registry.Register<Presenters::EconomyPresenter>("EconomyPresenter");
     // The barbers.

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 using Quillmere::Data::KeyValueDataSource;
 using Quillmere::MainMenu::Economy::Money;
@@ -104,6 +107,50 @@ TEST(Money, AnExplicitStoreIsTheOnlyOneTouched) {
     money.Add(5);
     EXPECT_EQ(memory->values["Money"], 105);
     EXPECT_FALSE(w.Prefs().HasKey("Money"));
+}
+
+// The balance stops at either end of the 32-bit range instead of wrapping around to the other.
+TEST(Money, TheBalanceStopsAtThe32BitLimits) {
+    constexpr int32_t Top = std::numeric_limits<int32_t>::max();
+    constexpr int32_t Bottom = std::numeric_limits<int32_t>::min();
+    struct Row {
+        int32_t balance;
+        int32_t amount;
+        int32_t expected;
+    };
+    for (const Row& r : std::vector<Row>{{Top, 70, Top},
+                                         {Top - 5, 10, Top},
+                                         {Top - 10, 10, Top},
+                                         {Top, Bottom, -1},
+                                         {Bottom, -1, Bottom},
+                                         {Bottom + 3, -10, Bottom},
+                                         {Bottom, Top, -1},
+                                         {100, 50, 150}}) {
+        SCOPED_TRACE(std::to_string(r.balance) + " + " + std::to_string(r.amount));
+        auto memory = std::make_shared<MemoryStore>();
+        memory->values["Money"] = r.balance;
+        Money money(memory);
+        money.Add(r.amount);
+        EXPECT_EQ(money.Amount(), r.expected);
+    }
+}
+
+// A save at the limit, as a player could bring it: the reward leaves the balance there, saved.
+TEST(Money, ARewardOnAFullBalanceIsSavedAtTheLimit) {
+    Testing::GameWorld w;
+    w.Prefs().SetInt("Level", 3);
+    w.Prefs().SetInt("Money", std::numeric_limits<int32_t>::max());
+    Money money(PrefsStore(w));
+    money.Add(68);
+    EXPECT_EQ(OnDisk(w, "Money"), std::numeric_limits<int32_t>::max());
+}
+
+TEST(Levels, TheLastLevelNumberStaysTheLast) {
+    Testing::GameWorld w;
+    Levels levels(w.Prefs());
+    w.Prefs().SetInt("Level", std::numeric_limits<int32_t>::max());
+    levels.Increment();
+    EXPECT_EQ(OnDisk(w, "Level"), std::numeric_limits<int32_t>::max());
 }
 
 TEST(Levels, CreatesLevelOneOnceThenCountsAndResets) {

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -558,4 +560,27 @@ TEST(EconomyPresenter, GoingInactiveShowsTheWaitingCoinsAndStoresARunningCountUp
     level.StepSeconds(3);
     EXPECT_EQ(level.Stored(), 1130);
     EXPECT_EQ(level.Counter(), "1130");
+}
+
+// A balance at the top of the 32-bit range stays there: neither the store nor the counter wraps to a
+// debt when insects and the reward come on top.
+TEST(EconomyPresenter, ABalanceNearTheLimitStopsThereOnTheCounterAndInTheStore) {
+    constexpr int32_t Top = std::numeric_limits<int32_t>::max();
+    LevelSetup s;
+    s.storedBalance = Top - 25;
+    Level level(s);
+    level.Shave(0);
+    level.Shave(1);
+    EXPECT_EQ(level.Counter(), std::to_string(Top - 5));
+    level.Cut(2);
+    level.StepSeconds(0.5);
+    EXPECT_EQ(level.Stored(), Top) << "three insects stored, the last five coins lost at the top";
+    EXPECT_EQ(level.Counter(), std::to_string(Top));
+
+    level.Economy().AddMoneyForLevel();
+    const std::vector<int> shown = Values(level.CounterChanges(1.5));
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](int v) { return v == Top; }))
+        << ::testing::PrintToString(shown);
+    EXPECT_EQ(level.Counter(), std::to_string(Top));
+    EXPECT_EQ(Platform::PlayerPrefs(level.Face().World().DataDirectory()).GetInt("Money"), Top) << "saved";
 }

@@ -31,31 +31,33 @@ struct Shape {
 const Shape Shapes[] = {{540, 960}, {1170, 2532}, {960, 540}, {768, 1000}, {720, 1480}, {390, 844}};
 
 // What shows together, by the level's moments. A caption may lie over its own ancestors (a label on
-// its button, a panel's title on its window) and over the tap zone, which is a backdrop.
+// its button, a panel's title on its window) and over the tap zone, which is a backdrop. The notice that
+// saves fail may come at any moment of play.
 struct Moment {
     const char* name;
     std::vector<const char*> shown;
 };
 const std::vector<Moment> Moments = {
     {"start",
-     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
       "Canvas/Start"}},
     {"prompt",
-     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
       "Canvas/TapToShave"}},
     {"teaching",
-     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
       "Canvas/HairsLeft", "Canvas/TapHint/Hand", "Canvas/TapHint/Ripple", "Canvas/TapHint/Caption"}},
     {"ring warning",
-     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
       "Canvas/HairsLeft", "Canvas/RingHint"}},
     {"game over",
-     {"Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Settings", "Canvas/Level", "Canvas/Level/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
       "Canvas/GameOver", "Canvas/Retry"}},
     {"perfume",
-     {"Canvas/Coins/Icon", "Canvas/Coins/Counter", "Canvas/ChooseAPerfume"}},
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter",
+      "Canvas/ChooseAPerfume"}},
     {"reward",
-     {"Canvas/Coins/Icon", "Canvas/Coins/Counter", "Canvas/Reward/Icon",
+     {"Canvas/SaveNotice", "Canvas/SaveNotice/Label", "Canvas/Coins/Icon", "Canvas/Coins/Counter", "Canvas/Reward/Icon",
       "Canvas/Reward/Amount", "Canvas/Reward/LevelComplete", "Canvas/TapToGoNext"}},
     {"settings",
      {"Canvas/SettingsPanel/Window", "Canvas/SettingsPanel/Window/Title", "Canvas/SettingsPanel/Window/Sound",

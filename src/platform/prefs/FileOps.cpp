@@ -41,6 +41,10 @@ public:
 #endif
     }
     int Remove(const char* path) override { return ::unlink(path); }
+    int LinkStatus(const char* path, struct stat* status) override { return ::lstat(path, status); }
+    ssize_t ReadLink(const char* path, char* buffer, std::size_t size) override {
+        return ::readlink(path, buffer, size);
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace Platform {
@@ -26,6 +27,10 @@ public:
     // where unsupported.
     virtual int RenameNoReplace(const char* from, const char* to) = 0;
     virtual int Remove(const char* path) = 0;
+    // lstat(2): the name itself, a link not followed.
+    virtual int LinkStatus(const char* path, struct stat* status) = 0;
+    // readlink(2): the bytes of the link's target, not terminated.
+    virtual ssize_t ReadLink(const char* path, char* buffer, std::size_t size) = 0;
 };
 
 // The real calls.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -88,10 +89,52 @@ struct DroppedKey {
     std::string why;
 };
 
+// A key that `text` writes more than once, quoted, with each of its values in order.
+struct RepeatedKey {
+    std::string key;
+    std::vector<std::string> values;
+};
+
+std::string Quoted(const std::string& key) {
+    return nlohmann::json(Excerpt(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The keys of the top-level object of `text` (already known to parse) that it writes more than once.
+std::vector<RepeatedKey> RepeatedKeys(const std::string& text) {
+    using Event = nlohmann::json::parse_event_t;
+    std::map<std::string, std::vector<std::string>> seen;
+    std::vector<std::string> order;
+    std::string current;
+    const nlohmann::json::parser_callback_t note = [&](int depth, Event event, nlohmann::json& parsed) {
+        if (depth != 1) {
+            return true;
+        }
+        if (event == Event::key) {
+            current = parsed.get<std::string>();
+        } else if (event == Event::value || event == Event::object_end || event == Event::array_end) {
+            std::vector<std::string>& values = seen[current];
+            if (values.empty()) {
+                order.push_back(current);
+            }
+            values.push_back(Excerpt(parsed.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        }
+        return true;
+    };
+    const nlohmann::json whole = nlohmann::json::parse(text, note, false);
+    (void)whole;
+    std::vector<RepeatedKey> repeated;
+    for (const std::string& key : order) {
+        if (seen[key].size() > 1) {
+            repeated.push_back({Quoted(key), std::move(seen[key])});
+        }
+    }
+    return repeated;
+}
+
 // Reads the keys of `text` that hold 32-bit integers into `out`, and lists each other key in `dropped`.
 // Returns why nothing at all can be read (not JSON, not an object), else empty.
 std::string ParseValues(const std::string& text, std::map<std::string, int32_t>& out,
-                        std::vector<DroppedKey>& dropped) {
+                        std::vector<DroppedKey>& dropped, std::vector<RepeatedKey>& repeated) {
     JsonProblem problem;
     const std::optional<nlohmann::json> document = ParseJsonText(text, problem);
     if (!document) {
@@ -100,13 +143,15 @@ std::string ParseValues(const std::string& text, std::map<std::string, int32_t>&
     if (!document->is_object()) {
         return "not a JSON object";
     }
+    // The reader keeps a repeated key's last value, as JSON readers do; only the log tells of the others.
+    if (document->size() > 0) {
+        repeated = RepeatedKeys(text);
+    }
     for (const auto& [key, value] : document->items()) {
         const std::string why = IntegerProblem(value);
         if (!why.empty()) {
             // Quoted as JSON writes it: any control character comes out escaped.
-            const std::string quoted =
-                nlohmann::json(Excerpt(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            dropped.push_back({quoted, why});
+            dropped.push_back({Quoted(key), why});
             continue;
         }
         out[key] = static_cast<int32_t>(value.get<int64_t>());
@@ -134,13 +179,24 @@ void PlayerPrefs::RemoveLeftoverTemporary() const {
     // one found here was left by a save cut short (or whose removal failed), and holds either the file
     // that was about to replace the real one or the one it just replaced, never anything newer than a
     // confirmed save.
-    std::filesystem::path tmp = _file;
-    tmp += ".tmp";
-    if (_files->Remove(tmp.c_str()) == 0) {
-        Report(fmt::format("[Prefs] Removed {}, left by a save that was cut short", tmp.string()));
-    } else if (errno != ENOENT && errno != ENOTDIR) {
-        Report(fmt::format("[Prefs] Could not remove {}, left by a save that was cut short: {}", tmp.string(),
-                           ErrorText(errno)));
+    std::vector<std::filesystem::path> places{_file};
+    // Saves through a link write beside its target.
+    std::filesystem::path destination;
+    bool exists = false;
+    struct stat status {};
+    std::string error;
+    if (Destination(destination, exists, status, error) && destination != _file) {
+        places.push_back(destination);
+    }
+    for (const std::filesystem::path& place : places) {
+        std::filesystem::path tmp = place;
+        tmp += ".tmp";
+        if (_files->Remove(tmp.c_str()) == 0) {
+            Report(fmt::format("[Prefs] Removed {}, left by a save that was cut short", tmp.string()));
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+            Report(fmt::format("[Prefs] Could not remove {}, left by a save that was cut short: {}", tmp.string(),
+                               ErrorText(errno)));
+        }
     }
 }
 
@@ -172,6 +228,16 @@ void PlayerPrefs::Report(const std::string& line) const {
     }
 }
 
+void PlayerPrefs::ReportMessage(const std::string& line) const {
+    if (_log == nullptr) {
+        return;
+    }
+    try {
+        _log->Message(line);
+    } catch (...) {
+    }
+}
+
 int PlayerPrefs::Sync(int fd, bool folder) const {
     errno = 0;
     const int result = _sync ? _sync(fd) : folder ? _files->SyncFolder(fd) : _files->Sync(fd);
@@ -194,6 +260,15 @@ void PlayerPrefs::Load() {
         if (err == ENOENT || err == ENOTDIR) {
             return; // first run
         }
+        if (err == EACCES || err == EPERM) {
+            // Nothing says it is broken: it only may not be read by us. Starting afresh would soon
+            // write level 1 over it.
+            _readRefused = true;
+            Report(fmt::format("[Prefs] Could not read {}: open: {}; it is left as it is, and this run's "
+                               "progress is not saved so nothing is written over it",
+                               _file.string(), ErrorText(err)));
+            return;
+        }
         reason = "open: " + ErrorText(err);
     } else {
         FileHandle file(*_files, fd);
@@ -214,8 +289,14 @@ void PlayerPrefs::Load() {
         }
     }
     std::vector<DroppedKey> dropped;
+    std::vector<RepeatedKey> repeated;
     if (reason.empty()) {
-        reason = ParseValues(text, _values, dropped);
+        reason = ParseValues(text, _values, dropped, repeated);
+        for (const RepeatedKey& r : repeated) {
+            Report(fmt::format("[Prefs] {} holds {} {} times ({}); the last one counts, as JSON readers take it, "
+                               "and the next save writes it once",
+                               _file.string(), r.key, r.values.size(), fmt::join(r.values, ", ")));
+        }
         if (reason.empty() && dropped.empty()) {
             return;
         }
@@ -274,7 +355,7 @@ bool PlayerPrefs::MoveAside(std::filesystem::path& target, std::string& error) c
         if (err == EINVAL || err == ENOSYS) {
             // The filesystem lacks RENAME_NOREPLACE: check, then plain rename.
             struct stat st {};
-            if (::lstat(candidate.c_str(), &st) == 0) {
+            if (_files->LinkStatus(candidate.c_str(), &st) == 0) {
                 continue;
             }
             if (errno == ENOENT) {
@@ -300,22 +381,73 @@ void PlayerPrefs::SaveSoon() {
     Save();
 }
 
-bool PlayerPrefs::FlushDeferred() { return !_deferred || Save(); }
+bool PlayerPrefs::FlushDeferred() {
+    if (_readRefused) {
+        return false; // nothing is written this run, and each write was counted already
+    }
+    if (!_deferred) {
+        return true;
+    }
+    // A failed save is not tried again each frame: the disk that refused it rarely mends that fast.
+    if (_failures.count > 0 && (_clock ? _clock() : std::chrono::steady_clock::now()) < _nextTry) {
+        return false;
+    }
+    return Save();
+}
 
 bool PlayerPrefs::Save() {
-    try {
-        if (!SaveFile()) {
-            return false;
+    if (_readRefused) {
+        ++_failures.count; // told at the start; nothing is tried
+        return false;
+    }
+    if (SaveOnce()) {
+        if (_failures.count > 0) {
+            ReportMessage(fmt::format("[Prefs] Saved {} again; {} saves could not be written before this one",
+                                      _file.string(), std::exchange(_failures.count, 0)));
         }
+        _unkeptToldOf = false;
         _deferred = false;
-        if (_afterSave) {
-            _afterSave();
+        if (!_afterSave) {
+            return true;
         }
-        return true;
+        try {
+            _afterSave();
+            return true;
+        } catch (const std::exception& e) {
+            Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
+        } catch (...) {
+            Report(fmt::format("[Prefs] Could not save {}: unknown error", _file.string()));
+        }
+    }
+    // The values wait in memory for the next save, or for a retry from FlushDeferred.
+    ++_failures.count;
+    _retryDelay = _failures.count == 1
+                      ? std::chrono::steady_clock::duration(FirstRetryDelay)
+                      : std::min<std::chrono::steady_clock::duration>(_retryDelay * 2, LongestRetryDelay);
+    _nextTry = (_clock ? _clock() : std::chrono::steady_clock::now()) + _retryDelay;
+    _deferred = true;
+    return false;
+}
+
+PlayerPrefs::~PlayerPrefs() {
+    if (_failures.count > 0) {
+        Report(fmt::format("[Prefs] {} saves could not be written to {}; what changed since the last save that "
+                           "went through is lost",
+                           _failures.count, _file.string()));
+    }
+}
+
+bool PlayerPrefs::SaveOnce() {
+    try {
+        return SaveFile();
     } catch (const std::exception& e) {
-        Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
+        if (_failures.count == 0) {
+            Report(fmt::format("[Prefs] Could not save {}: {}", _file.string(), e.what()));
+        }
     } catch (...) {
-        Report(fmt::format("[Prefs] Could not save {}: unknown error", _file.string()));
+        if (_failures.count == 0) {
+            Report(fmt::format("[Prefs] Could not save {}: unknown error", _file.string()));
+        }
     }
     std::filesystem::path tmp = _file;
     tmp += ".tmp";
@@ -323,36 +455,94 @@ bool PlayerPrefs::Save() {
     return false;
 }
 
-bool PlayerPrefs::SaveFile() {
-    std::filesystem::path tmp = _file;
-    tmp += ".tmp";
-    const std::string tmpName = tmp.filename().string();
-    const std::string fileName = _file.filename().string();
-
-    const auto fail = [&](const std::string& step, const std::string& why) {
-        Report(fmt::format("[Prefs] Could not save {}: {}: {}", _file.string(), step, why));
-        if (_files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-            Report(fmt::format("[Prefs] Could not remove {}: {}; the next start removes it", tmp.string(),
-                               ErrorText(errno)));
+bool PlayerPrefs::Destination(std::filesystem::path& destination, bool& exists, struct stat& status,
+                              std::string& error) const {
+    destination = _file;
+    for (int links = 0;; ++links) {
+        if (_files->LinkStatus(destination.c_str(), &status) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                exists = false; // a first save, or a link to a name not yet there: the save makes it
+                return true;
+            }
+            error = fmt::format("lstat {}: {}", destination.string(), ErrorText(errno));
+            return false;
         }
-        return false;
+        exists = true;
+        if (!S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        if (links == MaxLinks) {
+            error = fmt::format("follow the link {}: {}", _file.string(), ErrorText(ELOOP));
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = _files->ReadLink(destination.c_str(), buffer, sizeof buffer);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer) {
+            error = fmt::format("read the link {}: {}", destination.string(), ErrorText(n < 0 ? errno : ENAMETOOLONG));
+            return false;
+        }
+        const std::filesystem::path target(std::string(buffer, static_cast<std::size_t>(n)));
+        destination = target.is_absolute() ? target : destination.parent_path() / target;
+    }
+}
+
+bool PlayerPrefs::SaveFile() {
+    // Only the first failure of a run of them is told; the rest are counted.
+    const auto tell = [&](const std::string& line) {
+        if (_failures.count == 0) {
+            Report(line);
+        }
     };
 
     if (_unreadableInPlace) {
         struct stat st {};
-        if (::lstat(_file.c_str(), &st) != 0 && errno == ENOENT) {
+        if (_files->LinkStatus(_file.c_str(), &st) != 0 && errno == ENOENT) {
             _unreadableInPlace = false; // someone removed it; nothing left to protect
         } else {
             std::filesystem::path target;
             std::string error;
             if (!MoveAside(target, error)) {
-                return fail("move the unreadable file aside", error);
+                tell(fmt::format("[Prefs] Could not save {}: move the unreadable file aside: {}", _file.string(), error));
+                return false;
             }
             _setAside = target;
             _unreadableInPlace = false;
             Report(fmt::format("[Prefs] Kept the unreadable {} as {}", _file.string(), target.string()));
         }
     }
+
+    // Where `prefs.json` is a link, its target is what is replaced, from beside it: replacing the link
+    // would leave the target with old values and the player's setup undone.
+    std::filesystem::path destination;
+    bool hadFile = false;
+    struct stat existing {};
+    {
+        std::string error;
+        if (!Destination(destination, hadFile, existing, error)) {
+            tell(fmt::format("[Prefs] Could not save {}: {}", _file.string(), error));
+            return false;
+        }
+    }
+    const bool linked = destination != _file;
+    const std::filesystem::path folderPath =
+        destination.parent_path().empty() ? std::filesystem::path(".") : destination.parent_path();
+    std::filesystem::path tmp = destination;
+    tmp += ".tmp";
+    const std::string tmpName = tmp.filename().string();
+    const std::string fileName = destination.filename().string();
+    const std::string saving =
+        linked ? fmt::format("{} through its link to {}", _file.string(), destination.string()) : _file.string();
+
+    bool tmpMade = false;
+    const auto fail = [&](const std::string& step, const std::string& why) {
+        tell(fmt::format("[Prefs] Could not save {}: {}: {}", saving, step, why));
+        // Only a file this save made is taken away; where none was made there is nothing to report.
+        if (tmpMade && _files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+            Report(fmt::format("[Prefs] Could not remove {}: {}; the next start removes it", tmp.string(),
+                               ErrorText(errno)));
+        }
+        return false;
+    };
 
     std::string text;
     try {
@@ -367,8 +557,14 @@ bool PlayerPrefs::SaveFile() {
 
     FileHandle file(*_files, _files->Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (file.Get() < 0) {
-        return fail("open " + tmpName, ErrorText(errno));
+        const int err = errno;
+        if (linked && (err == EACCES || err == EROFS || err == EPERM)) {
+            return fail(fmt::format("the target's folder {} cannot be written: open {}", folderPath.string(), tmpName),
+                        ErrorText(err));
+        }
+        return fail("open " + tmpName, ErrorText(err));
     }
+    tmpMade = true;
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = _files->Write(file.Get(), text.data() + written, text.size() - written);
@@ -393,28 +589,25 @@ bool PlayerPrefs::SaveFile() {
 
     // Swapped rather than renamed over, so that until the folder is flushed the old file is still at
     // hand to put back. Only a regular file is swapped: anything else in the way fails the rename.
-    struct stat existing {};
-    const bool hadFile = ::lstat(_file.c_str(), &existing) == 0;
     bool swapped = false;
     if (hadFile && S_ISREG(existing.st_mode)) {
-        if (_files->Exchange(tmp.c_str(), _file.c_str()) == 0) {
+        if (_files->Exchange(tmp.c_str(), destination.c_str()) == 0) {
             swapped = true;
         } else if (errno != EINVAL && errno != ENOSYS) {
             return fail(fmt::format("swap {} with {}", tmpName, fileName), ErrorText(errno));
         }
     }
-    if (!swapped && _files->Rename(tmp.c_str(), _file.c_str()) != 0) {
+    if (!swapped && _files->Rename(tmp.c_str(), destination.c_str()) != 0) {
         return fail(fmt::format("rename {} to {}", tmpName, fileName), ErrorText(errno));
     }
 
     // Without this the swap itself may not survive a power loss.
     const auto failAfterSwap = [&](const std::string& step, const std::string& why) {
-        Report(fmt::format("[Prefs] Could not save {}: {}: {}", _file.string(), step, why));
-        Restore(swapped, hadFile, tmp);
+        tell(fmt::format("[Prefs] Could not save {}: {}: {}", saving, step, why));
+        Restore(swapped, hadFile, destination, tmp);
         return false;
     };
     try {
-        const std::filesystem::path folderPath = _directory.empty() ? std::filesystem::path(".") : _directory;
         FileHandle folder(*_files, _files->Open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
         if (folder.Get() < 0) {
             return failAfterSwap("open folder", ErrorText(errno));
@@ -426,39 +619,40 @@ bool PlayerPrefs::SaveFile() {
             return failAfterSwap("close folder", ErrorText(errno));
         }
     } catch (...) {
-        Restore(swapped, hadFile, tmp);
+        Restore(swapped, hadFile, destination, tmp);
         throw;
     }
     // The old file, under the temporary name. The save is durable already: a file left here is
     // removed at the next start.
     if (swapped && _files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-        Report(fmt::format("[Prefs] Saved {}, but could not remove the old file left as {}: {}", _file.string(),
-                           tmpName, ErrorText(errno)));
+        Report(fmt::format("[Prefs] Saved {}, but could not remove the old file left as {}: {}", saving, tmpName,
+                           ErrorText(errno)));
     }
     return true;
 }
 
-void PlayerPrefs::Restore(bool swapped, bool hadFile, const std::filesystem::path& tmp) const {
+void PlayerPrefs::Restore(bool swapped, bool hadFile, const std::filesystem::path& destination,
+                          const std::filesystem::path& tmp) const {
     const std::string tmpName = tmp.filename().string();
     if (swapped) {
-        if (_files->Exchange(tmp.c_str(), _file.c_str()) != 0) {
+        if (_files->Exchange(tmp.c_str(), destination.c_str()) != 0) {
             Report(fmt::format("[Prefs] Could not put the previous {} back: swap with {}: {}; it holds the "
                                "values of the failed save",
-                               _file.string(), tmpName, ErrorText(errno)));
+                               destination.string(), tmpName, ErrorText(errno)));
         }
     } else if (hadFile) {
         // Renamed over, on a filesystem that cannot swap: the previous file is gone, and taking the new
         // one away too would lose both.
         Report(fmt::format("[Prefs] Could not put the previous {} back: this filesystem cannot swap files; it "
                            "holds the values of the failed save",
-                           _file.string()));
+                           destination.string()));
         return;
-    } else if (_files->Rename(_file.c_str(), tmp.c_str()) == 0) {
+    } else if (_files->Rename(destination.c_str(), tmp.c_str()) == 0) {
         // There was no file before: a failed save leaves none.
     } else {
         Report(fmt::format("[Prefs] Could not take back the new {}: rename to {}: {}; it holds the values of "
                            "the failed save",
-                           _file.string(), tmpName, ErrorText(errno)));
+                           destination.string(), tmpName, ErrorText(errno)));
         return;
     }
     if (_files->Remove(tmp.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {

@@ -13,6 +13,7 @@ std::string StepName(FileStep step) {
     case FileStep::SyncFolder: return "folder fsync";
     case FileStep::Rename: return "rename";
     case FileStep::Remove: return "remove";
+    case FileStep::LinkStatus: return "lstat";
     }
     return "?";
 }
@@ -23,6 +24,7 @@ void FaultyFiles::FailNth(FileStep step, int n, int error) {
 
 void FaultyFiles::Heal() {
     _faults.clear();
+    _always.clear();
     _writeLimit = std::numeric_limits<std::size_t>::max();
     _free = std::numeric_limits<std::size_t>::max();
     _exchange = true;
@@ -30,6 +32,12 @@ void FaultyFiles::Heal() {
 
 bool FaultyFiles::Failing(FileStep step) {
     const int call = ++_calls[Index(step)];
+    for (const Fault& f : _always) {
+        if (f.step == step) {
+            errno = f.error;
+            return true;
+        }
+    }
     const auto it = std::find_if(_faults.begin(), _faults.end(),
                                  [&](const Fault& f) { return f.step == step && f.call == call; });
     if (it == _faults.end()) {
@@ -99,6 +107,14 @@ int FaultyFiles::RenameNoReplace(const char* from, const char* to) {
 
 int FaultyFiles::Remove(const char* path) {
     return Failing(FileStep::Remove) ? -1 : Platform::PosixFileOps().Remove(path);
+}
+
+int FaultyFiles::LinkStatus(const char* path, struct stat* status) {
+    return Failing(FileStep::LinkStatus) ? -1 : Platform::PosixFileOps().LinkStatus(path, status);
+}
+
+ssize_t FaultyFiles::ReadLink(const char* path, char* buffer, std::size_t size) {
+    return Failing(FileStep::LinkStatus) ? -1 : Platform::PosixFileOps().ReadLink(path, buffer, size);
 }
 
 } // namespace Testing

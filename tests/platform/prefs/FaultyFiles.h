@@ -12,10 +12,11 @@
 namespace Testing {
 
 // The steps of a save as the fault layer counts them. A swap, and a rename that may not replace,
-// count as renames.
-enum class FileStep { Open, Write, Close, Sync, SyncFolder, Rename, Remove };
-inline constexpr std::array AllFileSteps{FileStep::Open,       FileStep::Write,  FileStep::Close, FileStep::Sync,
-                                         FileStep::SyncFolder, FileStep::Rename, FileStep::Remove};
+// count as renames; reading a link counts as a look at the name.
+enum class FileStep { Open, Write, Close, Sync, SyncFolder, Rename, Remove, LinkStatus };
+inline constexpr std::array AllFileSteps{FileStep::Open,       FileStep::Write,  FileStep::Close,
+                                         FileStep::Sync,       FileStep::SyncFolder, FileStep::Rename,
+                                         FileStep::Remove,     FileStep::LinkStatus};
 std::string StepName(FileStep step);
 
 // The real calls, with faults on demand: a chosen call fails (and does nothing, except that a failed
@@ -24,6 +25,8 @@ class FaultyFiles final : public Platform::FileOps {
 public:
     // The nth call of `step` from now (1: the next) fails with `error`.
     void FailNth(FileStep step, int n, int error = EIO);
+    // Every call of `step` from now fails with `error`, until Heal.
+    void FailAll(FileStep step, int error) { _always.push_back({step, 0, error}); }
     // Each write takes at most `bytes` (at least 1).
     void LimitWrites(std::size_t bytes) { _writeLimit = bytes; }
     // Only `bytes` more fit: a write that would pass them is cut short there, the next one fails
@@ -45,6 +48,8 @@ public:
     int Exchange(const char* a, const char* b) override;
     int RenameNoReplace(const char* from, const char* to) override;
     int Remove(const char* path) override;
+    int LinkStatus(const char* path, struct stat* status) override;
+    ssize_t ReadLink(const char* path, char* buffer, std::size_t size) override;
 
 private:
     struct Fault {
@@ -58,6 +63,7 @@ private:
 
     std::array<int, AllFileSteps.size()> _calls{};
     std::vector<Fault> _faults;
+    std::vector<Fault> _always;
     std::size_t _writeLimit = std::numeric_limits<std::size_t>::max();
     std::size_t _free = std::numeric_limits<std::size_t>::max();
     bool _exchange = true;

@@ -364,9 +364,12 @@ TEST(PlayerPrefsFaults, AFailedSetAsideIsRetriedAndTheUnreadableFileNeverLost) {
         for (int refused = 1; refused < c.failedRenames; ++refused) {
             capture.Clear();
             EXPECT_FALSE(prefs.Save());
-            EXPECT_EQ(capture.Warnings(), std::vector<std::string>{"[Prefs] Could not save " + file.string() +
-                                                                   ": move the unreadable file aside: rename to " +
-                                                                   file.string() + ".bad-1: " + std::strerror(EIO)});
+            // The first refusal is told, the next ones counted.
+            EXPECT_EQ(capture.Warnings(), refused > 1 ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{
+                                                            "[Prefs] Could not save " + file.string() +
+                                                            ": move the unreadable file aside: rename to " +
+                                                            file.string() + ".bad-1: " + std::strerror(EIO)});
             EXPECT_EQ(ReadIfThere(file), unreadable);
             EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"prefs.json"});
         }

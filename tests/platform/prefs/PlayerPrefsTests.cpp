@@ -427,6 +427,8 @@ TEST(PlayerPrefs, ASoonSaveWaitsForTheNextSaveOrFlushOnlyWhileCoalescing) {
     EXPECT_FALSE(prefs.HasDeferredSave());
     EXPECT_TRUE(prefs.FlushDeferred()) << "nothing waits: nothing to do";
 
+    std::chrono::steady_clock::time_point now{};
+    prefs.SetClockForTests([&now] { return now; });
     prefs.SetInt("Vibrations", 1);
     prefs.SaveSoon();
     prefs.SetSyncFunctionForTests([](int) {
@@ -436,6 +438,9 @@ TEST(PlayerPrefs, ASoonSaveWaitsForTheNextSaveOrFlushOnlyWhileCoalescing) {
     EXPECT_FALSE(prefs.FlushDeferred());
     EXPECT_TRUE(prefs.HasDeferredSave()) << "still waiting after a failed flush";
     prefs.SetSyncFunctionForTests(nullptr);
+    EXPECT_FALSE(prefs.FlushDeferred()) << "the next frame waits out the back-off";
+    EXPECT_EQ(onDisk("Vibrations"), -1);
+    now += std::chrono::seconds(1);
     EXPECT_TRUE(prefs.FlushDeferred());
     EXPECT_EQ(onDisk("Vibrations"), 1);
 }
@@ -630,10 +635,13 @@ TEST(PlayerPrefs, UnreadableFileThatCannotBeMovedAsideIsNeverOverwritten) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         capture.Clear();
         EXPECT_FALSE(prefs.Save());
-        ASSERT_EQ(capture.Warnings().size(), 1u);
-        EXPECT_TRUE(StartsWith(capture.Warnings()[0], "[Prefs] Could not save " + file.string() +
-                                                          ": move the unreadable file aside: "))
-            << capture.Warnings()[0];
+        // Told once, then counted.
+        ASSERT_EQ(capture.Warnings().size(), attempt == 0 ? 1u : 0u);
+        if (attempt == 0) {
+            EXPECT_TRUE(StartsWith(capture.Warnings()[0], "[Prefs] Could not save " + file.string() +
+                                                              ": move the unreadable file aside: "))
+                << capture.Warnings()[0];
+        }
         EXPECT_EQ(ReadFile(file), unreadable);
         EXPECT_FALSE(fs::exists(WithSuffix(file, ".tmp")));
     }

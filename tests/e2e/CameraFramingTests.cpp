@@ -42,8 +42,8 @@ TEST(CameraFraming, TheRoadInputIsFramedCalmlyOnTheSetWithTheBarbersInView) {
     ASSERT_EQ(r.World().Prefs().GetInt("Level"), 2) << "the road played to the second monster";
 
     const Testing::CameraFigures& f = framing.Figures();
-    // A loss and a whole win of orbiting: some seventy seconds at 120 frames a second.
-    ASSERT_GT(f.playFrames, 5000);
+    // A loss and a whole win of orbiting: some forty seconds at 120 frames a second.
+    ASSERT_GT(f.playFrames, 3000);
     EXPECT_LE(f.maxMovePixels, 8.0) << "at " << f.maxMoveTime << " s";
     EXPECT_EQ(f.framesPastSet, 0) << f.PercentPastSet() << " % of play frames show past the set";
     EXPECT_GE(f.PercentCircleInside(), 99.0);

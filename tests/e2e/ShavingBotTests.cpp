@@ -235,7 +235,7 @@ TEST_P(ShavingBotFrameRates, ShavesTheShippedMonsterWithoutSteppingOnABorder) {
     int lost = 0;
     auto done = level.Goal().Completed().Subscribe([&] { ++completed; });
     auto loss = level.Rules().Lost().Subscribe([&] { ++lost; });
-    ASSERT_GT(level.Goal().Shavables().size(), 100u) << "the shipped monster has its hairs";
+    ASSERT_GT(level.Goal().Shavables().size(), 50u) << "the shipped monster has its hairs";
 
     Quillmere::Autoplay::ShavingBot bot = level.Bot();
     const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave(FramesOf(shipped.World()), c.delta);

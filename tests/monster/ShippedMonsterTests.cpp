@@ -418,13 +418,14 @@ TEST_F(ShippedMonsters, TheFactoryPlaysTwentyFourLevelsInOrder) {
     EXPECT_EQ(characters.size(), 8u) << "eight characters";
 }
 
-// What a level holds: a face of 80 to 400 hairs with 2 to 5 insects among them.
+// What a level holds: a face of 80 to 400 hairs with 2 to 5 insects among them; the first, where a
+// newcomer learns the taps, is a short one of 50 or more.
 TEST_F(ShippedMonsters, EveryLevelHasEightyToFourHundredHairsAndTwoToFiveInsects) {
     for (const Shipped& m : Monsters()) {
         SCOPED_TRACE(m.prefab);
         MonsterView& view = Copy(m);
         const auto& hairs = view.Goal()->Shavables();
-        EXPECT_GE(hairs.size(), 80u);
+        EXPECT_GE(hairs.size(), m.prefab == "prefabs/monsters/monster1.json" ? 50u : 80u);
         EXPECT_LE(hairs.size(), 400u);
         int insects = 0;
         for (const auto& hair : hairs) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 namespace Platform::Sdl {
@@ -209,23 +210,19 @@ void SvgTextureCache::FreeSurface::operator()(SDL_Surface* s) const {
     SDL_FreeSurface(s);
 }
 
-void SvgTextureCache::Attach(const Image& image, SDL_Surface* texels) {
-    if (image.pixels != nullptr) {
-        _bytes -= int64_t{image.pixels->w} * image.pixels->h * 4;
-    }
-    image.pixels.reset(texels);
-    if (texels != nullptr) {
-        _bytes += int64_t{texels->w} * texels->h * 4;
-    }
-}
-
 SvgTextureCache::Entry* SvgTextureCache::Insert(const Key& key, Image image, bool standIn) {
     const int64_t bytes = int64_t{image.width} * image.height * 4;
     _bytes += bytes;
     if (standIn) {
         _standInBytes += bytes;
     }
-    return &_entries.insert_or_assign(key, Entry{std::move(image), _frame, bytes, standIn}).first->second;
+    image.key = key;
+    Entry entry;
+    entry.image = std::move(image);
+    entry.lastUsed = _frame;
+    entry.bytes = bytes;
+    entry.standIn = standIn;
+    return &_entries.insert_or_assign(key, std::move(entry)).first->second;
 }
 
 const SvgTextureCache::Image* SvgTextureCache::Held(const std::filesystem::path& file, int width, int height) const {
@@ -274,9 +271,28 @@ SvgTextureCache::Entry* SvgTextureCache::Load(const Key& key, std::string& error
     image.width = surface->w;
     image.height = surface->h;
     image.opaque = OpaqueBox(surface);
+    if (_options.texels) {
+        return Keep(image, surface, file, error) ? Insert(key, std::move(image), false) : nullptr;
+    }
     const bool made = AddBands(image, surface, 0, surface->h, file, error);
     SDL_FreeSurface(surface);
     return made ? Insert(key, std::move(image), false) : nullptr;
+}
+
+bool SvgTextureCache::Keep(Image& image, SDL_Surface* surface, const std::string& file, std::string& error) {
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        // A bitmap may come in any layout; our passes read RGBA32.
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (converted == nullptr) {
+            error = "cannot convert the pixels of " + file + ": " + SDL_GetError();
+            return false;
+        }
+        surface = converted;
+        image.opaque = OpaqueBox(surface);
+    }
+    image.pixels.reset(surface);
+    return true;
 }
 
 int SvgTextureCache::BandRows(int width, int height) const {
@@ -326,36 +342,34 @@ void SvgTextureCache::Destroy(Image& image) {
     }
     image.bands.clear();
     image.pixels.reset();
-    image.prepared.clear();
 }
 
 int64_t SvgTextureCache::HeldBytes(const Entry& entry) {
     int64_t bytes = entry.bytes;
-    if (const SDL_Surface* t = entry.image.pixels.get()) {
-        bytes += int64_t{t->w} * t->h * 4;
-    }
-    for (const Image::Prepared& p : entry.image.prepared) {
+    for (const Prepared& p : entry.prepared) {
         bytes += static_cast<int64_t>(p.texels.size()) * 4;
     }
     return bytes;
 }
 
 const uint32_t* SvgTextureCache::Ready(const Image& image, TexelTint tint, const TexelTarget& target) {
-    if (image.pixels == nullptr) {
+    const auto found = _entries.find(image.key);
+    if (image.pixels == nullptr || found == _entries.end() || &found->second.image != &image) {
         return nullptr;
     }
+    Entry& entry = found->second;
     const int layout = target.r | target.g << 2 | target.b << 4;
-    auto& made = image.prepared;
+    auto& made = entry.prepared;
     for (auto it = made.begin(); it != made.end(); ++it) {
         if (it->tint == tint && it->layout == layout) {
             std::rotate(made.begin(), it, it + 1);
             return made.front().texels.data();
         }
     }
-    const bool again = image.askedTint == tint && image.askedLayout == layout && image.askedFrame + 1 >= _frame;
-    image.askedTint = tint;
-    image.askedLayout = layout;
-    image.askedFrame = _frame;
+    const bool again = entry.askedTint == tint && entry.askedLayout == layout && entry.askedFrame + 1 >= _frame;
+    entry.askedTint = tint;
+    entry.askedLayout = layout;
+    entry.askedFrame = _frame;
     if (!again) {
         return nullptr;
     }
@@ -366,7 +380,7 @@ const uint32_t* SvgTextureCache::Ready(const Image& image, TexelTint tint, const
         made.pop_back();
     }
     const SDL_Surface* s = image.pixels.get();
-    Image::Prepared p{tint, layout, {}};
+    Prepared p{tint, layout, {}};
     PrepareTexels({static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch, nullptr}, tint, target, p.texels);
     _bytes += static_cast<int64_t>(p.texels.size()) * 4;
     made.insert(made.begin(), std::move(p));
@@ -457,7 +471,17 @@ void SvgTextureCache::Collect() {
         // A size the frame no longer drew (a blend has moved on) is not worth its frame's upload.
         const bool wanted = t.surface != nullptr &&
                             !(t.job.standIn ? Holds(name) : _entries.count(t.key) != 0 || Superseded(t.key, drawn));
-        if (wanted) {
+        if (wanted && _options.texels) {
+            // The worker's picture is the texels: nothing to copy.
+            const int64_t whole = int64_t{t.surface->w} * t.surface->h * 4;
+            std::string ignored;
+            SDL_Surface* surface = std::exchange(t.surface, nullptr);
+            if (Keep(t.image, surface, name, ignored)) {
+                bytes += whole;
+                _takenBytes += whole;
+                Insert(t.key, std::move(t.image), t.job.standIn);
+            }
+        } else if (wanted) {
             const int to = std::min(t.surface->h, t.next + BandRows(t.surface->w, t.surface->h));
             const int64_t band = int64_t{t.surface->w} * (to - t.next) * 4;
             if (bytes > 0 && bytes + band > _options.uploadBytesPerFrame) {

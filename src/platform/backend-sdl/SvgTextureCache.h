@@ -60,6 +60,9 @@ public:
         // (at least a row each), so a frame takes in no more than uploadBytesPerFrame but for a
         // single band; 0: one texture a picture.
         int64_t bandBytes = 0;
+        // Software drawing: pictures kept as their texels (Image::pixels), no textures made, and a
+        // finished picture taken in whole (it costs no copy).
+        bool texels = false;
     };
 
     // One size of a picture: its textures, bands of whole rows from the top, together width x height
@@ -80,6 +83,7 @@ public:
     struct FreeSurface {
         void operator()(SDL_Surface* s) const;
     };
+    using Key = std::tuple<std::string, int, int>;
     struct Image {
         int width = 0;
         int height = 0;
@@ -87,22 +91,12 @@ public:
         // blending there): the whole picture, all of it but a partly covered edge texel row or column
         // (a drawing fitted into a size of another shape), or nothing.
         Box opaque;
+        // Textures, or with Options::texels the texels themselves (RGBA32) and no bands.
         std::vector<Band> bands;
-        // The texels (RGBA32) of the textures, when attached (Attach).
-        mutable std::unique_ptr<SDL_Surface, FreeSurface> pixels;
+        std::unique_ptr<SDL_Surface, FreeSurface> pixels;
+        // What it is held as.
+        Key key;
         bool Opaque() const { return opaque == Box{0, 0, width, height}; }
-
-        // The cache's own bookkeeping for Ready: the attached texels made ready to blend with a tint,
-        // the latest first, and the last tint asked for.
-        struct Prepared {
-            TexelTint tint;
-            int layout = 0;
-            std::vector<uint32_t> texels;
-        };
-        mutable std::vector<Prepared> prepared;
-        mutable TexelTint askedTint;
-        mutable int askedLayout = -1;
-        mutable uint64_t askedFrame = 0;
     };
 
     SvgTextureCache(SDL_Renderer& renderer, Options options);
@@ -125,13 +119,10 @@ public:
     // The size of `file` held at `width` x `height` texels (0 x 0 for a bitmap), for looking at: nothing
     // is marked used or wanted. Null when not held.
     const Image* Held(const std::filesystem::path& file, int width, int height) const;
-    // Software drawing, which puts some pictures on by its own pass: `texels` (RGBA32, the image's
-    // size, read back from its textures) kept with `image`, counted in Bytes, freed with it.
-    void Attach(const Image& image, SDL_Surface* texels);
-    // Software drawing: the attached texels of `image` made ready to blend onto `target`'s layout with
+    // Software drawing: the texels of `image` made ready to blend onto `target`'s layout with
     // `tint` (TexelDraw.h), held with the image and counted in Bytes. Made the second time the same
     // picture and tint are asked for in this frame or the next, so a tint that changes every frame (a
-    // fade) costs nothing to hold. Null when no texels are attached or they are not made ready yet.
+    // fade) costs nothing to hold. Null when the image holds no texels or they are not made ready yet.
     const uint32_t* Ready(const Image& image, TexelTint tint, const TexelTarget& target);
     // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
     // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,
@@ -149,7 +140,7 @@ public:
     int BandCount() const;
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
-    // Pixel memory of the textures held, at four bytes a pixel, and of the texels attached to them;
+    // Pixel memory of the pictures held, at four bytes a pixel, and of what was made ready of them;
     // of it, stand-ins kept beyond the cap.
     int64_t Bytes() const { return _bytes; }
     int64_t StandInBytes() const { return _standInBytes; }
@@ -166,13 +157,22 @@ public:
     static bool IsSvg(const std::filesystem::path& file);
 
 private:
+    // The texels made ready to blend with a tint, and the last tint asked for (Ready).
+    struct Prepared {
+        TexelTint tint;
+        int layout = 0;
+        std::vector<uint32_t> texels;
+    };
     struct Entry {
         Image image;
         uint64_t lastUsed = 0;
         int64_t bytes = 0;
         bool standIn = false; // not released by the cap unless immediate
+        std::vector<Prepared> prepared; // the latest first
+        TexelTint askedTint;
+        int askedLayout = -1;
+        uint64_t askedFrame = 0;
     };
-    using Key = std::tuple<std::string, int, int>;
     struct Wait {
         Key key;
         float stretch; // how far the size drawn is from the one wanted, as a ratio >= 1
@@ -204,10 +204,13 @@ private:
     Entry* Load(const Key& key, std::string& error);
     // Rows [from, to) of `surface` as bands of at most BandRows, added to `image`; the surface stays the
     // caller's. False with `error` set (and nothing added) when a texture cannot be made.
+    // Texels mode: `surface` (the caller's no more) as `image`'s pixels, in RGBA32; false with `error`
+    // set when it cannot be converted.
+    static bool Keep(Image& image, SDL_Surface* surface, const std::string& file, std::string& error);
     bool AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file, std::string& error);
     int BandRows(int width, int height) const;
     static void Destroy(Image& image);
-    // The bytes an entry holds: its textures, attached texels and what was made ready of them.
+    // The bytes an entry holds: its picture and what was made ready of it.
     static int64_t HeldBytes(const Entry& entry);
     // Whether the frame drew the picture (its name among `drawn`) but not at this size, nor wants it.
     bool Superseded(const Key& key, const std::set<std::string>& drawn) const;

@@ -226,7 +226,73 @@ void PreparedRow(uint8_t* d, const uint32_t* row, const int* columns, int count)
     }
 }
 
-// Any other: tinted, or an unusual byte order.
+// Two pixels' bytes in 16-bit lanes, eight lanes to a vector (GCC's vector extensions: whatever
+// the machine has for them, SSE2 at least on x86-64).
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+
+inline Lanes Over255(Lanes x) {
+    // In 16 bits: a byte times a byte, plus its high byte and one, stays below 65536.
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Texels (RGBA32 as loaded) tinted onto a target of RGBA's or BGRA's order, blended or not, two
+// pixels at once: branch-free, an exact division keeping an opaque texel's colour as it is and a
+// clear one's pixel as it was. The same arithmetic as Ready and Over, to the bit.
+template <bool Swap>
+void TintedLine(uint8_t* d, const uint32_t* line, int count, TexelTint tint, bool blend) {
+    // In the target's order, as the texels are once shuffled.
+    const uint8_t first = Swap ? tint.b : tint.r;
+    const uint8_t third = Swap ? tint.r : tint.b;
+    const Lanes by{first, tint.g, third, tint.a, first, tint.g, third, tint.a};
+    const Lanes colours{0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
+    const Lanes opaque{0, 0, 0, 255, 0, 0, 0, 255};
+    const Lanes alphas{3, 3, 3, 3, 7, 7, 7, 7};
+    const Lanes order = Swap ? Lanes{2, 1, 0, 3, 6, 5, 4, 7} : Lanes{0, 1, 2, 3, 4, 5, 6, 7};
+    int i = 0;
+    for (; i + 2 <= count; i += 2, d += 8) {
+        Bytes8 texels;
+        std::memcpy(&texels, line + i, 8);
+        Lanes t = __builtin_shuffle(__builtin_convertvector(texels, Lanes), order);
+        t = Over255(t * by);
+        if (blend) {
+            const Lanes a = __builtin_shuffle(t, alphas);
+            // Colour times alpha, alpha as it is.
+            t = Over255(t * ((a & colours) | opaque));
+            Bytes8 under;
+            std::memcpy(&under, d, 8);
+            t += Over255(__builtin_convertvector(under, Lanes) * (255 - a));
+        }
+        const Bytes8 out = __builtin_convertvector(t, Bytes8);
+        std::memcpy(d, &out, 8);
+    }
+    if (i < count) {
+        // The last, odd one.
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(line + i);
+        const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+        const int r = Swap ? 2 : 0;
+        const int b = Swap ? 0 : 2;
+        uint32_t texel = blend ? Ready<true>(p, tint, tinted, r, 1, b) : Ready<false>(p, tint, tinted, r, 1, b);
+        if (blend) {
+            texel = Over(texel, Load(d));
+        }
+        std::memcpy(d, &texel, 4);
+    }
+}
+
+// Tinted: the row's texels gathered into a line first.
+template <bool Swap>
+void TintedRow(uint8_t* d, const uint8_t* row, const int* columns, int count, TexelTint tint, bool blend) {
+    thread_local std::vector<uint32_t> line;
+    line.resize(static_cast<size_t>(count));
+    uint32_t* l = line.data();
+    for (int i = 0; i < count; ++i) {
+        l[i] = Load(row + 4 * static_cast<std::ptrdiff_t>(columns[i]));
+    }
+    TintedLine<Swap>(d, l, count, tint, blend);
+}
+
+// Any other: an unusual byte order.
 void GeneralRow(uint8_t* d, const uint8_t* row, const int* columns, int count, TexelTint tint, bool tinted, bool blend,
                 int r, int g, int b) {
     for (int i = 0; i < count; ++i, d += 4) {
@@ -316,6 +382,10 @@ bool Upright(const TexelSource& s, const TexelTarget& t, const TexelPlacement& a
         } else if (!tinted && bgra) {
             blend ? PlainRow<true, true>(d, row, columns.data(), count)
                   : PlainRow<true, false>(d, row, columns.data(), count);
+        } else if (rgba) {
+            TintedRow<false>(d, row, columns.data(), count, tint, blend);
+        } else if (bgra) {
+            TintedRow<true>(d, row, columns.data(), count, tint, blend);
         } else {
             GeneralRow(d, row, columns.data(), count, tint, tinted, blend, t.r, t.g, t.b);
         }

@@ -14,7 +14,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>

@@ -393,13 +393,19 @@ void SvgTextureCache::EndFrame() {
 }
 
 void SvgTextureCache::Evict() {
+    std::vector<SDL_Surface*> texels;
     for (const Key& key : _budget.OverCap()) {
         _budget.Remove(key);
         if (const auto it = _entries.find(key); it != _entries.end()) {
+            if (_worker.Started() && it->second.image.pixels != nullptr) {
+                // Megabytes of texels are the worker's to free, as the pictures it made are.
+                texels.push_back(it->second.image.pixels.release());
+            }
             Destroy(it->second.image);
             _entries.erase(it);
         }
     }
+    _worker.Finished({}, std::move(texels));
 }
 
 } // namespace Platform::Sdl

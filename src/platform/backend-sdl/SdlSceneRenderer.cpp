@@ -14,7 +14,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -40,29 +39,6 @@ SDL_Rect Pixels(const PixelRect& r) {
     const int x0 = static_cast<int>(std::lround(r.x));
     const int y0 = static_cast<int>(std::lround(r.y));
     return {x0, y0, static_cast<int>(std::lround(r.Right())) - x0, static_cast<int>(std::lround(r.Bottom())) - y0};
-}
-
-// As SDL's own tinting blits do it: each channel of RGBA32 `pixels` times its tint over 255. In blocks
-// of a few pixels with the tints laid out alike, so the compiler does many channels at once.
-void Tint(std::vector<uint8_t>& pixels, Rgba tint) {
-    constexpr size_t Block = 64;
-    std::array<uint16_t, Block> by{};
-    for (size_t k = 0; k < Block; k += 4) {
-        by[k] = tint.r;
-        by[k + 1] = tint.g;
-        by[k + 2] = tint.b;
-        by[k + 3] = tint.a;
-    }
-    uint8_t* p = pixels.data();
-    size_t i = 0;
-    for (; i + Block <= pixels.size(); i += Block) {
-        for (size_t k = 0; k < Block; ++k) {
-            p[i + k] = static_cast<uint8_t>(Over255(static_cast<uint32_t>(p[i + k] * by[k])));
-        }
-    }
-    for (; i < pixels.size(); ++i) {
-        p[i] = static_cast<uint8_t>(Over255(static_cast<uint32_t>(p[i] * by[i % 4])));
-    }
 }
 
 } // namespace
@@ -105,19 +81,21 @@ SceneRenderer::SceneRenderer(SDL_Renderer& target, Options options) : _renderer(
 void SceneRenderer::Start(const Options& options) {
     SDL_RendererInfo info{};
     _driver = SDL_GetRendererInfo(_renderer, &info) == 0 && info.name != nullptr ? info.name : "unknown";
-    _software = _driver == "software";
-    _ownPassBytes = _software ? options.ownPassBytes : 0;
-    _textures = std::make_unique<SvgTextureCache>(*_renderer, options.textures);
+    _own = _driver == "software" && options.ownDrawing;
+    _readyBytes = options.readyBytes;
+    SvgTextureCache::Options textures = options.textures;
+    textures.texels = _own;
+    _textures = std::make_unique<SvgTextureCache>(*_renderer, textures);
     _captions = std::make_unique<TextRasterizer>(*_renderer);
-    _captions->KeepTexels(_ownPassBytes > 0);
+    _captions->KeepTexels(_own);
 }
 
 SceneRenderer::~SceneRenderer() {
     // Textures belong to the renderer and must go before it.
     _textures.reset();
     _captions.reset();
-    if (_scratch != nullptr) {
-        SDL_DestroyTexture(_scratch);
+    if (_canvas != nullptr) {
+        SDL_FreeSurface(_canvas);
     }
     if (_ownsRenderer) {
         SDL_DestroyRenderer(_renderer);
@@ -173,23 +151,42 @@ PixelRect SceneRenderer::Placed(const PixelRect& rect, int textureWidth, int tex
 }
 
 void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
-    const PixelRect whole = list.Target();
     _targetWidth = list.width;
     _targetHeight = list.height;
+    if (_own) {
+        RasteriseOwn(list, scene);
+    } else {
+        RasteriseWithSdl(list, scene);
+    }
+    _textures->EndFrame();
+    _captions->EndFrame();
+}
+
+bool SceneRenderer::Backdrop(const DrawList& list, Scene* scene, Picture& out) {
+    const PixelRect whole = list.Target();
+    const auto first = list.commands.begin();
+    if (first == list.commands.end() || first->kind != DrawKind::Sprite || !(first->clip == whole) ||
+        !Resolve(*first, scene, out)) {
+        out.image = nullptr;
+        return false;
+    }
+    return !out.blended && !out.turned && out.at.x <= 0 && out.at.y <= 0 && out.at.Right() >= whole.w &&
+           out.at.Bottom() >= whole.h;
+}
+
+void SceneRenderer::RasteriseWithSdl(const DrawList& list, Scene* scene) {
+    const PixelRect whole = list.Target();
     SDL_RenderSetClipRect(_renderer, nullptr);
     // An opaque picture over the whole target first (a backdrop) leaves nothing of a clear to see.
     auto next = list.commands.begin();
     Picture first;
-    const bool resolved = next != list.commands.end() && next->kind == DrawKind::Sprite && next->clip == whole &&
-                          Resolve(*next, scene, first);
-    if (!(resolved && !first.blended && !first.turned && first.at.x <= 0 && first.at.y <= 0 &&
-          first.at.Right() >= whole.w && first.at.Bottom() >= whole.h)) {
+    if (!Backdrop(list, scene, first)) {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         const SDL_Color background = ToSdl(list.background);
         SDL_SetRenderDrawColor(_renderer, background.r, background.g, background.b, background.a);
         SDL_RenderClear(_renderer);
     }
-    if (resolved) {
+    if (first.image != nullptr) {
         DrawPicture(*next, first);
         ++next;
     }
@@ -235,14 +232,131 @@ void SceneRenderer::Rasterise(const DrawList& list, Scene* scene) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     // Commands may be batched; the pixels must be in the image before anyone reads it.
     SDL_RenderFlush(_renderer);
-    _textures->EndFrame();
-    _captions->EndFrame();
+}
+
+void SceneRenderer::RasteriseOwn(const DrawList& list, Scene* scene) {
+    const PixelRect whole = list.Target();
+    SDL_Surface* drawn = DrawnSurface();
+    TexelTarget all;
+    const bool direct = TargetOf(drawn, whole, all);
+    if (!direct) {
+        if (drawn == nullptr || list.width <= 0 || list.height <= 0) {
+            return;
+        }
+        // The window's pixels are of another layout: drawn on a canvas of ours, converted by SDL.
+        if (_canvas == nullptr || _canvas->w != list.width || _canvas->h != list.height) {
+            if (_canvas != nullptr) {
+                SDL_FreeSurface(_canvas);
+            }
+            _canvas = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_RGBA32);
+        }
+        if (!TargetOf(_canvas, whole, all)) {
+            return;
+        }
+    }
+    auto next = list.commands.begin();
+    Picture first;
+    if (!Backdrop(list, scene, first)) {
+        // A clear covers the whole target, whatever the clip.
+        const SDL_Color background = ToSdl(list.background);
+        TexelTarget everything = all;
+        everything.clipX0 = 0;
+        everything.clipY0 = 0;
+        everything.clipX1 = everything.width;
+        everything.clipY1 = everything.height;
+        WriteTexels(everything, {background.r, background.g, background.b, background.a});
+    }
+    if (first.image != nullptr) {
+        DrawPictureOwn(*next, first, all);
+        ++next;
+    }
+    for (; next != list.commands.end(); ++next) {
+        const DrawCommand& c = *next;
+        TexelTarget on = all;
+        const SDL_Rect clip = Pixels(c.clip);
+        on.clipX0 = clip.x;
+        on.clipY0 = clip.y;
+        on.clipX1 = clip.x + clip.w;
+        on.clipY1 = clip.y + clip.h;
+        switch (c.kind) {
+        case DrawKind::Sprite: {
+            Picture p;
+            if (Resolve(c, scene, p)) {
+                DrawPictureOwn(c, p, on);
+            }
+            break;
+        }
+        case DrawKind::Strip:
+            DrawStripOwn(c, list, on);
+            break;
+        case DrawKind::FilledRect:
+            FillRectOwn(c, on);
+            break;
+        case DrawKind::Text:
+            DrawCaptionOwn(c, list, scene, on);
+            break;
+        }
+    }
+    if (!direct) {
+        SDL_SetSurfaceBlendMode(_canvas, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(_canvas, nullptr, drawn, nullptr);
+    }
+}
+
+void SceneRenderer::DrawPictureOwn(const DrawCommand& c, const Picture& p, const TexelTarget& on) {
+    const SDL_Surface* from = p.image->pixels.get();
+    if (from == nullptr || from->w != p.width || from->h != p.height) {
+        return;
+    }
+    const SDL_Color tint = ToSdl(c.tint);
+    const TexelTint by{tint.r, tint.g, tint.b, tint.a};
+    TexelPlacement at{p.at.x, p.at.y, p.at.w, p.at.h, c.degrees, c.flipX, c.flipY};
+    if (!p.turned && p.stretched && !c.flipX && !c.flipY) {
+        // Stretched upright over the whole pixels the rect covers at least half of, as before on SDL.
+        const SDL_Rect r = Pixels(p.at);
+        if (r.w <= 0 || r.h <= 0) {
+            return;
+        }
+        at = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h), 0,
+              false, false};
+    }
+    // A picture drawn again with the same tint (most are) is blended from texels made ready once.
+    const bool ready = p.blended && int64_t{p.width} * p.height * 4 <= _readyBytes;
+    const TexelSource source{static_cast<const uint8_t*>(from->pixels), from->w, from->h, from->pitch,
+                             ready ? _textures->Ready(*p.image, by, on) : nullptr};
+    DrawTexels(source, on, at, by, p.blended);
+}
+
+void SceneRenderer::FillRectOwn(const DrawCommand& c, TexelTarget on) {
+    const SDL_Color tint = ToSdl(c.tint);
+    // The pixels SDL's software fill covers: the rect's corner and sides truncated, at least one each.
+    const int x = static_cast<int>(c.rect.x);
+    const int y = static_cast<int>(c.rect.y);
+    on.clipX0 = std::max(x, on.clipX0);
+    on.clipY0 = std::max(y, on.clipY0);
+    on.clipX1 = std::min(x + std::max(1, static_cast<int>(c.rect.w)), on.clipX1);
+    on.clipY1 = std::min(y + std::max(1, static_cast<int>(c.rect.h)), on.clipY1);
+    if (tint.a == 255) {
+        WriteTexels(on, {tint.r, tint.g, tint.b, tint.a});
+    } else {
+        FillTexels(on, {tint.r, tint.g, tint.b, tint.a});
+    }
+}
+
+void SceneRenderer::DrawStripOwn(const DrawCommand& c, const DrawList& list, const TexelTarget& on) {
+    _triangles.clear();
+    for (uint32_t i = c.first; i < c.first + c.count; ++i) {
+        const DrawVertex& v = list.vertices[i];
+        const SDL_Color colour = ToSdl(v.color);
+        _triangles.push_back({v.position.x, v.position.y, {colour.r, colour.g, colour.b, colour.a}});
+    }
+    DrawTriangles(on, _triangles.data(), static_cast<int>(_triangles.size()));
 }
 
 bool SceneRenderer::Resolve(const DrawCommand& c, Scene* scene, Picture& out) {
     std::string error;
     out.image = _textures->Get(c.sprite->path, c.rect.w, c.rect.h, &error);
-    if (out.image == nullptr || out.image->bands.empty()) {
+    if (out.image == nullptr || (out.image->bands.empty() && out.image->pixels == nullptr)) {
         if (!error.empty()) {
             Warn(scene, error);
         }
@@ -294,21 +408,7 @@ bool SceneRenderer::ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) con
 void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
     const SDL_Color tint = ToSdl(c.tint);
     const bool upright = !p.turned && p.flip == 0;
-    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
     const auto& bands = p.image->bands;
-    // Turned or flipped, a small picture is put on by our own pass from its texels, read back once a
-    // size (SDL's turning is three allocating per-pixel passes).
-    if (_software && !upright && int64_t{p.width} * p.height * 4 <= _ownPassBytes &&
-        (p.image->pixels != nullptr || ReadTexels(*p.image)) && DrawFromTexels(c, p, {tint.r, tint.g, tint.b, tint.a})) {
-        return;
-    }
-    // A picture in bands is turned whole from the scratch where it fits: bands turned one by one
-    // about the picture's centre may leave a pixel out where two meet (none of the game's large
-    // pictures is drawn turned).
-    if (_software && ((p.stretched && upright) || tinted || (!upright && bands.size() > 1)) &&
-        DrawThroughScratch(c, p, {tint.r, tint.g, tint.b, tint.a})) {
-        return;
-    }
     const SDL_FRect target = ToSdl(p.at);
     const auto height = static_cast<double>(p.height);
     for (const SvgTextureCache::Band& band : bands) {
@@ -338,12 +438,9 @@ void SceneRenderer::DrawPicture(const DrawCommand& c, const Picture& p) {
 
 SDL_Surface* SceneRenderer::DrawnSurface() const {
     if (_surface != nullptr) {
-        return SDL_GetRenderTarget(_renderer) == nullptr ? _surface : nullptr;
+        return _surface;
     }
-    if (!_software || SDL_GetRenderTarget(_renderer) != nullptr) {
-        return nullptr;
-    }
-    // SDL's software renderer on a window draws into the window's surface.
+    // SDL's software renderer on a window draws into the window's surface, and presents it.
     SDL_Window* window = SDL_RenderGetWindow(_renderer);
     return window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
 }
@@ -378,181 +475,8 @@ bool SceneRenderer::TargetOf(SDL_Surface* to, const PixelRect& clip, TexelTarget
     return true;
 }
 
-bool SceneRenderer::ReadTexels(const SvgTextureCache::Image& image) {
-    // Copied plainly into the scratch and read back: the textures' own texels, once a size.
-    if (!Scratch(image, image.width, image.height) || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
-        return false;
-    }
-    SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
-    const SDL_Rect whole{0, 0, image.width, image.height};
-    CopyPlain(image, whole, whole);
-    const bool read = texels != nullptr && SDL_RenderReadPixels(_renderer, &whole, SDL_PIXELFORMAT_RGBA32,
-                                                                texels->pixels, texels->pitch) == 0;
-    SDL_SetRenderTarget(_renderer, nullptr);
-    if (!read) {
-        SDL_FreeSurface(texels);
-        return false;
-    }
-    _textures->Attach(image, texels);
-    return true;
-}
-
-bool SceneRenderer::DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint) {
-    const SDL_Surface* from = p.image->pixels.get();
-    TexelTarget target;
-    if (from->w != p.width || from->h != p.height || !TargetOf(DrawnSurface(), c.clip, target)) {
-        return false;
-    }
-    const TexelTint by{tint.r, tint.g, tint.b, tint.a};
-    // A picture drawn again with the same tint (most are) is drawn from texels made ready once.
-    const TexelSource source{static_cast<const uint8_t*>(from->pixels), from->w, from->h, from->pitch,
-                             p.blended ? _textures->Ready(*p.image, by, target) : nullptr};
-    const TexelPlacement at{p.at.x, p.at.y, p.at.w, p.at.h, c.degrees, (p.flip & SDL_FLIP_HORIZONTAL) != 0,
-                            (p.flip & SDL_FLIP_VERTICAL) != 0};
-    // What was drawn before must be in the pixels first.
-    SDL_RenderFlush(_renderer);
-    DrawTexels(source, target, at, by, p.blended);
-    return true;
-}
-
-bool SceneRenderer::Scratch(const SvgTextureCache::Image& image, int width, int height) {
-    if (width > _targetWidth || height > _targetHeight) {
-        return false; // the scratch stays the target's size
-    }
-    Uint32 format = 0;
-    SDL_QueryTexture(image.bands.front().texture, &format, nullptr, nullptr, nullptr);
-    Uint32 scratchFormat = 0;
-    int scratchWidth = 0;
-    int scratchHeight = 0;
-    if (_scratch != nullptr) {
-        SDL_QueryTexture(_scratch, &scratchFormat, nullptr, &scratchWidth, &scratchHeight);
-    }
-    if (_scratch == nullptr || scratchFormat != format || scratchWidth < width || scratchHeight < height) {
-        if (_scratch != nullptr) {
-            SDL_DestroyTexture(_scratch);
-        }
-        // The target's size holds whatever shows; the picture's own format lets the copy be plain.
-        _scratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, _targetWidth, _targetHeight);
-    }
-    return _scratch != nullptr;
-}
-
-void SceneRenderer::CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to) {
-    for (const SvgTextureCache::Band& band : image.bands) {
-        SDL_SetTextureColorMod(band.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(band.texture, 255);
-        SDL_SetTextureBlendMode(band.texture, SDL_BLENDMODE_NONE);
-        if (image.bands.size() == 1) {
-            SDL_RenderCopy(_renderer, band.texture, &source, &to);
-            return;
-        }
-        // The source rows in this band, and the target rows they stretch over: each band's rows end
-        // where the next one's begin, so nothing is left between them.
-        const int a = std::max(source.y, band.y);
-        const int b = std::min(source.y + source.h, band.y + band.height);
-        if (a >= b) {
-            continue;
-        }
-        const auto row = [&](int texel) {
-            return to.y + static_cast<int>(std::lround(static_cast<double>(texel - source.y) * to.h / source.h));
-        };
-        const int d0 = row(a);
-        const int d1 = row(b);
-        if (d1 <= d0) {
-            continue;
-        }
-        const SDL_Rect from{source.x, a - band.y, source.w, b - a};
-        const SDL_Rect onto{to.x, d0, to.w, d1 - d0};
-        SDL_RenderCopy(_renderer, band.texture, &from, &onto);
-    }
-}
-
-bool SceneRenderer::DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint) {
-    // SDL's software renderer stretches a picture partly off the target into a temporary image of the
-    // whole rect, and its stretching blend and its tinting blits are generic per-pixel loops about ten
-    // times dearer than a plain blend. So an upright picture is stretched only over the part on the
-    // target (the clip still applies), by plain copy into a scratch texture, tinted there by our own
-    // loop, and then blended texel for texel; a turned one too large for our own pass is tinted there
-    // at its own size and turned from it. False when it cannot be drawn so: SDL's own way then.
-    const bool upright = !p.turned && p.flip == 0;
-    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
-    const SDL_Rect target{0, 0, _targetWidth, _targetHeight};
-    SDL_Rect shown{0, 0, p.width, p.height};
-    SDL_Rect source{0, 0, p.width, p.height};
-    if (!upright && (p.width > target.w || p.height > target.h)) {
-        return false; // the scratch stays the target's size
-    }
-    if (upright) {
-        const SDL_Rect whole = Pixels(p.at);
-        if (whole.w <= 0 || whole.h <= 0 || SDL_IntersectRect(&whole, &target, &shown) != SDL_TRUE) {
-            return true; // nothing on the target
-        }
-        // The texels under what shows, to the nearest texel edge.
-        const double sx = static_cast<double>(p.width) / whole.w;
-        const double sy = static_cast<double>(p.height) / whole.h;
-        const auto edge = [](double texels) { return static_cast<int>(std::lround(texels)); };
-        const int x0 = edge((shown.x - whole.x) * sx);
-        const int y0 = edge((shown.y - whole.y) * sy);
-        const int x1 = edge((shown.x + shown.w - whole.x) * sx);
-        const int y1 = edge((shown.y + shown.h - whole.y) * sy);
-        source = {std::min(x0, p.width - 1), std::min(y0, p.height - 1), std::max(1, x1 - x0), std::max(1, y1 - y0)};
-        if (!p.blended && !tinted) {
-            // Opaque and untinted: a plain stretch straight onto the target.
-            CopyPlain(*p.image, source, shown);
-            return true;
-        }
-    }
-    Uint32 format = 0;
-    SDL_QueryTexture(p.image->bands.front().texture, &format, nullptr, nullptr, nullptr);
-    // Our tinting loop knows RGBA32's bytes only.
-    if (tinted && format != SDL_PIXELFORMAT_RGBA32) {
-        return false;
-    }
-    if (!Scratch(*p.image, shown.w, shown.h) || SDL_SetRenderTarget(_renderer, _scratch) != 0) {
-        return false;
-    }
-    const SDL_Rect local{0, 0, shown.w, shown.h};
-    CopyPlain(*p.image, source, local);
-    if (tinted) {
-        const size_t pitch = static_cast<size_t>(local.w) * 4;
-        _tinting.resize(pitch * static_cast<size_t>(local.h));
-        if (SDL_RenderReadPixels(_renderer, &local, SDL_PIXELFORMAT_RGBA32, _tinting.data(), static_cast<int>(pitch)) ==
-            0) {
-            Tint(_tinting, tint);
-            SDL_UpdateTexture(_scratch, &local, _tinting.data(), static_cast<int>(pitch));
-        }
-    }
-    // Back on the target, with its clip.
-    SDL_SetRenderTarget(_renderer, nullptr);
-    SDL_SetTextureColorMod(_scratch, 255, 255, 255);
-    SDL_SetTextureAlphaMod(_scratch, 255);
-    SDL_SetTextureBlendMode(_scratch, p.blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    if (upright) {
-        SDL_RenderCopy(_renderer, _scratch, &local, &shown);
-    } else {
-        const SDL_FRect at = ToSdl(p.at);
-        SDL_RenderCopyExF(_renderer, _scratch, &local, &at, static_cast<double>(c.degrees), nullptr,
-                          static_cast<SDL_RendererFlip>(p.flip));
-    }
-    return true;
-}
-
 void SceneRenderer::FillRect(const DrawCommand& c) {
     const SDL_Color tint = ToSdl(c.tint);
-    TexelTarget target;
-    if (_software && tint.a != 255 && TargetOf(DrawnSurface(), c.clip, target)) {
-        // SDL's software blend-fill is a generic per-pixel loop; ours does the same pixels (those SDL's
-        // own fill would cover, trimmed by the clip) several bytes at once.
-        const int x = static_cast<int>(c.rect.x);
-        const int y = static_cast<int>(c.rect.y);
-        target.clipX0 = std::max(x, target.clipX0);
-        target.clipY0 = std::max(y, target.clipY0);
-        target.clipX1 = std::min(x + std::max(1, static_cast<int>(c.rect.w)), target.clipX1);
-        target.clipY1 = std::min(y + std::max(1, static_cast<int>(c.rect.h)), target.clipY1);
-        SDL_RenderFlush(_renderer);
-        FillTexels(target, {tint.r, tint.g, tint.b, tint.a});
-        return;
-    }
     // Opaque, a fill is a plain write.
     SDL_SetRenderDrawBlendMode(_renderer, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, tint.r, tint.g, tint.b, tint.a);
@@ -560,7 +484,8 @@ void SceneRenderer::FillRect(const DrawCommand& c) {
     SDL_RenderFillRectF(_renderer, &r);
 }
 
-void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene) {
+bool SceneRenderer::Caption(const DrawCommand& c, const DrawList& list, Scene* scene, TextRasterizer::Rendered& out,
+                            PixelRect& at) {
     if (!_captions->HasFont() || !_captions->Problem().empty()) {
         if (!_fontProblemTold && scene != nullptr && scene->IsLive()) {
             _fontProblemTold = true;
@@ -568,7 +493,7 @@ void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scen
                             (_captions->HasFont() ? "; using the fonts that opened" : "; captions are not drawn"));
         }
         if (!_captions->HasFont()) {
-            return;
+            return false;
         }
     }
     const std::string& text = list.texts[c.text];
@@ -577,33 +502,47 @@ void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scen
     const int pixels = c.minFontPixels > 0
                            ? _captions->FitSize(text, c.fontPixels, c.minFontPixels, c.wrapWidth, layoutHeight)
                            : c.fontPixels;
-    const TextRasterizer::Rendered rendered = _captions->Get(text, pixels, c.wrapWidth, c.alignment);
-    if (rendered.texture == nullptr) {
-        return;
+    out = _captions->Get(text, pixels, c.wrapWidth, c.alignment);
+    if (out.texture == nullptr) {
+        return false;
     }
-    const float w = static_cast<float>(rendered.width) * c.textScale.x;
-    const float h = static_cast<float>(rendered.height) * c.textScale.y;
+    const float w = static_cast<float>(out.width) * c.textScale.x;
+    const float h = static_cast<float>(out.height) * c.textScale.y;
     if (w < 0.5f || h < 0.5f) {
-        return;
+        return false;
     }
     // Lines stand about the rect's middle; sideways they follow the alignment.
     const float left = c.alignment == TextAlignment::Left    ? c.rect.x
                        : c.alignment == TextAlignment::Right ? c.rect.Right() - w
                                                              : c.rect.x + c.rect.w / 2 - w / 2;
-    const SDL_FRect target{left, c.rect.y + c.rect.h / 2 - h / 2, w, h};
-    const SDL_Color tint = ToSdl(c.tint);
-    TexelTarget on;
-    if (rendered.texels != nullptr && TargetOf(DrawnSurface(), c.clip, on)) {
-        // A caption is a white picture tinted: SDL's tinted blend is its generic per-pixel loop.
-        const SDL_Surface* t = rendered.texels;
-        SDL_RenderFlush(_renderer);
-        DrawTexels({static_cast<const uint8_t*>(t->pixels), t->w, t->h, t->pitch, nullptr}, on,
-                   {target.x, target.y, target.w, target.h, 0, false, false}, {tint.r, tint.g, tint.b, tint.a}, true);
+    at = {left, c.rect.y + c.rect.h / 2 - h / 2, w, h};
+    return true;
+}
+
+void SceneRenderer::DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene) {
+    TextRasterizer::Rendered rendered;
+    PixelRect at;
+    if (!Caption(c, list, scene, rendered, at)) {
         return;
     }
+    const SDL_Color tint = ToSdl(c.tint);
+    const SDL_FRect target = ToSdl(at);
     SDL_SetTextureColorMod(rendered.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(rendered.texture, tint.a);
     SDL_RenderCopyF(_renderer, rendered.texture, nullptr, &target);
+}
+
+void SceneRenderer::DrawCaptionOwn(const DrawCommand& c, const DrawList& list, Scene* scene, const TexelTarget& on) {
+    TextRasterizer::Rendered rendered;
+    PixelRect at;
+    if (!Caption(c, list, scene, rendered, at) || rendered.texels == nullptr) {
+        return;
+    }
+    const SDL_Color tint = ToSdl(c.tint);
+    // A caption is a white picture tinted.
+    const SDL_Surface* t = rendered.texels;
+    DrawTexels({static_cast<const uint8_t*>(t->pixels), t->w, t->h, t->pitch, nullptr}, on,
+               {at.x, at.y, at.w, at.h, 0, false, false}, {tint.r, tint.g, tint.b, tint.a}, true);
 }
 
 bool SceneRenderer::Capture(std::string* error) {

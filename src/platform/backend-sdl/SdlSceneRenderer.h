@@ -32,19 +32,22 @@ struct Rgba {
 };
 
 // Draws a scene through its main camera: the scene's RenderStage makes the frame's DrawList, and this
-// only rasterises it. Either offscreen, into an RGBA image with SDL's software renderer (needs no
-// display and no SDL_Init: screenshots, tests), or on a renderer it is given (the window's, on the GPU
-// where there is one), at that renderer's output size. Pictures and captions are textures of the
-// renderer drawn on, kept from frame to frame.
+// only rasterises it. Either offscreen, into an RGBA image (needs no display and no SDL_Init:
+// screenshots, tests), or on a renderer it is given (the window's, on the GPU where there is one), at
+// that renderer's output size. On the GPU the list goes through SDL's renderer, pictures and captions
+// its textures; in software (offscreen, or a window SDL draws in software) our own passes
+// (TexelDraw.h) put the list straight on the pixels from texels kept from frame to frame, and SDL only
+// rasterises the pictures and captions and presents the window.
 class SceneRenderer {
 public:
     struct Options {
         SvgTextureCache::Options textures;
-        // Drawing on SDL's software renderer: a picture of at most this many bytes drawn turned or
-        // flipped, and every caption, are put on the image by our own single pass (TexelDraw.h)
-        // instead of SDL's, from texels kept with them (a picture's read back once a size); 0: SDL's
-        // way for everything.
-        int64_t ownPassBytes = int64_t{128} << 10;
+        // In software, the list drawn by our own passes; false: through SDL's software renderer as
+        // on the GPU (what tests compare ours against).
+        bool ownDrawing = true;
+        // Our own passes: a blended picture of at most this many bytes is drawn from its texels made
+        // ready for its tint once (SvgTextureCache::Ready); a larger one makes them ready as it goes.
+        int64_t readyBytes = int64_t{128} << 10;
     };
     // For a screen that plays: pictures rasterised in the background while a stand-in is drawn, and
     // kept up to a few screenfuls of `width` x `height`.
@@ -111,29 +114,31 @@ private:
     void Start(const Options& options);
     // False when there is nothing to draw (`scene` hears why when the file is at fault).
     bool Resolve(const DrawCommand& c, Scene* scene, Picture& out);
-    void DrawPicture(const DrawCommand& c, const Picture& p);
     // Whether every pixel the picture puts on the target inside `clip` is one of its opaque texels.
     bool ShowsOnlyOpaque(const Picture& p, const PixelRect& clip) const;
-    bool DrawThroughScratch(const DrawCommand& c, const Picture& p, Rgba tint);
-    // Software drawing: a picture whose texels are attached, drawn onto the target's pixels by our
-    // own pass; false when the target's pixels cannot be had (SDL's way then).
-    bool DrawFromTexels(const DrawCommand& c, const Picture& p, Rgba tint);
-    // Reads `image`'s texels back from its textures and attaches them; false when it cannot.
-    bool ReadTexels(const SvgTextureCache::Image& image);
-    // The scratch texture, made or remade to hold `width` x `height` of `image`'s format; false when
-    // that is larger than the target or cannot be made.
-    bool Scratch(const SvgTextureCache::Image& image, int width, int height);
-    // The pixels being drawn on, when drawing in software onto the image or the window: null while a
-    // texture is the target or on another renderer.
+    // The first command when it is an opaque picture over the whole target (the clear is left out).
+    bool Backdrop(const DrawList& list, Scene* scene, Picture& out);
+    // A caption's texture (and texels) and where it goes; false when nothing is drawn.
+    bool Caption(const DrawCommand& c, const DrawList& list, Scene* scene, TextRasterizer::Rendered& out,
+                 PixelRect& at);
+
+    // Through SDL's renderer.
+    void RasteriseWithSdl(const DrawList& list, Scene* scene);
+    void DrawPicture(const DrawCommand& c, const Picture& p);
+    void FillRect(const DrawCommand& c);
+    void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
+
+    // By our own passes, onto the pixels drawn on (or the canvas, copied onto them after).
+    void RasteriseOwn(const DrawList& list, Scene* scene);
+    void DrawPictureOwn(const DrawCommand& c, const Picture& p, const TexelTarget& on);
+    void FillRectOwn(const DrawCommand& c, TexelTarget on);
+    void DrawStripOwn(const DrawCommand& c, const DrawList& list, const TexelTarget& on);
+    void DrawCaptionOwn(const DrawCommand& c, const DrawList& list, Scene* scene, const TexelTarget& on);
+    // The pixels being drawn on in software: the image, or the window's surface.
     SDL_Surface* DrawnSurface() const;
     // `to` as a target for our own passes, kept to `clip`; false when null or of a layout they do not
     // know.
     bool TargetOf(SDL_Surface* to, const PixelRect& clip, TexelTarget& target) const;
-    // The texels `source` of the picture copied onto `to` (whole pixels), band by band, with the
-    // picture's textures set to copy plainly.
-    void CopyPlain(const SvgTextureCache::Image& image, const SDL_Rect& source, const SDL_Rect& to);
-    void FillRect(const DrawCommand& c);
-    void DrawCaption(const DrawCommand& c, const DrawList& list, Scene* scene);
     void Warn(Scene* scene, const std::string& message) const;
     void PreparePictures(const AssetDatabase& assets);
 
@@ -155,17 +160,16 @@ private:
     const AssetDatabase* _picturesFrom = nullptr;
     size_t _picturesSeen = 0;
     std::vector<std::filesystem::path> _newPictures;
-    // SDL's software renderer: a stretched blend, a tinted blit, a turn or a blend-filled rect there
-    // takes a generic per-pixel path about ten times dearer than a plain blit, so those are drawn in
-    // steps or by our own passes.
-    bool _software = false;
+    // Drawing by our own passes (software, Options::ownDrawing).
+    bool _own = false;
     // The target's size in pixels, as the list being drawn has it.
     int _targetWidth = 0;
     int _targetHeight = 0;
-    int64_t _ownPassBytes = 0; // software only
-    SDL_Texture* _scratch = nullptr;  // software: where a picture is stretched or tinted before it is blended,
-                                      // or copied to read its texels back
-    std::vector<uint8_t> _tinting;    // software: the scratch's pixels being tinted
+    int64_t _readyBytes = 0;
+    std::vector<TexelVertex> _triangles;
+    // Where our passes draw when the window's pixels are of a layout they do not know; copied onto
+    // the window's by SDL.
+    SDL_Surface* _canvas = nullptr;
 };
 
 } // namespace Platform::Sdl

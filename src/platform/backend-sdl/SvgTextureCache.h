@@ -1,27 +1,27 @@
 #pragma once
 
+#include "platform/backend-sdl/PictureBudget.h"
+#include "platform/backend-sdl/PictureWorker.h"
 #include "platform/backend-sdl/TexelDraw.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
-struct SDL_Thread;
 
 namespace Platform::Sdl {
 
-// Textures of image files for one SDL renderer. An SVG is rasterised at the pixel size it is drawn
+// Pictures of image files for one SDL renderer: what is kept is PictureBudget's to say, the
+// background rasterising PictureWorker's; this makes what they finish into textures (or keeps their
+// texels) and hands out what is held. An SVG is rasterised at the pixel size it is drawn
 // at, so it stays sharp at any zoom; a bitmap is loaded once at its own size and scaled when drawn.
 //
 // A camera blend or a pulse changes a picture's size every frame, and rasterising every picture every
@@ -60,6 +60,9 @@ public:
         // (at least a row each), so a frame takes in no more than uploadBytesPerFrame but for a
         // single band; 0: one texture a picture.
         int64_t bandBytes = 0;
+        // Software drawing: pictures kept as their texels (Image::pixels), no textures made, and a
+        // finished picture taken in whole (it costs no copy).
+        bool texels = false;
     };
 
     // One size of a picture: its textures, bands of whole rows from the top, together width x height
@@ -69,17 +72,11 @@ public:
         int y = 0;
         int height = 0;
     };
-    // Texels [x0, x1) x [y0, y1); empty when x0 >= x1.
-    struct Box {
-        int x0 = 0;
-        int y0 = 0;
-        int x1 = 0;
-        int y1 = 0;
-        bool operator==(const Box&) const = default;
-    };
+    using Box = PictureBox;
     struct FreeSurface {
         void operator()(SDL_Surface* s) const;
     };
+    using Key = PictureKey;
     struct Image {
         int width = 0;
         int height = 0;
@@ -87,22 +84,12 @@ public:
         // blending there): the whole picture, all of it but a partly covered edge texel row or column
         // (a drawing fitted into a size of another shape), or nothing.
         Box opaque;
+        // Textures, or with Options::texels the texels themselves (RGBA32) and no bands.
         std::vector<Band> bands;
-        // The texels (RGBA32) of the textures, when attached (Attach).
-        mutable std::unique_ptr<SDL_Surface, FreeSurface> pixels;
+        std::unique_ptr<SDL_Surface, FreeSurface> pixels;
+        // What it is held as.
+        Key key;
         bool Opaque() const { return opaque == Box{0, 0, width, height}; }
-
-        // The cache's own bookkeeping for Ready: the attached texels made ready to blend with a tint,
-        // the latest first, and the last tint asked for.
-        struct Prepared {
-            TexelTint tint;
-            int layout = 0;
-            std::vector<uint32_t> texels;
-        };
-        mutable std::vector<Prepared> prepared;
-        mutable TexelTint askedTint;
-        mutable int askedLayout = -1;
-        mutable uint64_t askedFrame = 0;
     };
 
     SvgTextureCache(SDL_Renderer& renderer, Options options);
@@ -125,13 +112,10 @@ public:
     // The size of `file` held at `width` x `height` texels (0 x 0 for a bitmap), for looking at: nothing
     // is marked used or wanted. Null when not held.
     const Image* Held(const std::filesystem::path& file, int width, int height) const;
-    // Software drawing, which puts some pictures on by its own pass: `texels` (RGBA32, the image's
-    // size, read back from its textures) kept with `image`, counted in Bytes, freed with it.
-    void Attach(const Image& image, SDL_Surface* texels);
-    // Software drawing: the attached texels of `image` made ready to blend onto `target`'s layout with
+    // Software drawing: the texels of `image` made ready to blend onto `target`'s layout with
     // `tint` (TexelDraw.h), held with the image and counted in Bytes. Made the second time the same
     // picture and tint are asked for in this frame or the next, so a tint that changes every frame (a
-    // fade) costs nothing to hold. Null when no texels are attached or they are not made ready yet.
+    // fade) costs nothing to hold. Null when the image holds no texels or they are not made ready yet.
     const uint32_t* Ready(const Image& image, TexelTint tint, const TexelTarget& target);
     // Not immediate: the stand-in of an SVG that may be drawn soon is rasterised by the worker, after
     // the sizes wanted for the frames drawn. Nothing for a picture held or prepared already, a bitmap,
@@ -145,14 +129,15 @@ public:
     void WaitForBackground();
 
     int Size() const { return static_cast<int>(_entries.size()); }
+    const PictureBudget& Budget() const { return _budget; }
     // Textures held: a band each.
     int BandCount() const;
     // Rasterisations and decodes done so far (cache misses).
     int Loads() const { return _loads; }
-    // Pixel memory of the textures held, at four bytes a pixel, and of the texels attached to them;
+    // Pixel memory of the pictures held, at four bytes a pixel, and of what was made ready of them;
     // of it, stand-ins kept beyond the cap.
-    int64_t Bytes() const { return _bytes; }
-    int64_t StandInBytes() const { return _standInBytes; }
+    int64_t Bytes() const { return _budget.Bytes(); }
+    int64_t StandInBytes() const { return _budget.StandInBytes(); }
     // Prepared stand-ins not made yet.
     int Preparing() const { return static_cast<int>(_prepare.size()); }
     // Sizes asked for in this frame that were drawn from another size.
@@ -166,31 +151,26 @@ public:
     static bool IsSvg(const std::filesystem::path& file);
 
 private:
+    // The texels made ready to blend with a tint, and the last tint asked for (Ready).
+    struct Prepared {
+        TexelTint tint;
+        int layout = 0;
+        std::vector<uint32_t> texels;
+    };
     struct Entry {
         Image image;
-        uint64_t lastUsed = 0;
-        int64_t bytes = 0;
-        bool standIn = false; // not released by the cap unless immediate
+        std::vector<Prepared> prepared; // the latest first
+        TexelTint askedTint;
+        int askedLayout = -1;
+        uint64_t askedFrame = 0;
     };
-    using Key = std::tuple<std::string, int, int>;
     struct Wait {
         Key key;
         float stretch; // how far the size drawn is from the one wanted, as a ratio >= 1
     };
-
-    // For the worker: a size wanted, or a stand-in fitted inside key's size keeping the picture's shape.
-    struct Job {
-        Key key;
-        bool standIn = false;
-    };
-    struct Done {
-        Job job;
-        SDL_Surface* surface; // null when it could not be decoded
-        Box opaque;
-    };
     // A finished picture being made into textures, band by band, over frames.
     struct Taking {
-        Job job;
+        PictureWorker::Job job;
         Key key; // what it will be held as
         SDL_Surface* surface;
         Image image; // the bands made so far
@@ -202,22 +182,18 @@ private:
     Entry* Insert(const Key& key, Image image, bool standIn);
     // Null with `error` set when the file cannot be decoded or made into textures.
     Entry* Load(const Key& key, std::string& error);
+    // Texels mode: `surface` (the caller's no more) as `image`'s pixels, in RGBA32; false with `error`
+    // set when it cannot be converted.
+    static bool Keep(Image& image, SDL_Surface* surface, const std::string& file, std::string& error);
     // Rows [from, to) of `surface` as bands of at most BandRows, added to `image`; the surface stays the
     // caller's. False with `error` set (and nothing added) when a texture cannot be made.
     bool AddBands(Image& image, SDL_Surface* surface, int from, int to, const std::string& file, std::string& error);
     int BandRows(int width, int height) const;
     static void Destroy(Image& image);
-    // The bytes an entry holds: its textures, attached texels and what was made ready of them.
-    static int64_t HeldBytes(const Entry& entry);
     // Whether the frame drew the picture (its name among `drawn`) but not at this size, nor wants it.
     bool Superseded(const Key& key, const std::set<std::string>& drawn) const;
-    // Whether some size of the picture is held.
-    bool Holds(const std::string& name) const;
-    void Work();
     void Hand(std::vector<Wait> wanted);
     void Collect();
-    // The held size of the picture nearest (by ratio) to `key`'s; null when none is held.
-    std::pair<Entry*, float> Nearest(const Key& key);
     void Evict();
     // Reports `problem` through `error` the first time `file` has it.
     void TellOnce(std::set<std::string>& told, const std::string& file, const std::string& problem,
@@ -225,10 +201,8 @@ private:
 
     SDL_Renderer& _renderer;
     Options _options;
-    uint64_t _frame = 0;
+    PictureBudget _budget;
     int _loads = 0;
-    int64_t _bytes = 0;
-    int64_t _standInBytes = 0;
     std::map<Key, Entry> _entries;
     std::vector<Wait> _waiting;
     std::set<std::string> _broken;   // files that could not be decoded
@@ -238,22 +212,8 @@ private:
     std::deque<Taking> _taking; // oldest first
     std::vector<std::string> _prepare;   // stand-ins asked for ahead, not made yet, in the order asked
     std::set<std::string> _prepareAsked; // every file named to Prepare, so a second naming is nothing
-
-    // Shared with the worker, under _mutex.
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::condition_variable _idle;
-    std::deque<Job> _jobs;
-    std::vector<Done> _done;
-    // The worker's pictures, copied into textures, for it to free: freeing a picture of megabytes hands
-    // its pages back to the system, which costs the frame that does it up to a millisecond.
-    std::vector<SDL_Surface*> _toFree;
-    std::set<Key> _busy; // queued, being rasterised, or finished and not yet held
-    bool _working = false;
-    bool _stop = false;
-    // Started with the first job, waited for by the destructor. SDL's own thread: SDL keeps per-thread
-    // state (its error text, set by a picture that cannot be decoded) that only its threads give back.
-    SDL_Thread* _worker = nullptr;
+    // Last: it stops before what it hands results to goes.
+    PictureWorker _worker;
 };
 
 } // namespace Platform::Sdl

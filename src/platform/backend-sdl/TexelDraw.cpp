@@ -164,6 +164,235 @@ void Draw(const TexelSource& source, const TexelTarget& target, const Rows& r, T
     }
 }
 
+// A texel's four bytes as one number: R lowest, A highest (little-endian RGBA32).
+inline uint32_t Load(const void* p) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// RGBA32 into the target's order: as it is, or red and blue changed places.
+template <bool Swap>
+inline uint32_t Order(uint32_t s) {
+    if constexpr (Swap) {
+        return (s & 0xff00ff00u) | ((s & 0xffu) << 16) | ((s >> 16) & 0xffu);
+    } else {
+        return s;
+    }
+}
+
+// Each colour byte times alpha over 255 (as Over255, two bytes at once in 16-bit lanes).
+inline uint32_t Premultiply(uint32_t s) {
+    const uint32_t a = s >> 24;
+    uint32_t rb = (s & 0x00ff00ffu) * a;
+    rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    const uint32_t g = Over255(((s >> 8) & 0xffu) * a);
+    return a << 24 | g << 8 | rb;
+}
+
+// A row of an upright picture, texel `columns[i]` of `row` onto pixel i: untinted, onto a target of
+// RGBA's or BGRA's order, the texels need no unpacking.
+template <bool Swap, bool Blend>
+void PlainRow(uint8_t* d, const uint8_t* row, const int* columns, int count) {
+    for (int i = 0; i < count; ++i, d += 4) {
+        const uint32_t s = Order<Swap>(Load(row + 4 * static_cast<std::ptrdiff_t>(columns[i])));
+        if constexpr (Blend) {
+            const uint32_t alpha = s >> 24;
+            if (alpha == 0) {
+                continue;
+            }
+            if (alpha != 255) {
+                const uint32_t texel = Over(Premultiply(s), Load(d));
+                std::memcpy(d, &texel, 4);
+                continue;
+            }
+        }
+        std::memcpy(d, &s, 4);
+    }
+}
+
+// Texels made ready (PrepareTexels) blended.
+void PreparedRow(uint8_t* d, const uint32_t* row, const int* columns, int count) {
+    for (int i = 0; i < count; ++i, d += 4) {
+        uint32_t texel = row[columns[i]];
+        const uint32_t alpha = texel >> 24;
+        if (alpha == 0) {
+            continue;
+        }
+        if (alpha != 255) {
+            texel = Over(texel, Load(d));
+        }
+        std::memcpy(d, &texel, 4);
+    }
+}
+
+// Two pixels' bytes in 16-bit lanes, eight lanes to a vector (GCC's vector extensions: whatever
+// the machine has for them, SSE2 at least on x86-64).
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+
+inline Lanes Over255(Lanes x) {
+    // In 16 bits: a byte times a byte, plus its high byte and one, stays below 65536.
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Texels (RGBA32 as loaded) tinted onto a target of RGBA's or BGRA's order, blended or not, two
+// pixels at once: branch-free, an exact division keeping an opaque texel's colour as it is and a
+// clear one's pixel as it was. The same arithmetic as Ready and Over, to the bit.
+template <bool Swap>
+void TintedLine(uint8_t* d, const uint32_t* line, int count, TexelTint tint, bool blend) {
+    // In the target's order, as the texels are once shuffled.
+    const uint8_t first = Swap ? tint.b : tint.r;
+    const uint8_t third = Swap ? tint.r : tint.b;
+    const Lanes by{first, tint.g, third, tint.a, first, tint.g, third, tint.a};
+    const Lanes colours{0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
+    const Lanes opaque{0, 0, 0, 255, 0, 0, 0, 255};
+    const Lanes alphas{3, 3, 3, 3, 7, 7, 7, 7};
+    const Lanes order = Swap ? Lanes{2, 1, 0, 3, 6, 5, 4, 7} : Lanes{0, 1, 2, 3, 4, 5, 6, 7};
+    int i = 0;
+    for (; i + 2 <= count; i += 2, d += 8) {
+        Bytes8 texels;
+        std::memcpy(&texels, line + i, 8);
+        Lanes t = __builtin_shuffle(__builtin_convertvector(texels, Lanes), order);
+        t = Over255(t * by);
+        if (blend) {
+            const Lanes a = __builtin_shuffle(t, alphas);
+            // Colour times alpha, alpha as it is.
+            t = Over255(t * ((a & colours) | opaque));
+            Bytes8 under;
+            std::memcpy(&under, d, 8);
+            t += Over255(__builtin_convertvector(under, Lanes) * (255 - a));
+        }
+        const Bytes8 out = __builtin_convertvector(t, Bytes8);
+        std::memcpy(d, &out, 8);
+    }
+    if (i < count) {
+        // The last, odd one.
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(line + i);
+        const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+        const int r = Swap ? 2 : 0;
+        const int b = Swap ? 0 : 2;
+        uint32_t texel = blend ? Ready<true>(p, tint, tinted, r, 1, b) : Ready<false>(p, tint, tinted, r, 1, b);
+        if (blend) {
+            texel = Over(texel, Load(d));
+        }
+        std::memcpy(d, &texel, 4);
+    }
+}
+
+// Tinted: the row's texels gathered into a line first.
+template <bool Swap>
+void TintedRow(uint8_t* d, const uint8_t* row, const int* columns, int count, TexelTint tint, bool blend) {
+    thread_local std::vector<uint32_t> line;
+    line.resize(static_cast<size_t>(count));
+    uint32_t* l = line.data();
+    for (int i = 0; i < count; ++i) {
+        l[i] = Load(row + 4 * static_cast<std::ptrdiff_t>(columns[i]));
+    }
+    TintedLine<Swap>(d, l, count, tint, blend);
+}
+
+// Any other: an unusual byte order.
+void GeneralRow(uint8_t* d, const uint8_t* row, const int* columns, int count, TexelTint tint, bool tinted, bool blend,
+                int r, int g, int b) {
+    for (int i = 0; i < count; ++i, d += 4) {
+        const uint8_t* p = row + 4 * static_cast<std::ptrdiff_t>(columns[i]);
+        if (!blend) {
+            const uint32_t texel = Ready<false>(p, tint, tinted, r, g, b);
+            std::memcpy(d, &texel, 4);
+            continue;
+        }
+        if (p[3] == 0) {
+            continue;
+        }
+        uint32_t texel = Ready<true>(p, tint, tinted, r, g, b);
+        const uint32_t alpha = texel >> 24;
+        if (alpha == 0) {
+            continue;
+        }
+        if (alpha != 255) {
+            texel = Over(texel, Load(d));
+        }
+        std::memcpy(d, &texel, 4);
+    }
+}
+
+// The texel under each pixel centre along one axis of an upright picture: pixels [first, last) of
+// [lo, hi) have centres on it. False when none has.
+bool Axis(double at, double size, int texels, bool flip, int lo, int hi, std::vector<int>& out, int& first,
+          int& last) {
+    const double k = texels / size;
+    // Centres at p + 0.5 inside [at, at + size).
+    const double a = std::ceil(at - 0.5);
+    const double b = std::ceil(at + size - 0.5);
+    first = static_cast<int>(std::clamp(a, static_cast<double>(lo), static_cast<double>(hi)));
+    last = static_cast<int>(std::clamp(b, static_cast<double>(lo), static_cast<double>(hi)));
+    if (first >= last) {
+        return false;
+    }
+    out.resize(static_cast<size_t>(last - first));
+    for (int p = first; p < last; ++p) {
+        double t = (p + 0.5 - at) * k;
+        if (flip) {
+            t = texels - t;
+        }
+        out[static_cast<size_t>(p - first)] = std::clamp(static_cast<int>(std::floor(t + Nudge)), 0, texels - 1);
+    }
+    return true;
+}
+
+// An upright picture (flipped or not, stretched or not), row by row from a table of its columns: no
+// coordinates stepped per pixel. False when it is turned.
+bool Upright(const TexelSource& s, const TexelTarget& t, const TexelPlacement& at, TexelTint tint, bool blend, int x0,
+             int y0, int x1, int y1) {
+    if (at.degrees != 0 || std::abs(at.x) > 1e8f || std::abs(at.y) > 1e8f ||
+        at.w > 1e8f || at.h > 1e8f) {
+        return false;
+    }
+    thread_local std::vector<int> columns;
+    thread_local std::vector<int> rows;
+    int from = 0;
+    int to = 0;
+    int rowFrom = 0;
+    int rowTo = 0;
+    if (!Axis(at.x, at.w, s.width, at.flipX, x0, x1, columns, from, to) ||
+        !Axis(at.y, at.h, s.height, at.flipY, y0, y1, rows, rowFrom, rowTo)) {
+        return true;
+    }
+    const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+    const int count = to - from;
+    const bool rgba = t.r == 0 && t.g == 1 && t.b == 2;
+    const bool bgra = t.r == 2 && t.g == 1 && t.b == 0;
+    // Texel for texel from the left: a copy of the row.
+    const bool copy = !blend && !tinted && rgba && !at.flipX && at.w == static_cast<float>(s.width) &&
+                      columns.back() - columns.front() == count - 1;
+    for (int y = rowFrom; y < rowTo; ++y) {
+        uint8_t* d = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + 4 * static_cast<std::ptrdiff_t>(from);
+        const int ty = rows[static_cast<size_t>(y - rowFrom)];
+        if (s.prepared != nullptr && blend) {
+            PreparedRow(d, s.prepared + static_cast<std::ptrdiff_t>(ty) * s.width, columns.data(), count);
+            continue;
+        }
+        const uint8_t* row = s.pixels + static_cast<std::ptrdiff_t>(ty) * s.pitch;
+        if (copy) {
+            std::memcpy(d, row + 4 * static_cast<std::ptrdiff_t>(columns.front()), static_cast<size_t>(count) * 4);
+        } else if (!tinted && rgba) {
+            blend ? PlainRow<false, true>(d, row, columns.data(), count)
+                  : PlainRow<false, false>(d, row, columns.data(), count);
+        } else if (!tinted && bgra) {
+            blend ? PlainRow<true, true>(d, row, columns.data(), count)
+                  : PlainRow<true, false>(d, row, columns.data(), count);
+        } else if (rgba) {
+            TintedRow<false>(d, row, columns.data(), count, tint, blend);
+        } else if (bgra) {
+            TintedRow<true>(d, row, columns.data(), count, tint, blend);
+        } else {
+            GeneralRow(d, row, columns.data(), count, tint, tinted, blend, t.r, t.g, t.b);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool KnowsLayout(const TexelTarget& t) {
@@ -199,6 +428,9 @@ void DrawTexels(const TexelSource& source, const TexelTarget& target, const Texe
     const int x1 = std::min(target.clipX1, target.width);
     const int y1 = std::min(target.clipY1, target.height);
     if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    if (Upright(source, target, at, tint, blend, x0, y0, x1, y1)) {
         return;
     }
     const double radians = static_cast<double>(at.degrees) * std::numbers::pi / 180.0;
@@ -280,6 +512,143 @@ void FillTexels(const TexelTarget& target, TexelTint colour) {
         for (; i < bytes; ++i) {
             p[i] = static_cast<uint8_t>(pattern[i % 4] + Over255(p[i] * keep));
         }
+    }
+}
+
+void WriteTexels(const TexelTarget& target, TexelTint colour) {
+    const int x0 = std::max(target.clipX0, 0);
+    const int y0 = std::max(target.clipY0, 0);
+    const int x1 = std::min(target.clipX1, target.width);
+    const int y1 = std::min(target.clipY1, target.height);
+    if (target.pixels == nullptr || !KnowsLayout(target) || x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    const uint8_t straight[4] = {colour.r, colour.g, colour.b, colour.a};
+    const uint32_t value = Ready<false>(straight, {}, false, target.r, target.g, target.b);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* p = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + 4 * static_cast<std::ptrdiff_t>(x0);
+        for (int x = x0; x < x1; ++x, p += 4) {
+            std::memcpy(p, &value, 4);
+        }
+    }
+}
+
+namespace {
+
+struct Point {
+    int64_t x;
+    int64_t y;
+};
+
+// AB x AC
+int64_t Cross(Point a, Point b, int64_t cx, int64_t cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+bool TopLeft(Point a, Point b, bool clockwise) {
+    if (clockwise) {
+        return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    }
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// Half-pixel fixed point: the corner's whole pixel doubled, as SDL keeps them.
+constexpr int Half = 1;
+
+Point Corner(const TexelVertex& v) {
+    // Far-off corners are held where the products below still fit.
+    const auto whole = [](float f) {
+        return static_cast<int64_t>(std::clamp(std::isfinite(f) ? f : 0.0f, -1.0e7f, 1.0e7f));
+    };
+    return {whole(v.x) << Half, whole(v.y) << Half};
+}
+
+void Triangle(const TexelTarget& t, const TexelVertex& v0, const TexelVertex& v1, const TexelVertex& v2) {
+    const Point d0 = Corner(v0);
+    const Point d1 = Corner(v1);
+    const Point d2 = Corner(v2);
+    int64_t area = Cross(d0, d1, d2.x, d2.y);
+    if (area == 0) {
+        return;
+    }
+    const int64_t minX = std::min({d0.x, d1.x, d2.x});
+    const int64_t maxX = std::max({d0.x, d1.x, d2.x});
+    const int64_t minY = std::min({d0.y, d1.y, d2.y});
+    const int64_t maxY = std::max({d0.y, d1.y, d2.y});
+    // SDL's bounding box: its corner and its size each shifted back to whole pixels.
+    const int64_t bx = minX >> Half;
+    const int64_t by = minY >> Half;
+    const int64_t bw = (maxX - minX) >> Half;
+    const int64_t bh = (maxY - minY) >> Half;
+    const int64_t x0 = std::max<int64_t>({bx, 0, t.clipX0});
+    const int64_t y0 = std::max<int64_t>({by, 0, t.clipY0});
+    const int64_t x1 = std::min<int64_t>({bx + bw, t.width, t.clipX1});
+    const int64_t y1 = std::min<int64_t>({by + bh, t.height, t.clipY1});
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    const bool clockwise = area > 0;
+    area = std::abs(area);
+    const int64_t sign = clockwise ? 1 : -1;
+    const int64_t d2d1y = sign * ((d1.y - d2.y) << Half);
+    const int64_t d0d2y = sign * ((d2.y - d0.y) << Half);
+    const int64_t d1d0y = sign * ((d0.y - d1.y) << Half);
+    const int64_t d1d2x = sign * ((d2.x - d1.x) << Half);
+    const int64_t d2d0x = sign * ((d0.x - d2.x) << Half);
+    const int64_t d0d1x = sign * ((d1.x - d0.x) << Half);
+    const int64_t px = (x0 << Half) + (1 << Half) / 2;
+    const int64_t py = (y0 << Half) + (1 << Half) / 2;
+    int64_t w0Row = sign * Cross(d1, d2, px, py);
+    int64_t w1Row = sign * Cross(d2, d0, px, py);
+    int64_t w2Row = sign * Cross(d0, d1, px, py);
+    const int64_t bias0 = TopLeft(d1, d2, clockwise) ? 0 : -1;
+    const int64_t bias1 = TopLeft(d2, d0, clockwise) ? 0 : -1;
+    const int64_t bias2 = TopLeft(d0, d1, clockwise) ? 0 : -1;
+    const TexelTint c0 = v0.colour;
+    const TexelTint c1 = v1.colour;
+    const TexelTint c2 = v2.colour;
+    const bool uniform = c0 == c1 && c1 == c2;
+    const auto mix = [&](int64_t w0, int64_t w1, int64_t w2, uint8_t a, uint8_t b, uint8_t c) {
+        return static_cast<uint8_t>((w0 * a + w1 * b + w2 * c) / area);
+    };
+    for (int64_t y = y0; y < y1; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
+        int64_t w0 = w0Row;
+        int64_t w1 = w1Row;
+        int64_t w2 = w2Row;
+        uint8_t* d = t.pixels + y * t.pitch + 4 * x0;
+        for (int64_t x = x0; x < x1; ++x, d += 4, w0 += d2d1y, w1 += d0d2y, w2 += d1d0y) {
+            if (w0 + bias0 < 0 || w1 + bias1 < 0 || w2 + bias2 < 0) {
+                continue;
+            }
+            uint8_t straight[4] = {c0.r, c0.g, c0.b, c0.a};
+            if (!uniform) {
+                straight[0] = mix(w0, w1, w2, c0.r, c1.r, c2.r);
+                straight[1] = mix(w0, w1, w2, c0.g, c1.g, c2.g);
+                straight[2] = mix(w0, w1, w2, c0.b, c1.b, c2.b);
+                straight[3] = mix(w0, w1, w2, c0.a, c1.a, c2.a);
+            }
+            if (straight[3] == 0) {
+                continue;
+            }
+            uint32_t texel = Ready<true>(straight, {}, false, t.r, t.g, t.b);
+            if (straight[3] != 255) {
+                uint32_t under = 0;
+                std::memcpy(&under, d, 4);
+                texel = Over(texel, under);
+            }
+            std::memcpy(d, &texel, 4);
+        }
+    }
+}
+
+} // namespace
+
+void DrawTriangles(const TexelTarget& target, const TexelVertex* vertices, int count) {
+    if (target.pixels == nullptr || !KnowsLayout(target) || vertices == nullptr) {
+        return;
+    }
+    for (int i = 0; i + 2 < count; i += 3) {
+        Triangle(target, vertices[i], vertices[i + 1], vertices[i + 2]);
     }
 }
 

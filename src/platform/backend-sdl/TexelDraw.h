@@ -80,4 +80,20 @@ void DrawTexels(const TexelSource& source, const TexelTarget& target, const Texe
 // fill of a 32-bit image is a generic per-pixel loop several times dearer than this one.
 void FillTexels(const TexelTarget& target, TexelTint colour);
 
+// The target's clip set to `colour` as it stands, alpha too (a clear, or an opaque fill).
+void WriteTexels(const TexelTarget& target, TexelTint colour);
+
+// A corner of a triangle in target pixels, and its colour (straight alpha).
+struct TexelVertex {
+    float x = 0;
+    float y = 0;
+    TexelTint colour;
+};
+
+// A triangle list (`count` a multiple of three) blended onto the target inside its clip, as SDL's
+// software renderer fills one: corners on whole pixels (truncated), half-pixel precision, the pixels
+// whose centres are inside by the top-left rule, each colour interpolated by whole-number
+// barycentric weights, then blended as FillTexels blends.
+void DrawTriangles(const TexelTarget& target, const TexelVertex* vertices, int count);
+
 } // namespace Platform::Sdl

@@ -473,12 +473,12 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
         {&opaque, {10, 10, 100, 100}, {15, 12, 90, 96}, 0, false, false, Color::White(), "shrunk"},
         {&seeThrough, {10, 10, 100, 100}, {-30, -20, 170, 150}, 0, false, false, Color::White(), "stretched, blended"},
         {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, false, {1, 0.5f, 1, 0.8f}, "tinted"},
-        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 30, false, false, Color::White(), "turned"},
         {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, false, true, Color::White(), "upside down"},
         {&seeThrough, {10, 10, 100, 100}, {10, 10, 100, 100}, 0, true, true, Color::White(), "flipped both ways"},
         {&opaque, {-20, -20, 160, 160}, {-20, -20, 160, 160}, 90, false, true, Color::White(),
          "turned and flipped, larger than the target"},
         // Turned band by band, a pixel where two bands meet may be left out.
+        {&opaque, {10, 10, 100, 100}, {10, 10, 100, 100}, 30, false, false, Color::White(), "turned", 10},
         {&opaque, {-20, -20, 160, 160}, {-20, -20, 160, 160}, 30, false, false, Color::White(),
          "turned a little, larger than the target", 10},
         {&seeThrough, {-20, -20, 160, 160}, {-25, -22, 170, 165}, 17, true, false, Color::White(),
@@ -490,7 +490,7 @@ TEST(SceneRendererBands, APictureInBandsDrawsAsTheSamePictureWhole) {
             options.textures.immediate = false;
             options.textures.firstPixels = 200 * 200; // made at once, at the size drawn first
             options.textures.bandBytes = bandBytes;
-            options.ownPassBytes = 0; // SDL's own turning, band by band
+            options.ownDrawing = false; // bands are textures: SDL's own drawing, band by band
             auto image = std::make_unique<SceneRenderer>(120, 120, options);
             for (const PixelRect& rect : {c.made, c.drawn}) {
                 image->Rasterise(OnePicture(120, 120, {0, 0, 0, 1}, *c.sprite, rect, c.degrees, c.flipX, c.flipY, c.tint),
@@ -544,9 +544,9 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
         {{50, 30, 40, 50}, 200, false, false, Color::White(), "shrunk and turned"},
     };
     for (const Case& c : cases) {
-        const auto draw = [&](int64_t ownPassBytes) {
+        const auto draw = [&](bool own) {
             SceneRenderer::Options options;
-            options.ownPassBytes = ownPassBytes;
+            options.ownDrawing = own;
             auto image = std::make_unique<SceneRenderer>(120, 160, options);
             const DrawList list =
                 OnePicture(120, 160, {0.2f, 0.3f, 0.9f, 1}, picture, c.rect, c.degrees, c.flipX, c.flipY, c.tint);
@@ -555,8 +555,8 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
             image->Rasterise(list, nullptr);
             return image;
         };
-        const auto theirs = draw(0);
-        const auto ours = draw(int64_t{1} << 20);
+        const auto theirs = draw(false);
+        const auto ours = draw(true);
         int close = 0;
         int far = 0;
         int changed = 0;
@@ -580,9 +580,9 @@ TEST(SceneRendererOwnPass, ATurnedOrFlippedPictureLooksAsSdlDrawsIt) {
 // pixel or two, so that is checked against ours unclipped).
 TEST(SceneRendererOwnPass, ACaptionLooksAsSdlDrawsItAndAClipOnlyCutsIt) {
     const PixelRect whole{0, 0, 200, 120};
-    const auto draw = [&](int64_t ownPassBytes, Color tint, Vector2 scale, PixelRect clip) {
+    const auto draw = [&](bool own, Color tint, Vector2 scale, PixelRect clip) {
         SceneRenderer::Options options;
-        options.ownPassBytes = ownPassBytes;
+        options.ownDrawing = own;
         auto image = std::make_unique<SceneRenderer>(200, 120, options);
         DrawList list;
         list.Clear(200, 120, {0.2f, 0.5f, 0.3f, 1});
@@ -612,8 +612,8 @@ TEST(SceneRendererOwnPass, ACaptionLooksAsSdlDrawsItAndAClipOnlyCutsIt) {
         {{1, 1, 1, 1}, {0.7f, 0.7f}, "shrunk"},
     };
     for (const Case& c : cases) {
-        const auto theirs = draw(0, c.tint, c.scale, whole);
-        const auto ours = draw(int64_t{128} << 10, c.tint, c.scale, whole);
+        const auto theirs = draw(false, c.tint, c.scale, whole);
+        const auto ours = draw(true, c.tint, c.scale, whole);
         if (!ours->Captions().HasFont()) {
             GTEST_SKIP() << "no font to draw with";
         }
@@ -643,8 +643,8 @@ TEST(SceneRendererOwnPass, ACaptionLooksAsSdlDrawsItAndAClipOnlyCutsIt) {
     }
 
     const PixelRect clip{30, 20, 90, 60};
-    const auto unclipped = draw(int64_t{128} << 10, Color::White(), {0.7f, 0.7f}, whole);
-    const auto clipped = draw(int64_t{128} << 10, Color::White(), {0.7f, 0.7f}, clip);
+    const auto unclipped = draw(true, Color::White(), {0.7f, 0.7f}, whole);
+    const auto clipped = draw(true, Color::White(), {0.7f, 0.7f}, clip);
     const Rgba background = unclipped->PixelAt(0, 0);
     int differ = 0;
     for (int y = 0; y < 120; ++y) {
@@ -675,29 +675,38 @@ TEST(SceneRendererOpaque, APartlyCoveredEdgeBlendsOnlyWhereItShows) {
         {50, -5, true, "the partly covered column off the target's right"},
         {60, 0, false, "the partly covered column on the target"},
     };
-    for (const Case& c : cases) {
-        SceneRenderer image{c.targetWidth, 100};
-        DrawList list;
-        list.Clear(c.targetWidth, 100, {0, 0, 1, 1});
-        DrawCommand picture;
-        picture.kind = DrawKind::Sprite;
-        picture.sprite = &tall;
-        picture.rect = {c.x, 0, 56.25f, 100};
-        picture.clip = list.Target();
-        list.commands.push_back(picture);
-        image.Rasterise(list, nullptr);
-        const auto* held = image.Textures().Held(tall.path, 57, 100);
-        ASSERT_NE(held, nullptr) << c.what;
-        EXPECT_EQ(held->opaque, (Platform::Sdl::SvgTextureCache::Box{0, 0, 56, 100})) << c.what;
-        SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
-        SDL_GetTextureBlendMode(held->bands.front().texture, &mode);
-        EXPECT_EQ(mode, c.copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) << c.what;
-        EXPECT_TRUE(Near(image.PixelAt(20, 50), red)) << c.what;
-        if (!c.copied) {
-            // A quarter red over the blue background, not the edge texel's colour copied as it is.
-            const Rgba edge = image.PixelAt(56, 50);
-            EXPECT_GT(edge.b, 100) << c.what;
-            EXPECT_LT(edge.r, 160) << c.what;
+    // Which way a picture goes is decided for both ways of drawing; SDL's texture tells which.
+    for (const bool own : {false, true}) {
+        for (const Case& c : cases) {
+            SceneRenderer::Options options;
+            options.ownDrawing = own;
+            SceneRenderer image{c.targetWidth, 100, options};
+            DrawList list;
+            list.Clear(c.targetWidth, 100, {0, 0, 1, 1});
+            DrawCommand picture;
+            picture.kind = DrawKind::Sprite;
+            picture.sprite = &tall;
+            picture.rect = {c.x, 0, 56.25f, 100};
+            picture.clip = list.Target();
+            list.commands.push_back(picture);
+            image.Rasterise(list, nullptr);
+            const auto* held = image.Textures().Held(tall.path, 57, 100);
+            ASSERT_NE(held, nullptr) << c.what;
+            EXPECT_EQ(held->opaque, (Platform::Sdl::SvgTextureCache::Box{0, 0, 56, 100})) << c.what;
+            if (!own) {
+                SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+                SDL_GetTextureBlendMode(held->bands.front().texture, &mode);
+                EXPECT_EQ(mode, c.copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) << c.what;
+            } else {
+                EXPECT_TRUE(held->bands.empty() && held->pixels != nullptr) << c.what << ": texels, no textures";
+            }
+            EXPECT_TRUE(Near(image.PixelAt(20, 50), red)) << c.what;
+            if (!c.copied) {
+                // A quarter red over the blue background, not the edge texel's colour copied as it is.
+                const Rgba edge = image.PixelAt(56, 50);
+                EXPECT_GT(edge.b, 100) << c.what;
+                EXPECT_LT(edge.r, 160) << c.what;
+            }
         }
     }
 }
@@ -810,6 +819,113 @@ TEST(SceneRendererAhead, APictureTheSceneNamesIsMadeAheadOfItsFirstDraw) {
     ASSERT_NE(camera, nullptr);
     const Vector3 at = camera->WorldToScreenPoint({2, 0, 0});
     EXPECT_TRUE(Near(screen.PixelAt(static_cast<int>(at.x), static_cast<int>(Height - at.y)), {0, 255, 0, 255}));
+}
+
+} // namespace
+
+namespace {
+
+// The whole list our way and SDL's way: pictures at their size, stretched, tinted, turned and
+// clipped, a strip of coloured corners, fills opaque and translucent, a caption; the same picture
+// but where edges fall (SDL rounds rects and blends dividing by 256).
+TEST(SceneRendererOwnDrawing, DrawsTheListAsSdlsSoftwareRendererDoes) {
+    Testing::TempDir dir{"quillmere-own-drawing"};
+    Sprite picture;
+    picture.path = dir.Write("picture.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40">)"
+                                            R"(<rect width="30" height="40" fill="#ff8000"/>)"
+                                            R"(<circle cx="42" cy="20" r="16" fill="#2040ff" fill-opacity="0.7"/></svg>)");
+    const auto draw = [&](bool own) {
+        SceneRenderer::Options options;
+        options.ownDrawing = own;
+        auto image = std::make_unique<SceneRenderer>(200, 160, options);
+        DrawList list;
+        list.Clear(200, 160, {0.1f, 0.2f, 0.3f, 1});
+        const PixelRect whole = list.Target();
+        const auto add = [&](PixelRect rect, float degrees, Color tint, PixelRect clip) {
+            DrawCommand c;
+            c.kind = DrawKind::Sprite;
+            c.sprite = &picture;
+            c.rect = rect;
+            c.degrees = degrees;
+            c.tint = tint;
+            c.clip = clip;
+            list.commands.push_back(c);
+        };
+        add({4, 4, 60, 40}, 0, Color::White(), whole);
+        add({70.4f, 2.2f, 60, 40}, 0, {1, 0.5f, 0.5f, 0.6f}, whole);
+        add({-20, 60, 130, 70}, 0, Color::White(), {0, 50, 80, 60}); // stretched from the first size, clipped
+        add({130, 60, 60, 40}, 25, {0.5f, 1, 1, 1}, whole);
+        DrawCommand fill;
+        fill.kind = DrawKind::FilledRect;
+        fill.rect = {10.5f, 120.3f, 90, 30};
+        fill.tint = {0.9f, 0.9f, 0.1f, 1};
+        fill.clip = whole;
+        list.commands.push_back(fill);
+        fill.rect = {40, 20, 120, 110};
+        fill.tint = {0, 0, 0, 0.35f};
+        list.commands.push_back(fill);
+        DrawCommand strip;
+        strip.kind = DrawKind::Strip;
+        strip.first = 0;
+        strip.count = 6;
+        strip.clip = whole;
+        strip.rect = {100, 100, 95, 55};
+        list.vertices = {{{100, 100}, {1, 0, 0, 1}},    {{195, 110}, {0, 1, 0, 0.5f}}, {{110, 155}, {0, 0, 1, 1}},
+                         {{195, 110}, {0, 1, 0, 0.5f}}, {{190, 150}, {1, 1, 1, 0.8f}}, {{110, 155}, {0, 0, 1, 1}}};
+        list.commands.push_back(strip);
+        list.texts.push_back("Level 2");
+        DrawCommand caption;
+        caption.kind = DrawKind::Text;
+        caption.rect = {20, 125, 160, 30};
+        caption.fontPixels = 24;
+        caption.alignment = TextAlignment::Center;
+        caption.tint = {1, 1, 1, 0.9f};
+        caption.clip = whole;
+        list.commands.push_back(caption);
+        image->Rasterise(list, nullptr);
+        image->Rasterise(list, nullptr); // the second from texels made ready
+        return image;
+    };
+    const auto theirs = draw(false);
+    const auto ours = draw(true);
+    EXPECT_EQ(theirs->DriverName(), "software");
+    int close = 0;
+    int far = 0;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            close += Near(ours->PixelAt(x, y), theirs->PixelAt(x, y), 6) ? 1 : 0;
+            far += Near(ours->PixelAt(x, y), theirs->PixelAt(x, y), 64) ? 0 : 1;
+        }
+    }
+    EXPECT_GE(close, 200 * 160 * 97 / 100) << "pixels within 6 levels";
+    EXPECT_LE(far, 200 * 160 * 2 / 100) << "pixels more than 64 levels apart";
+    // The picture itself, where no edge is near: its orange half, faded over the background.
+    EXPECT_TRUE(Near(ours->PixelAt(15, 20), {255, 128, 0, 255}));
+    EXPECT_TRUE(Near(ours->PixelAt(20, 140), {230, 230, 26, 255}, 2)) << "the opaque fill";
+}
+
+// In software, a picture is its texels: nothing is made into textures, and a finished size from the
+// worker is taken in whole, however large.
+TEST(SceneRendererOwnDrawing, KeepsPicturesAsTexelsAndTakesTheWorkersWhole) {
+    Testing::TempDir dir{"quillmere-own-texels"};
+    Sprite picture;
+    picture.path = dir.Write("picture.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                                            R"(<rect width="10" height="10" fill="#00ff00"/></svg>)");
+    SceneRenderer::Options options = SceneRenderer::Live(200, 200);
+    options.textures.bandBytes = 1024; // bands of a few rows, were they textures
+    SceneRenderer image{200, 200, options};
+    const DrawList list = OnePicture(200, 200, {0, 0, 0, 1}, picture, {0, 0, 200, 200}, 0, false, false, Color::White());
+    image.Rasterise(list, nullptr); // a stand-in, stretched
+    image.WaitForBackground();
+    image.Rasterise(list, nullptr); // takes the size made
+    image.Rasterise(list, nullptr);
+    const auto* held = image.Textures().Held(picture.path, 200, 200);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->bands.empty());
+    ASSERT_NE(held->pixels, nullptr);
+    EXPECT_EQ(held->pixels->w, 200);
+    EXPECT_EQ(image.Textures().BandCount(), 0);
+    EXPECT_TRUE(Near(image.PixelAt(199, 199), {0, 255, 0, 255}));
 }
 
 } // namespace

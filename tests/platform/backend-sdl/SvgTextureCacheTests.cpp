@@ -322,20 +322,28 @@ TEST_F(SvgTextureCacheTest, AFinishedSizeTheFrameDrewAnotherSizeOfIsNotTakenIn) 
     EXPECT_EQ(cache.TakenBytes() - before, (40 * 40 + 45 * 45 + 50 * 50) * 4);
 }
 
-TEST_F(SvgTextureCacheTest, AttachedTexelsAndWhatIsMadeReadyOfThemCountInItsBytesAndGoWithThePicture) {
+TEST_F(SvgTextureCacheTest, ATexturedPictureHasNoTexelsToMakeReady) {
+    SvgTextureCache cache(*_renderer);
+    const SvgTextureCache::Image* small = cache.Get(square, 10, 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->bands.size(), 1u);
+    EXPECT_EQ(small->pixels, nullptr);
+    EXPECT_EQ(cache.Ready(*small, {}, {}), nullptr);
+}
+
+TEST_F(SvgTextureCacheTest, TexelsAndWhatIsMadeReadyOfThemCountInItsBytesAndGoWithThePicture) {
     SvgTextureCache::Options options;
     options.maxBytes = 0;
+    options.texels = true;
     SvgTextureCache cache(*_renderer, options);
     const SvgTextureCache::Image* small = cache.Get(square, 10, 10);
     ASSERT_NE(small, nullptr);
-    EXPECT_EQ(cache.Ready(*small, {}, {}), nullptr) << "no texels attached";
-    // Red texels, as the renderer reads them back.
-    SDL_Surface* texels = SDL_CreateRGBSurfaceWithFormat(0, 10, 10, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(texels, nullptr);
-    SDL_FillRect(texels, nullptr, SDL_MapRGBA(texels->format, 255, 0, 0, 255));
-    cache.Attach(*small, texels);
-    EXPECT_EQ(small->pixels.get(), texels);
-    EXPECT_EQ(cache.Bytes(), 10 * 10 * 4 * 2) << "texture and texels";
+    ASSERT_NE(small->pixels, nullptr);
+    EXPECT_TRUE(small->bands.empty()) << "no textures";
+    const SDL_Surface* texels = small->pixels.get();
+    EXPECT_EQ(texels->format->format, SDL_PIXELFORMAT_RGBA32);
+    EXPECT_EQ(static_cast<const uint8_t*>(texels->pixels)[0], 255) << "red";
+    EXPECT_EQ(cache.Bytes(), 10 * 10 * 4) << "the texels alone";
 
     const Platform::Sdl::TexelTarget layout{};
     // A tint changing every frame (a fade) is never made ready; one asked for again is, once.
@@ -366,8 +374,7 @@ TEST_F(SvgTextureCacheTest, AttachedTexelsAndWhatIsMadeReadyOfThemCountInItsByte
         cache.Get(square, 10, 10);
         EXPECT_NE(cache.Ready(*small, {red, 255, 255, 255}, layout), nullptr) << int(red);
     }
-    EXPECT_EQ(small->prepared.size(), 2u);
-    EXPECT_EQ(cache.Bytes(), plain + 2 * 10 * 10 * 4);
+    EXPECT_EQ(cache.Bytes(), plain + 2 * 10 * 10 * 4) << "two tints kept";
     cache.EndFrame();
 
     // Released with the picture: nothing is counted that is not held.

@@ -194,4 +194,115 @@ TEST(TexelDraw, AFillBlendsAsSdlsOwnFillToTheBitInsideItsClip) {
     SDL_FreeSurface(surface);
 }
 
+TEST(TexelDraw, TrianglesCoverAndColourThePixelsSdlsSoftwareGeometryDoes) {
+    // SDL's own geometry on its software renderer against ours, on a surface of every byte value:
+    // coloured corners (blended where translucent), shared edges, corners off the target and between
+    // pixels, inside a clip.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    const auto fillBytes = [&] {
+        auto* p = static_cast<uint8_t*>(surface->pixels);
+        for (int y = 0; y < surface->h; ++y) {
+            for (int i = 0; i < surface->w * 4; ++i) {
+                p[y * surface->pitch + i] = static_cast<uint8_t>(y * 37 + i * 3);
+            }
+        }
+    };
+    struct Case {
+        std::vector<TexelVertex> vertices;
+        SDL_Rect clip;
+        const char* what;
+    };
+    const TexelTint red{255, 0, 0, 255}, halfGreen{0, 255, 0, 128}, blue{0, 0, 255, 200}, clear{255, 255, 255, 0};
+    const Case cases[] = {
+        {{{2.3f, 3.7f, red}, {60.2f, 10.1f, halfGreen}, {20.9f, 44.5f, blue}}, {0, 0, 64, 48}, "one, corners coloured"},
+        // Two sharing an edge, translucent: no pixel blended twice or left out along it.
+        {{{5, 5, halfGreen}, {55, 5, halfGreen}, {5, 40, halfGreen}, {55, 5, halfGreen}, {55, 40, halfGreen},
+          {5, 40, halfGreen}},
+         {0, 0, 64, 48},
+         "a quad of two"},
+        {{{-30.5f, -10, blue}, {90, 20.5f, red}, {10, 70, clear}}, {0, 0, 64, 48}, "corners off the target"},
+        {{{40, 2, red}, {4, 30, halfGreen}, {50, 46, blue}}, {10, 8, 30, 25}, "counter-clockwise, clipped"},
+    };
+    for (const Case& c : cases) {
+        fillBytes();
+        std::vector<SDL_Vertex> sdl;
+        for (const TexelVertex& v : c.vertices) {
+            sdl.push_back({{v.x, v.y}, {v.colour.r, v.colour.g, v.colour.b, v.colour.a}, {0, 0}});
+        }
+        SDL_RenderSetClipRect(renderer, &c.clip);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer, nullptr, sdl.data(), static_cast<int>(sdl.size()), nullptr, 0);
+        SDL_RenderFlush(renderer);
+        const auto* p = static_cast<const uint8_t*>(surface->pixels);
+        const std::vector<uint8_t> theirs(p, p + surface->pitch * surface->h);
+        fillBytes();
+        DrawTriangles({static_cast<uint8_t*>(surface->pixels), 64, 48, surface->pitch, 0, 1, 2, c.clip.x, c.clip.y,
+                       c.clip.x + c.clip.w, c.clip.y + c.clip.h},
+                      c.vertices.data(), static_cast<int>(c.vertices.size()));
+        const std::vector<uint8_t> ours(p, p + surface->pitch * surface->h);
+        int differ = 0;
+        int covered = 0;
+        int changed = 0;
+        fillBytes();
+        for (size_t i = 0; i < ours.size(); i += 4) {
+            const auto touched = [&](const std::vector<uint8_t>& v) { return !std::equal(p + i, p + i + 4, &v[i]); };
+            covered += touched(ours) != touched(theirs) ? 1 : 0;
+            changed += touched(ours) ? 1 : 0;
+            for (size_t k = i; k < i + 4; ++k) {
+                differ += std::abs(ours[k] - theirs[k]) > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(covered, 0) << c.what << ": pixels only one of the two drew";
+        // SDL blends through its blitter, which divides by 256 where we divide by 255.
+        EXPECT_EQ(differ, 0) << c.what << ": bytes more than 2 apart";
+        EXPECT_GT(changed, 100) << c.what << ": drawn at all";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST(TexelDraw, AnUprightPictureDrawsAsTheTurningPassDrawsIt) {
+    // Rows of their own path (copied, stretched, flipped, blended, tinted) against the general pass,
+    // turned by a whole turn so it takes no shortcut.
+    Image picture(7, 5, {0, 0, 0, 0});
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            uint8_t* t = picture.At(x, y);
+            t[0] = static_cast<uint8_t>(x * 36);
+            t[1] = static_cast<uint8_t>(y * 60);
+            t[2] = static_cast<uint8_t>(200 - x * 20);
+            t[3] = static_cast<uint8_t>((x + y) % 3 == 0 ? 255 : (x * 40 + y * 11) % 256);
+        }
+    }
+    struct Case {
+        TexelPlacement at;
+        TexelTint tint;
+        bool blend;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{3, 4, 7, 5, 0, false, false}, {}, false, "texel for texel, copied"},
+        {{3, 4, 7, 5, 0, false, false}, {}, true, "texel for texel, blended"},
+        {{-2.3f, 1.6f, 19.5f, 13.2f, 0, false, false}, {}, true, "stretched, partly off"},
+        {{2, 3, 17, 11, 0, true, true}, {200, 100, 255, 180}, true, "flipped both ways, tinted"},
+        {{1.3f, 2.2f, 5.5f, 4, 0, true, false}, {}, false, "shrunk, flipped, copied"},
+    };
+    for (const Case& c : cases) {
+        for (const bool swapped : {false, true}) {
+            Image upright(24, 20, {10, 90, 170, 255});
+            Image turned(24, 20, {10, 90, 170, 255});
+            const TexelTarget a = swapped ? upright.Target(2, 1, 0) : upright.Target();
+            const TexelTarget b = swapped ? turned.Target(2, 1, 0) : turned.Target();
+            DrawTexels(picture.Source(), a, c.at, c.tint, c.blend);
+            TexelPlacement whole = c.at;
+            whole.degrees = 360;
+            DrawTexels(picture.Source(), b, whole, c.tint, c.blend);
+            EXPECT_EQ(upright.bytes, turned.bytes) << c.what << (swapped ? ", BGRA" : "");
+        }
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace Platform;
 using Platform::Sdl::Rgba;
@@ -174,6 +176,53 @@ TEST(WindowRenderer, DrawsTheSamePictureAsTheSoftwareImage) {
     if (const char* out = std::getenv("QUILLMERE_WINDOW_TEST_PNG")) {
         software.SavePng(std::string(out) + "-software.png");
         onWindow.SavePng(std::string(out) + "-window.png");
+    }
+}
+
+// A large picture turned a little (the win's photos): drawn in software as the accelerated renderer
+// turns it, sampled at pixel centres. (SDL's own software turning sampled at pixel corners: about
+// 1,200 pixels of this one came out more than 6 levels from the accelerated renderer's.)
+TEST(WindowRenderer, ALargeTurnedPictureInSoftwareIsTheOneTheAcceleratedRendererDraws) {
+    HiddenWindow hidden;
+    if (!hidden.problem.empty()) {
+        GTEST_SKIP() << hidden.problem;
+    }
+    Testing::TempDir dir{"quillmere-turned-photo"};
+    Sprite photo;
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="240">)"
+                      R"(<rect width="200" height="240" fill="#f8f4ee"/><rect x="14" y="14" width="172" height="172" fill="#302040"/>)";
+    for (int i = 0; i < 10; ++i) {
+        svg += R"(<circle cx=")" + std::to_string(30 + i * 15) + R"(" cy="100" r="6" fill="#40c0c0"/>)";
+    }
+    photo.path = dir.Write("photo.svg", svg + "</svg>");
+    for (const float degrees : {-12.0f, 8.0f, 20.0f}) {
+        DrawList list;
+        list.Clear(Width, Height, {1, 0.9f, 0.8f, 1});
+        DrawCommand c;
+        c.kind = DrawKind::Sprite;
+        c.sprite = &photo;
+        c.rect = {35.3f, 100.6f, 200, 240};
+        c.degrees = degrees;
+        c.clip = list.Target();
+        list.commands.push_back(c);
+        SceneRenderer onWindow(*hidden.renderer, SceneRenderer::Options{});
+        onWindow.Rasterise(list, nullptr);
+        if (onWindow.DriverName() == "software") {
+            GTEST_SKIP() << "no accelerated renderer here";
+        }
+        std::vector<uint8_t> theirs(static_cast<size_t>(Width) * Height * 4);
+        ASSERT_EQ(SDL_RenderReadPixels(hidden.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, theirs.data(), Width * 4), 0)
+            << SDL_GetError();
+        SceneRenderer ours(Width, Height);
+        ours.Rasterise(list, nullptr);
+        int off = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const uint8_t* p = &theirs[(static_cast<size_t>(y) * Width + x) * 4];
+                off += Testing::Near(ours.PixelAt(x, y), {p[0], p[1], p[2], p[3]}, 6) ? 0 : 1;
+            }
+        }
+        EXPECT_LE(off, 20) << degrees << " degrees: pixels more than 6 levels apart";
     }
 }
 

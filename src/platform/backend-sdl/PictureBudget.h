@@ -1,0 +1,74 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Platform::Sdl {
+
+// One size of a picture: its file and the texels made of it (0 x 0 for a bitmap, which has one).
+struct PictureKey {
+    std::string file;
+    int width = 0;
+    int height = 0;
+    friend auto operator<=>(const PictureKey&, const PictureKey&) = default;
+    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+};
+
+// How far apart two sizes are, as a ratio >= 1 of the side that differs most.
+float Stretch(int w0, int h0, int w1, int h1);
+
+// Which sizes of pictures are kept, and which go: each held size's bytes and the frame it was last
+// used in. Past `maxBytes` (not counting what the current frame used) the sizes used longest ago go
+// first; stand-ins (one a picture) are kept beyond the cap when `keepStandIns`. Knows nothing of what
+// a picture is made of: its owner makes and frees them.
+class PictureBudget {
+public:
+    PictureBudget(int64_t maxBytes, bool keepStandIns) : _maxBytes(maxBytes), _keepStandIns(keepStandIns) {}
+
+    // Held from now on, used in this frame; a size held already is replaced.
+    void Add(const PictureKey& key, int64_t bytes, bool standIn);
+    void Remove(const PictureKey& key);
+    // Bytes held with a size besides its own (what was made of it), from now on.
+    void Grow(const PictureKey& key, int64_t bytes);
+    void Use(const PictureKey& key);
+
+    bool Holds(const PictureKey& key) const { return _held.count(key) != 0; }
+    // Whether some size of `file` is held.
+    bool HoldsAny(const std::string& file) const;
+    // The held size of `key`'s file nearest `key`'s by ratio, and that ratio; false when none is.
+    bool Nearest(const PictureKey& key, PictureKey& found, float& stretch) const;
+    // The files of which some size was used in this frame.
+    std::set<std::string> UsedFiles() const;
+
+    // The sizes to release, oldest first, to come back under the cap; nothing used in this frame.
+    std::vector<PictureKey> OverCap() const;
+    // Rasterising every size when asked, a stand-in stands in for nothing: no longer kept.
+    void KeepStandIns(bool keep) { _keepStandIns = keep; }
+    void EndFrame() { ++_frame; }
+
+    uint64_t Frame() const { return _frame; }
+    int64_t Bytes() const { return _bytes; }
+    int64_t StandInBytes() const { return _standInBytes; }
+    int64_t MaxBytes() const { return _maxBytes; }
+    int Size() const { return static_cast<int>(_held.size()); }
+
+private:
+    struct Held {
+        int64_t bytes = 0; // its own
+        int64_t extra = 0; // made of it
+        uint64_t lastUsed = 0;
+        bool standIn = false;
+    };
+    int64_t _maxBytes;
+    bool _keepStandIns;
+    uint64_t _frame = 0;
+    int64_t _bytes = 0;
+    int64_t _standInBytes = 0;
+    std::map<PictureKey, Held> _held;
+};
+
+} // namespace Platform::Sdl

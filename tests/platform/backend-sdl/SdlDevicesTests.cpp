@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/haptics/Haptics.h"
 
+#include "support/Env.h"
 #include "support/TestWorld.h"
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ int LinesStartingWith(const LogCapture& log, const std::string& prefix) {
 class SdlAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        _driver.emplace("SDL_AUDIODRIVER", "dummy");
         std::string why;
         _device = SdlAudioDevice::Open(why);
         ASSERT_NE(_device, nullptr) << why;
@@ -79,9 +81,10 @@ protected:
     }
     void TearDown() override {
         _device.reset();
-        unsetenv("SDL_AUDIODRIVER");
+        _driver.reset();
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
+    std::optional<Testing::ScopedEnv> _driver;
     std::unique_ptr<SdlAudioDevice> _device;
 };
 
@@ -215,7 +218,7 @@ TEST_F(SdlAudio, AnEmptyClipPlaysNothingAndSilencesTheSource) {
 
 // Through the engine: an AudioSource sounds on the installed device.
 TEST(SdlDevices, InstallsTheSoundDeviceAndASourcePlaysOnIt) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         Sdl::InstallSdlDevices(world.Engine(), false);
@@ -244,12 +247,11 @@ TEST(SdlDevices, InstallsTheSoundDeviceAndASourcePlaysOnIt) {
         world.Engine().Extension<AudioSystem>().SetDevice(nullptr);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 TEST(SdlDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysSoOnce) {
-    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "nosuchdriver");
     {
         Testing::TestWorld world;
         world.Log().Clear();
@@ -274,12 +276,11 @@ TEST(SdlDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaysSoOnce) {
         source.Play();
         EXPECT_EQ(audio.StartedCount("sounds/ramp.wav"), 1);
     }
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 TEST(SdlDevices, HeadlessInstallsNothingAndSaysNothing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         Sdl::InstallSdlDevices(world.Engine(), true);
@@ -288,7 +289,6 @@ TEST(SdlDevices, HeadlessInstallsNothingAndSaysNothing) {
         EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 0);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_HAPTIC), 0u);
     }
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace
@@ -297,7 +297,7 @@ namespace {
 
 // Opening beside the start: the recording device until a frame after the opening, then the real one.
 TEST(SdlDeviceOpening, TheDeviceGoesInAtAFrameAfterItOpenedAndASourcePlaysOnIt) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         auto& audio = world.Engine().Extension<AudioSystem>();
@@ -317,12 +317,11 @@ TEST(SdlDeviceOpening, TheDeviceGoesInAtAFrameAfterItOpenedAndASourcePlaysOnIt) 
     }
     // The device went with the engine's extensions.
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 TEST(SdlDeviceOpening, ADeviceOpenedWhileTheGameIsHeldStartsHeld) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         auto& audio = world.Engine().Extension<AudioSystem>();
@@ -338,13 +337,12 @@ TEST(SdlDeviceOpening, ADeviceOpenedWhileTheGameIsHeldStartsHeld) {
         EXPECT_EQ(Mix_Paused(-1), 0);
         source.Stop();
     }
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 // No sound: said once, on the main thread, at the frame that learns it, or when a run ends before that.
 TEST(SdlDeviceOpening, WithoutASoundDeviceItSaysSoOnceWhetherAFrameOrTheEndLearnsIt) {
-    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "nosuchdriver");
     for (const bool stepped : {true, false}) {
         Testing::TestWorld world;
         world.Log().Clear();
@@ -360,12 +358,11 @@ TEST(SdlDeviceOpening, WithoutASoundDeviceItSaysSoOnceWhetherAFrameOrTheEndLearn
         EXPECT_NO_THROW(world.Engine().Extension<AudioSystem>().Recording());
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 TEST(SdlDeviceOpening, AHandleDroppedBeforeAnyFrameWaitsForTheThreadAndLeavesNoDevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         {
@@ -376,12 +373,11 @@ TEST(SdlDeviceOpening, AHandleDroppedBeforeAnyFrameWaitsForTheThreadAndLeavesNoD
         world.Step(3); // its hook is gone with it
         EXPECT_EQ(LinesStartingWith(world.Log(), "[Audio]"), 0);
     }
-    unsetenv("SDL_AUDIODRIVER");
     SDL_Quit();
 }
 
 TEST(SdlDeviceOpening, HeadlessOpensNothing) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const Testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     {
         Testing::TestWorld world;
         Sdl::DeviceOpening opening(world.Engine(), true);
@@ -390,7 +386,6 @@ TEST(SdlDeviceOpening, HeadlessOpensNothing) {
         EXPECT_NO_THROW(world.Engine().Extension<AudioSystem>().Recording());
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

@@ -239,6 +239,18 @@ inline Lanes Over255(Lanes x) {
 // Texels (RGBA32 as loaded) tinted onto a target of RGBA's or BGRA's order, blended or not, two
 // pixels at once: branch-free, an exact division keeping an opaque texel's colour as it is and a
 // clear one's pixel as it was. The same arithmetic as Ready and Over, to the bit.
+// Shuffles with constant lanes, which both g++ and clang take.
+template <bool Swap>
+Lanes InTargetOrder(Lanes t) {
+    if constexpr (Swap) {
+        return __builtin_shufflevector(t, t, 2, 1, 0, 3, 6, 5, 4, 7);
+    } else {
+        return t;
+    }
+}
+
+Lanes EachPixelsAlpha(Lanes t) { return __builtin_shufflevector(t, t, 3, 3, 3, 3, 7, 7, 7, 7); }
+
 template <bool Swap>
 void TintedLine(uint8_t* d, const uint32_t* line, int count, TexelTint tint, bool blend) {
     // In the target's order, as the texels are once shuffled.
@@ -247,16 +259,14 @@ void TintedLine(uint8_t* d, const uint32_t* line, int count, TexelTint tint, boo
     const Lanes by{first, tint.g, third, tint.a, first, tint.g, third, tint.a};
     const Lanes colours{0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
     const Lanes opaque{0, 0, 0, 255, 0, 0, 0, 255};
-    const Lanes alphas{3, 3, 3, 3, 7, 7, 7, 7};
-    const Lanes order = Swap ? Lanes{2, 1, 0, 3, 6, 5, 4, 7} : Lanes{0, 1, 2, 3, 4, 5, 6, 7};
     int i = 0;
     for (; i + 2 <= count; i += 2, d += 8) {
         Bytes8 texels;
         std::memcpy(&texels, line + i, 8);
-        Lanes t = __builtin_shuffle(__builtin_convertvector(texels, Lanes), order);
+        Lanes t = InTargetOrder<Swap>(__builtin_convertvector(texels, Lanes));
         t = Over255(t * by);
         if (blend) {
-            const Lanes a = __builtin_shuffle(t, alphas);
+            const Lanes a = EachPixelsAlpha(t);
             // Colour times alpha, alpha as it is.
             t = Over255(t * ((a & colours) | opaque));
             Bytes8 under;

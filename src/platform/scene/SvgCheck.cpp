@@ -18,6 +18,126 @@ namespace {
 
 constexpr int MaxDepth = 64;
 
+// A start or end tag as a reader sees it, written out for comparing: "<name a=v ...>" or "</name>".
+struct Tag {
+    std::string text;
+    unsigned long line = 0;
+};
+
+// Attribute values with each run of white space as one space: expat normalises them, nanosvg not.
+std::string Collapse(std::string_view v) {
+    std::string out;
+    bool space = false;
+    for (char c : v) {
+        const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+        if (white) {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) {
+            out += ' ';
+        }
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// The tags as the rasteriser's own reader (nanosvg's, in SDL_image) splits the text: any '<' outside
+// a tag opens one and the next '>' closes it, in a comment or a quoted value too; "<!...>" and "<?...>"
+// are skipped; at most 126 attributes are kept.
+std::vector<Tag> RasteriserTags(std::string_view text) {
+    constexpr size_t MaxAttributeStrings = 256 - 3;
+    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    std::vector<Tag> tags;
+    const size_t end = std::min(text.size(), text.find('\0'));
+    bool inTag = false;
+    size_t mark = 0;
+    unsigned long line = 1;
+    unsigned long tagLine = 1;
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+        }
+        if (text[i] == '<' && !inTag) {
+            inTag = true;
+            mark = i + 1;
+            tagLine = line;
+        } else if (text[i] == '>' && inTag) {
+            inTag = false;
+            const std::string_view t = text.substr(mark, i - mark);
+            size_t k = 0;
+            while (k < t.size() && white(t[k])) {
+                ++k;
+            }
+            bool closing = false;
+            if (k < t.size() && t[k] == '/') {
+                closing = true;
+                ++k;
+            }
+            if (k >= t.size() || t[k] == '?' || t[k] == '!') {
+                continue;
+            }
+            const size_t nameStart = k;
+            while (k < t.size() && !white(t[k])) {
+                ++k;
+            }
+            const std::string name(t.substr(nameStart, k - nameStart));
+            if (k < t.size()) {
+                ++k;
+            }
+            std::string tag = "<" + name;
+            size_t strings = 0;
+            bool selfClosing = false;
+            while (!closing && k < t.size() && strings < MaxAttributeStrings) {
+                while (k < t.size() && white(t[k])) {
+                    ++k;
+                }
+                if (k >= t.size()) {
+                    break;
+                }
+                if (t[k] == '/') {
+                    selfClosing = true;
+                    break;
+                }
+                const size_t a = k;
+                while (k < t.size() && !white(t[k]) && t[k] != '=') {
+                    ++k;
+                }
+                const std::string_view attribute = t.substr(a, k - a);
+                if (k < t.size()) {
+                    ++k;
+                }
+                while (k < t.size() && t[k] != '"' && t[k] != '\'') {
+                    ++k;
+                }
+                if (k >= t.size()) {
+                    break;
+                }
+                const char quote = t[k++];
+                const size_t v = k;
+                while (k < t.size() && t[k] != quote) {
+                    ++k;
+                }
+                tag += " " + std::string(attribute) + "=" + Collapse(t.substr(v, k - v));
+                strings += 2;
+                if (k < t.size()) {
+                    ++k;
+                }
+            }
+            if (closing) {
+                tags.push_back({"</" + name + ">", tagLine});
+            } else {
+                tags.push_back({tag + ">", tagLine});
+                if (selfClosing) {
+                    tags.push_back({"</" + name + ">", tagLine});
+                }
+            }
+        }
+    }
+    return tags;
+}
+
 struct Element {
     std::string name; // without a namespace prefix
     unsigned long line = 0;
@@ -125,6 +245,7 @@ private:
     std::string CheckPath(const Element& e) const;
     std::string CheckReferences(const Element& e) const;
     std::string CheckSize(const Element& root, float& width, float& height) const;
+    std::string CompareWithTheRasteriser(std::string_view text) const;
     int StopsOf(const Element& gradient) const;
 
     XML_Parser _parser = nullptr;
@@ -132,6 +253,7 @@ private:
     std::vector<Element> _elements;
     std::vector<size_t> _open; // indices into _elements
     std::map<std::string, size_t> _gradients; // by id
+    std::vector<Tag> _tags;
 };
 
 void Checker::Fail(std::string problem) {
@@ -146,9 +268,12 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
     Element e;
     e.name = std::string(LocalName(name));
     e.line = XML_GetCurrentLineNumber(c._parser);
+    std::string tag = std::string("<") + name;
     for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
         e.attributes[std::string(LocalName(a[0]))] = a[1];
+        tag += std::string(" ") + a[0] + "=" + Collapse(a[1]);
     }
+    c._tags.push_back({tag + ">", e.line});
     if (c._open.size() >= static_cast<size_t>(MaxDepth)) {
         c.Fail(fmt::format("line {}: elements nested deeper than {}", e.line, MaxDepth));
         return;
@@ -172,15 +297,17 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
     c._elements.push_back(std::move(e));
 }
 
-void XMLCALL Checker::End(void* self, const XML_Char*) {
+void XMLCALL Checker::End(void* self, const XML_Char* name) {
     auto& c = *static_cast<Checker*>(self);
+    c._tags.push_back({std::string("</") + name + ">", XML_GetCurrentLineNumber(c._parser)});
     if (!c._open.empty()) {
         c._open.pop_back();
     }
 }
 
 std::string Checker::Run(std::string_view text, float& width, float& height) {
-    _parser = XML_ParserCreate(nullptr);
+    // UTF-8 whatever the file declares: the rasteriser reads the bytes as they are.
+    _parser = XML_ParserCreate("UTF-8");
     if (_parser == nullptr) {
         return "out of memory for the XML parser";
     }
@@ -218,12 +345,43 @@ std::string Checker::Run(std::string_view text, float& width, float& height) {
         return Place(_elements.front()) + "not an SVG file: the root element is <" + _elements.front().name +
                ">, not <svg>";
     }
+    if (std::string problem = CompareWithTheRasteriser(text); !problem.empty()) {
+        return problem;
+    }
     for (const Element& e : _elements) {
         if (std::string problem = CheckElement(e); !problem.empty()) {
             return problem;
         }
     }
     return CheckSize(_elements.front(), width, height);
+}
+
+std::string Checker::CompareWithTheRasteriser(std::string_view text) const {
+    const std::vector<Tag> seen = RasteriserTags(text);
+    size_t j = 0;
+    for (size_t k = 0; k < _tags.size(); ++k, ++j) {
+        const std::string& ours = _tags[k].text;
+        if (j < seen.size() && seen[j].text == ours) {
+            continue;
+        }
+        // "<g/>": to nanosvg an element named "g/", which it leaves out; harmless but for a stop.
+        if (j < seen.size() && k + 1 < _tags.size() && ours.back() == '>' && seen[j].text == ours.substr(0, ours.size() - 1) + "/>" &&
+            _tags[k + 1].text == "</" + ours.substr(1)) {
+            if (LocalName(ours.substr(1, ours.size() - 2)) == "stop") {
+                return fmt::format("line {}: a <stop/> without attributes is left out by the rasteriser", _tags[k].line);
+            }
+            ++k;
+            continue;
+        }
+        return fmt::format("line {}: the rasteriser reads this tag otherwise (a '<' or '>' in a comment or value, "
+                           "a character reference or more than 126 attributes?)",
+                           j < seen.size() ? std::min(_tags[k].line, seen[j].line) : _tags[k].line);
+    }
+    if (j < seen.size()) {
+        return fmt::format("line {}: the rasteriser reads a tag here, after the root element (in a comment?)",
+                           seen[j].line);
+    }
+    return {};
 }
 
 int Checker::StopsOf(const Element& gradient) const {

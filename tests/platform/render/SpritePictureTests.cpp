@@ -106,6 +106,13 @@ TEST_F(SpritePictureTest, RefusesWhatTheRasteriserWouldDrawWrongOrNotAtAll) {
         {"text", R"~(<text x="1" y="1">hi</text>)~", "<text> is not drawn"},
         {"use", R"~(<use href="#a"/>)~", "<use> is not drawn"},
         {"mismatched tags", "<g></rect>", "line 2: not well-formed XML (mismatched tag)"},
+        // What the rasteriser's own reader splits otherwise than XML does.
+        {"a comment with a tag in it", "<!-- a > b <rect width=\"90\" height=\"90\"/> -->", "line 2: the rasteriser reads"},
+        {"a '>' in a value", R"~(<rect width="9" height="9" class="a>b"/>)~", "line 2: the rasteriser reads"},
+        {"a character reference", R"~(<rect width="&#49;0" height="9"/>)~", "line 2: the rasteriser reads"},
+        {"a tag after the root", "</svg><!-- > <rect width=\"9\" height=\"9\"/> -->\n<svg>", "after the root element"},
+        {"a bare stop", R"~(<linearGradient id="g"><stop/><stop offset="1"/></linearGradient>)~",
+         "line 2: a <stop/> without attributes is left out"},
         {"deep", Nested(70),
          "nested deeper than 64"},
     };

@@ -110,7 +110,6 @@ TEST_F(SpritePictureTest, RefusesWhatTheRasteriserWouldDrawWrongOrNotAtAll) {
         {"a comment with a tag in it", "<!-- a > b <rect width=\"90\" height=\"90\"/> -->", "line 2: the rasteriser reads"},
         {"a '>' in a value", R"~(<rect width="9" height="9" class="a>b"/>)~", "line 2: the rasteriser reads"},
         {"a character reference", R"~(<rect width="&#49;0" height="9"/>)~", "line 2: the rasteriser reads"},
-        {"a tag after the root", "</svg><!-- > <rect width=\"9\" height=\"9\"/> -->\n<svg>", "after the root element"},
         {"a bare stop", R"~(<linearGradient id="g"><stop/><stop offset="1"/></linearGradient>)~",
          "line 2: a <stop/> without attributes is left out"},
         {"deep", Nested(70),
@@ -123,6 +122,8 @@ TEST_F(SpritePictureTest, RefusesWhatTheRasteriserWouldDrawWrongOrNotAtAll) {
         EXPECT_NE(problem.find(".svg': "), std::string::npos) << row.what << ": " << problem;
         EXPECT_NE(problem.find(row.why), std::string::npos) << row.what << ": " << problem;
     }
+    const std::string after = Check("<svg width=\"9\" height=\"9\"></svg>\n<!-- > <rect width=\"9\" height=\"9\"/> -->");
+    EXPECT_NE(after.find("line 2: the rasteriser reads a tag here, after the root element"), std::string::npos) << after;
 }
 
 TEST_F(SpritePictureTest, RefusesASizeThatIsNotANumberOrBeyondTheDrawable) {

@@ -244,11 +244,17 @@ private:
     std::string CheckLength(const Element& e, const std::string& attribute, bool nonNegative) const;
     std::string CheckPath(const Element& e) const;
     std::string CheckReferences(const Element& e) const;
-    std::string CheckSize(const Element& root, float& width, float& height) const;
+    std::string CheckSize(const Element& root, float& width, float& height);
     std::string CompareWithTheRasteriser(std::string_view text) const;
     int StopsOf(const Element& gradient) const;
 
+    // Within what the rasteriser turns into whole 1/256 pixels without leaving an int: numbers up to 16
+    // times the picture's own extent (in its user units), drawn at up to 4,096 pixels a side.
+    bool InRange(double v) const { return std::isfinite(v) && std::fabs(v) <= _limit; }
+    std::string CheckOtherNumbers(const Element& e) const;
+
     XML_Parser _parser = nullptr;
+    double _limit = 0;
     std::string _problem;
     std::vector<Element> _elements;
     std::vector<size_t> _open; // indices into _elements
@@ -274,6 +280,20 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
         tag += std::string(" ") + a[0] + "=" + Collapse(a[1]);
     }
     c._tags.push_back({tag + ">", e.line});
+    // The rasteriser takes a style's declarations as attributes of their own.
+    if (auto it = e.attributes.find("style"); it != e.attributes.end()) {
+        std::string_view rest = it->second;
+        while (!rest.empty()) {
+            const size_t semicolon = std::min(rest.find(';'), rest.size());
+            const std::string_view declaration = rest.substr(0, semicolon);
+            rest.remove_prefix(std::min(semicolon + 1, rest.size()));
+            const size_t colon = declaration.find(':');
+            if (colon != std::string_view::npos) {
+                e.attributes["style " + std::string(Trim(declaration.substr(0, colon)))] =
+                    std::string(Trim(declaration.substr(colon + 1)));
+            }
+        }
+    }
     if (c._open.size() >= static_cast<size_t>(MaxDepth)) {
         c.Fail(fmt::format("line {}: elements nested deeper than {}", e.line, MaxDepth));
         return;
@@ -348,12 +368,15 @@ std::string Checker::Run(std::string_view text, float& width, float& height) {
     if (std::string problem = CompareWithTheRasteriser(text); !problem.empty()) {
         return problem;
     }
+    if (std::string problem = CheckSize(_elements.front(), width, height); !problem.empty()) {
+        return problem;
+    }
     for (const Element& e : _elements) {
         if (std::string problem = CheckElement(e); !problem.empty()) {
             return problem;
         }
     }
-    return CheckSize(_elements.front(), width, height);
+    return {};
 }
 
 std::string Checker::CompareWithTheRasteriser(std::string_view text) const {
@@ -406,7 +429,7 @@ std::string Checker::CheckNumbers(const Element& e, const std::string& attribute
     std::string_view rest = it->second;
     size_t count = 0;
     while (auto n = NextNumber(rest)) {
-        if (!std::isfinite(*n)) {
+        if (!InRange(*n)) {
             return Place(e) + "<" + e.name + "> " + attribute + " holds a number out of range";
         }
         ++count;
@@ -433,11 +456,41 @@ std::string Checker::CheckLength(const Element& e, const std::string& attribute,
     if (!n || Units.count(Lower(Trim(rest))) == 0) {
         return Place(e) + "<" + e.name + "> " + attribute + " is not a length: \"" + it->second.substr(0, 60) + "\"";
     }
-    if (!std::isfinite(*n)) {
+    if (!InRange(*n)) {
         return Place(e) + "<" + e.name + "> " + attribute + " is out of range";
     }
     if (nonNegative && *n < 0) {
         return Place(e) + "<" + e.name + "> " + attribute + " is negative";
+    }
+    return {};
+}
+
+std::string Checker::CheckOtherNumbers(const Element& e) const {
+    // Dashes, opacities and the like: any number in them, where it stands. The root's size is its own.
+    for (const auto& [attribute, value] : e.attributes) {
+        if (e.name == "svg" && attribute.rfind("style ", 0) != 0) {
+            continue;
+        }
+        std::string_view name = attribute;
+        if (name.rfind("style ", 0) == 0) {
+            name.remove_prefix(6);
+        }
+        if (name != "stroke-dasharray" && name != "stroke-dashoffset" && name != "stroke-miterlimit" &&
+            name != "opacity" && name != "fill-opacity" && name != "stroke-opacity" && name != "stop-opacity" &&
+            name != "font-size" && name != "r" && name != "rx" && name != "ry" && name != "width" &&
+            name != "height" && name != "x" && name != "y") {
+            continue;
+        }
+        for (size_t at = 0; at < value.size(); ++at) {
+            std::string_view rest = std::string_view(value).substr(at);
+            const size_t before = rest.size();
+            if (const auto n = NextNumber(rest)) {
+                if (!InRange(*n)) {
+                    return Place(e) + "<" + e.name + "> " + attribute + " holds a number out of range";
+                }
+                at += before - rest.size() - 1;
+            }
+        }
     }
     return {};
 }
@@ -485,7 +538,7 @@ std::string Checker::CheckPath(const Element& e) const {
             if (!v) {
                 return bad(fmt::format("ends its '{}' after {} of {} numbers", command, k, n));
             }
-            if (!std::isfinite(*v)) {
+            if (!InRange(*v)) {
                 return bad("holds a number out of range");
             }
         }
@@ -534,10 +587,14 @@ std::string Checker::CheckElement(const Element& e) const {
                           "clip paths, masks, <use>, images or patterns)";
     }
     std::string problem = CheckReferences(e);
-    for (const char* a : {"stroke-width", "x", "y", "cx", "cy", "x1", "y1", "x2", "y2", "fx", "fy", "offset"}) {
+    for (const char* a : {"stroke-width", "x", "y", "cx", "cy", "x1", "y1", "x2", "y2", "fx", "fy", "offset",
+                          "style stroke-width", "style offset"}) {
         if (problem.empty()) {
-            problem = CheckLength(e, a, std::string_view(a) == "stroke-width");
+            problem = CheckLength(e, a, std::string_view(a).find("stroke-width") != std::string_view::npos);
         }
+    }
+    if (problem.empty()) {
+        problem = CheckOtherNumbers(e);
     }
     if (problem.empty() && e.name != "svg") {
         for (const char* a : {"width", "height", "r", "rx", "ry"}) {
@@ -546,8 +603,11 @@ std::string Checker::CheckElement(const Element& e) const {
             }
         }
     }
-    if (problem.empty() && e.attributes.count("transform") != 0) {
-        const std::string& t = e.attributes.at("transform");
+    for (const char* a : {"transform", "gradientTransform", "style transform"}) {
+        if (!problem.empty() || e.attributes.count(a) == 0) {
+            continue;
+        }
+        const std::string& t = e.attributes.at(a);
         std::string_view rest = t;
         // Numbers inside the operations' brackets only; the names between are nanosvg's to read.
         for (size_t open = rest.find('('); open != std::string_view::npos; open = rest.find('(')) {
@@ -557,7 +617,7 @@ std::string Checker::CheckElement(const Element& e) const {
             }
             std::string_view inside = rest.substr(open + 1, close - open - 1);
             while (auto n = NextNumber(inside)) {
-                if (!std::isfinite(*n)) {
+                if (!InRange(*n)) {
                     return Place(e) + "<" + e.name + "> transform holds a number out of range";
                 }
             }
@@ -594,7 +654,7 @@ std::string Checker::CheckElement(const Element& e) const {
     return {};
 }
 
-std::string Checker::CheckSize(const Element& root, float& width, float& height) const {
+std::string Checker::CheckSize(const Element& root, float& width, float& height) {
     const auto& a = root.attributes;
     std::optional<double> w;
     std::optional<double> h;
@@ -644,6 +704,16 @@ std::string Checker::CheckSize(const Element& root, float& width, float& height)
     }
     width = static_cast<float>(*w);
     height = static_cast<float>(*h);
+    const double extent = box ? std::max((*box)[0], (*box)[1]) : std::max(*w, *h);
+    _limit = 16 * std::max(extent, 1.0);
+    if (auto it = a.find("viewBox"); it != a.end()) {
+        std::string_view rest = it->second;
+        while (auto n = NextNumber(rest)) {
+            if (!InRange(*n)) {
+                return Place(root) + "the <svg> element's viewBox is out of range";
+            }
+        }
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -260,6 +261,7 @@ private:
     std::vector<size_t> _open; // indices into _elements
     std::map<std::string, size_t> _gradients; // by id
     std::vector<Tag> _tags;
+    size_t _lastGradient = SIZE_MAX;
 };
 
 void Checker::Fail(std::string problem) {
@@ -298,11 +300,9 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
         c.Fail(fmt::format("line {}: elements nested deeper than {}", e.line, MaxDepth));
         return;
     }
-    if (e.name == "stop" && !c._open.empty()) {
-        Element& parent = c._elements[c._open.back()];
-        if (parent.name == "linearGradient" || parent.name == "radialGradient") {
-            ++parent.stops;
-        }
+    // The rasteriser gives a stop to the gradient made last, wherever the stop stands.
+    if (e.name == "stop" && c._lastGradient < c._elements.size()) {
+        ++c._elements[c._lastGradient].stops;
     }
     if (e.name == "linearGradient" || e.name == "radialGradient") {
         if (auto it = e.attributes.find("href"); it != e.attributes.end()) {
@@ -312,6 +312,7 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
         if (auto it = e.attributes.find("id"); it != e.attributes.end()) {
             c._gradients.emplace(it->second, c._elements.size());
         }
+        c._lastGradient = c._elements.size();
     }
     c._open.push_back(c._elements.size());
     c._elements.push_back(std::move(e));

@@ -117,6 +117,9 @@ TEST_F(SpritePictureTest, RefusesWhatTheRasteriserWouldDrawWrongOrNotAtAll) {
         {"a comment with a tag in it", "<!-- a > b <rect width=\"90\" height=\"90\"/> -->", "line 2: the rasteriser reads"},
         {"a '>' in a value", R"~(<rect width="9" height="9" class="a>b"/>)~", "line 2: the rasteriser reads"},
         {"a character reference", R"~(<rect width="&#49;0" height="9"/>)~", "line 2: the rasteriser reads"},
+        {"a stray stop", R"~(<linearGradient id="a"><stop offset="0"/><stop offset="1"/></linearGradient>)~"
+                         R"~(<linearGradient id="b" xlink:href="#a"/><stop offset="0"/>)~",
+         "'b' has 1 stop"},
         {"a bare stop", R"~(<linearGradient id="g"><stop/><stop offset="1"/></linearGradient>)~",
          "line 2: a <stop/> without attributes is left out"},
         {"deep", Nested(70),

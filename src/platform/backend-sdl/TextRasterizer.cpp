@@ -286,6 +286,14 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
                 : alignment == TextAlignment::Right ? width - widths[l]
                                                     : (width - widths[l]) / 2;
         for (const Run& run : runsOf(lines[l])) {
+            // SDL_ttf sizes a run's surface from the font's metrics too: one beyond the cap is left out.
+            int runWidth = 0;
+            int runHeight = 0;
+            if (TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
+                runHeight > MaxSide) {
+                x += std::clamp(runWidth, 0, MaxSide);
+                continue;
+            }
             SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
             if (piece == nullptr) {
                 continue;

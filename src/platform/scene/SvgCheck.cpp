@@ -681,9 +681,11 @@ std::string Checker::CheckSize(const Element& root, float& width, float& height)
                 return Place(root) + "the <svg> element's viewBox is out of range";
             }
         }
-        if (ok && v[2] > 0 && v[3] > 0) {
-            box = std::array<double, 2>{v[2], v[3]};
+        // The rasteriser reads what it can of a broken one, which draws at no scale anyone meant.
+        if (!ok || v[2] <= 0 || v[3] <= 0) {
+            return Place(root) + "the <svg> element's viewBox does not read as four numbers, the last two positive";
         }
+        box = std::array<double, 2>{v[2], v[3]};
     }
     // One side given: the other follows the viewBox's proportions.
     if (w && !h && box) {

@@ -244,6 +244,7 @@ private:
     std::string CheckNumbers(const Element& e, const std::string& attribute, size_t atLeast, size_t multipleOf) const;
     std::string CheckLength(const Element& e, const std::string& attribute, bool nonNegative) const;
     std::string CheckPath(const Element& e) const;
+    std::string CheckTransform(const Element& e, const std::string& attribute) const;
     std::string CheckReferences(const Element& e) const;
     std::string CheckSize(const Element& root, float& width, float& height);
     std::string CompareWithTheRasteriser(std::string_view text) const;
@@ -496,6 +497,59 @@ std::string Checker::CheckOtherNumbers(const Element& e) const {
     return {};
 }
 
+std::string Checker::CheckTransform(const Element& e, const std::string& attribute) const {
+    // Each operation as the rasteriser reads it: a known name, then its numbers in brackets, as many as
+    // it takes: it leaves the numbers it misses unset (and moves by whatever was in memory).
+    static const std::map<std::string, std::set<size_t>, std::less<>> Counts{
+        {"matrix", {6}}, {"translate", {1, 2}}, {"scale", {1, 2}}, {"rotate", {1, 3}}, {"skewX", {1}}, {"skewY", {1}}};
+    const std::string& value = e.attributes.at(attribute);
+    const auto bad = [&](std::string_view why) {
+        return Place(e) + "<" + e.name + "> " + attribute + " " + std::string(why) + ": \"" + value.substr(0, 60) + "\"";
+    };
+    std::string_view rest = value;
+    while (true) {
+        rest = Trim(rest);
+        while (!rest.empty() && rest.front() == ',') {
+            rest = Trim(rest.substr(1));
+        }
+        if (rest.empty()) {
+            return {};
+        }
+        size_t n = 0;
+        while (n < rest.size() && std::isalpha(static_cast<unsigned char>(rest[n]))) {
+            ++n;
+        }
+        const auto op = Counts.find(rest.substr(0, n));
+        if (op == Counts.end()) {
+            return bad("has an operation the rasteriser does not read");
+        }
+        rest = Trim(rest.substr(n));
+        if (rest.empty() || rest.front() != '(') {
+            return bad("has an operation without its bracket");
+        }
+        const size_t close = rest.find(')');
+        if (close == std::string_view::npos) {
+            return bad("has an unclosed bracket");
+        }
+        std::string_view inside = rest.substr(1, close - 1);
+        size_t count = 0;
+        while (auto v = NextNumber(inside)) {
+            if (!InRange(*v)) {
+                return Place(e) + "<" + e.name + "> " + attribute + " holds a number out of range";
+            }
+            ++count;
+        }
+        inside = Trim(inside);
+        while (!inside.empty() && inside.front() == ',') {
+            inside = Trim(inside.substr(1));
+        }
+        if (!inside.empty() || op->second.count(count) == 0) {
+            return bad(fmt::format("has {}() with {} numbers", op->first, count));
+        }
+        rest.remove_prefix(close + 1);
+    }
+}
+
 std::string Checker::CheckPath(const Element& e) const {
     const auto it = e.attributes.find("d");
     if (it == e.attributes.end() || Trim(it->second).empty()) {
@@ -608,22 +662,7 @@ std::string Checker::CheckElement(const Element& e) const {
         if (!problem.empty() || e.attributes.count(a) == 0) {
             continue;
         }
-        const std::string& t = e.attributes.at(a);
-        std::string_view rest = t;
-        // Numbers inside the operations' brackets only; the names between are nanosvg's to read.
-        for (size_t open = rest.find('('); open != std::string_view::npos; open = rest.find('(')) {
-            const size_t close = rest.find(')', open);
-            if (close == std::string_view::npos) {
-                return Place(e) + "<" + e.name + "> transform has an unclosed bracket";
-            }
-            std::string_view inside = rest.substr(open + 1, close - open - 1);
-            while (auto n = NextNumber(inside)) {
-                if (!InRange(*n)) {
-                    return Place(e) + "<" + e.name + "> transform holds a number out of range";
-                }
-            }
-            rest.remove_prefix(close + 1);
-        }
+        problem = CheckTransform(e, a);
     }
     if (!problem.empty()) {
         return problem;

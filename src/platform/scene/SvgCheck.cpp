@@ -724,6 +724,10 @@ std::string Checker::CheckSize(const Element& root, float& width, float& height)
         if (!ok || v[2] <= 0 || v[3] <= 0) {
             return Place(root) + "the <svg> element's viewBox does not read as four numbers, the last two positive";
         }
+        // Beyond these its scale to pixels leaves a float's range, or ours for numbers.
+        if (v[2] > 1e6 || v[3] > 1e6 || v[2] < 1e-3 || v[3] < 1e-3) {
+            return Place(root) + "the <svg> element's viewBox sides are beyond a million or under a thousandth";
+        }
         box = std::array<double, 2>{v[2], v[3]};
     }
     // One side given: the other follows the viewBox's proportions.

@@ -146,8 +146,9 @@ TEST_F(SpritePictureTest, RefusesASizeThatIsNotANumberOrBeyondTheDrawable) {
         {"infinite", R"~(width="1e999" height="10")~", "size is beyond 16384 pixels"},
         {"too wide", R"~(width="20000" height="10")~", "size is beyond 16384 pixels"},
         {"too tall in inches", R"~(width="1in" height="200in")~", "size is beyond 16384 pixels"},
-        {"from a huge box", R"~(viewBox="0 0 1e30 1e30")~", "size is beyond 16384 pixels"},
+        {"from a huge box", R"~(viewBox="0 0 20000 20000")~", "size is beyond 16384 pixels"},
         {"a box out of range", R"~(viewBox="0 0 1e999 10")~", "viewBox is out of range"},
+        {"a box beyond a million", R"~(width="100" height="100" viewBox="0 0 100 1.03e77")~", "viewBox sides are beyond a million"},
         {"not a number", R"~(width="nan" height="10")~", "no usable width and height"},
         {"too small for a float", R"~(width="1e-60" height="10")~", "size is not positive"},
     };

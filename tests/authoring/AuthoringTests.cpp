@@ -474,6 +474,20 @@ TEST(AuthorLint, EachRuleAloneFindsItsBrokenLevelAndNothingInASoundOne) {
     }
 }
 
+// A picture cut short is found before shipping, by the same check the game loads it with.
+TEST(AuthorLint, APictureCutShortIsReportedWithItsLine) {
+    Bench bench;
+    const std::string coin = bench.Read("art/coin.svg");
+    std::ofstream(bench.Root() / "art" / "cut.svg", std::ios::binary) << coin.substr(0, coin.size() / 2);
+    json doc = Prefab(json::array(), {Hair("A", 0, 0)});
+    doc["root"]["children"][0]["components"][2]["_sprite"] = "art/cut.svg";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(bench.Tool().LintCommand({bench.Write("prefabs/t.json", doc)}, out, err), 1);
+    EXPECT_NE(out.str().find("asset 'art/cut.svg': line 7: the file ends before its elements close"), std::string::npos)
+        << out.str();
+}
+
 namespace {
 
 // A level of two rooms: the barbers land in the left one; a wall thicker than an arm and both barbers

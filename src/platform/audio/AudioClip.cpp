@@ -89,8 +89,11 @@ std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out) {
             if (channels == 0) {
                 return "no channels";
             }
-            if (rate == 0) {
-                return "a sample rate of 0";
+            if (channels > MaxClipChannels) {
+                return fmt::format("{} channels (1 or {} expected)", channels, MaxClipChannels);
+            }
+            if (rate < MinClipRate || rate > MaxClipRate) {
+                return fmt::format("a sample rate of {} Hz ({} to {} expected)", rate, MinClipRate, MaxClipRate);
             }
             if (bits != 8 && bits != 16) {
                 return fmt::format("{}-bit samples (8 or 16 expected)", bits);
@@ -108,6 +111,10 @@ std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out) {
             }
             if (size % blockAlign != 0) {
                 return "the data ends inside a sample frame";
+            }
+            if (size / blockAlign > static_cast<size_t>(rate) * MaxClipSeconds) {
+                return fmt::format("{:.1f} s of sound (at most {} s expected)",
+                                   static_cast<double>(size / blockAlign) / rate, MaxClipSeconds);
             }
             out.channels = channels;
             out.sampleRate = static_cast<int>(rate);

@@ -29,8 +29,15 @@ struct AssetTraits<AudioClip> {
     static constexpr const char* Name = "audio clip";
 };
 
+// What a clip may be: beyond these the mixer's conversion to the device's rate asks for memory out of
+// all proportion (a 1 Hz clip) or the clip is no sound effect a player waits through.
+inline constexpr int MinClipRate = 8000;
+inline constexpr int MaxClipRate = 192000;
+inline constexpr int MaxClipChannels = 2;
+inline constexpr int MaxClipSeconds = 60;
+
 // Reads a RIFF/WAVE file held in memory into `out` (its path is left alone). Returns why the bytes
-// are not a PCM WAVE file of 8 or 16 bits, or empty when they are.
+// are not a PCM WAVE file of 8 or 16 bits within the limits above, or empty when they are.
 std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out);
 
 // A 16-bit PCM WAVE file of interleaved `samples`; what ParseWav reads back.

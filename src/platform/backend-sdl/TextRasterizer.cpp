@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <cstdint>
 
 namespace Platform::Sdl {
 
@@ -214,8 +215,9 @@ TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixe
     for (const std::string& line : lines) {
         e.width = std::max(e.width, shaper.widthOf(line));
     }
-    e.width = std::max(e.width, 1);
-    e.height = std::max(1, TTF_FontLineSkip(fonts.front()) * static_cast<int>(lines.size()));
+    e.width = std::clamp(e.width, 1, MaxSide);
+    e.height = static_cast<int>(
+        std::clamp<int64_t>(int64_t{TTF_FontLineSkip(fonts.front())} * static_cast<int64_t>(lines.size()), 1, MaxSide));
     return e;
 }
 
@@ -269,7 +271,9 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
         widths.push_back(widthOf(line));
         width = std::max(width, widths.back());
     }
-    const int height = std::max(1, lineHeight * static_cast<int>(lines.size()));
+    width = std::min(width, MaxSide);
+    const int height = static_cast<int>(
+        std::clamp<int64_t>(int64_t{lineHeight} * static_cast<int64_t>(lines.size()), 1, MaxSide));
 
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas == nullptr) {
@@ -282,6 +286,14 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
                 : alignment == TextAlignment::Right ? width - widths[l]
                                                     : (width - widths[l]) / 2;
         for (const Run& run : runsOf(lines[l])) {
+            // SDL_ttf sizes a run's surface from the font's metrics too: one beyond the cap is left out.
+            int runWidth = 0;
+            int runHeight = 0;
+            if (TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
+                runHeight > MaxSide) {
+                x += std::clamp(runWidth, 0, MaxSide);
+                continue;
+            }
             SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
             if (piece == nullptr) {
                 continue;

@@ -45,6 +45,10 @@ public:
         // The texture's texels (RGBA32) when kept (KeepTexels), released with it.
         SDL_Surface* texels = nullptr;
     };
+    // No caption is made wider or taller than this (any screen's side, any texture's): a corrupt font's
+    // metrics would otherwise ask for gigabytes. Beyond it a caption is cut off.
+    static constexpr int MaxSide = 4096;
+
     // Captions made from now on keep their texels too, for a software renderer's own pass.
     void KeepTexels(bool keep) { _keepTexels = keep; }
     // `pixelSize` is the font's size on screen; lines wrap at `wrapWidth` pixels (0: never).

@@ -141,6 +141,8 @@ std::vector<GoodCase> GoodCases() {
         {"Stereo16Bit", Good(2, 22050, 16, 11025), 2, 22050, 16, 0.5f},
         {"ExtensiblePcm", extensible, 1, 44100, 16, 0.1f},
         {"AfterAnOddSizedChunk", padded, 1, 8000, 8, 801.0f / 8000},
+        {"TheTopRate", Good(2, 192000, 16, 1920), 2, 192000, 16, 0.01f},
+        {"AWholeMinute", Good(1, 8000, 8, 8000 * 60), 1, 8000, 8, 60.0f},
     };
 }
 
@@ -185,7 +187,13 @@ std::vector<BadCase> BadCases() {
         {"ExtensibleFloat", with([](Wav& w) { w.subFormat = 3; }), "not PCM (format tag 3)"},
         {"TwentyFourBit", with([](Wav& w) { w.bits = 24; w.pcm.resize(162); }), "24-bit samples (8 or 16 expected)"},
         {"NoChannels", with([](Wav& w) { w.channels = 0; }), "no channels"},
-        {"NoRate", with([](Wav& w) { w.rate = 0; }), "a sample rate of 0"},
+        {"NoRate", with([](Wav& w) { w.rate = 0; }), "a sample rate of 0 Hz (8000 to 192000 expected)"},
+        {"OneHertz", with([](Wav& w) { w.rate = 1; }), "a sample rate of 1 Hz (8000 to 192000 expected)"},
+        {"JustBelowTheRates", with([](Wav& w) { w.rate = 7999; }), "a sample rate of 7999 Hz (8000 to 192000 expected)"},
+        {"AboveTheRates", with([](Wav& w) { w.rate = 384000; }), "a sample rate of 384000 Hz (8000 to 192000 expected)"},
+        {"ThreeChannels", with([](Wav& w) { w.channels = 3; w.pcm.resize(162); }), "3 channels (1 or 2 expected)"},
+        {"LongerThanAMinute", with([](Wav& w) { w.bits = 8; w.pcm.assign(8000 * 60 + 1, 0x80); }),
+         "60.0 s of sound (at most 60 s expected)"},
         {"WrongBlockSize", with([](Wav& w) { w.blockAlign = 4; }), "a block size of 4 for 1 channels of 16 bits"},
         {"ShortFormat", with([](Wav& w) { w.formatSize = 12; }), "the format chunk is cut short"},
         {"CutInsideTheFormat", truncated, "the format chunk is cut short"},
@@ -252,6 +260,14 @@ TEST_F(ClipAssets, BrokenOrForeignFilesAreRejectedByName) {
     EXPECT_EQ(Assets().Check<AudioClip>("sounds/float.wav"), "asset 'sounds/float.wav': not PCM (format tag 3)");
     EXPECT_EQ(Assets().Check<AudioClip>("sounds/tone.txt"), "asset 'sounds/tone.txt' is not a audio clip (expected .wav)");
     EXPECT_THROW(Assets().Get<AudioClip>("sounds/float.wav"), AssetError);
+}
+
+TEST_F(ClipAssets, AClipAtARateNoMixerTakesIsRejectedByName) {
+    Wav slow = Good(1, 1, 16, 2);
+    _assets.Write("sounds/slow.wav", AsText(slow.Build()));
+    EXPECT_EQ(Assets().Check<AudioClip>("sounds/slow.wav"),
+              "asset 'sounds/slow.wav': a sample rate of 1 Hz (8000 to 192000 expected)");
+    EXPECT_THROW(Assets().Get<AudioClip>("sounds/slow.wav"), AssetError);
 }
 
 TEST_F(ClipAssets, ASceneNamingABrokenClipIsRejectedAtTheField) {

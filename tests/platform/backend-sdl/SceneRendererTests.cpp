@@ -284,8 +284,10 @@ TEST_F(SceneRendererTest, AnSvgTooLargeToDrawIsLeftOutAndToldOnce) {
     Sprite huge;
     huge.path = dir.Write("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="100">)"
                                       R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-    ASSERT_EQ(ReadSpriteSize(huge.path, huge.pixelWidth, huge.pixelHeight), "");
-    ASSERT_EQ(huge.pixelWidth, 1e30f);
+    // The asset check refuses such a file; a sprite made by hand still reaches the renderer.
+    ASSERT_NE(ReadSpriteSize(huge.path, huge.pixelWidth, huge.pixelHeight), "");
+    huge.pixelWidth = 1e30f;
+    huge.pixelHeight = 100;
     Add("Huge", huge, {0, 0});
     Add("Huge Too", huge, {0, -2}).GetTransform().SetLocalScale({2, 2, 1});
     Add("Green", green, {1, 2});

@@ -57,8 +57,8 @@ TEST_F(SpriteAssetTest, ReadsThePixelSizeOfSvgAndPngFiles) {
         {"percent.svg", R"(<svg width="100%" height="100%" viewBox="0 0 70 30"/>)", 70, 30},
         {"prolog.svg",
          "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment with <svg width=\"1\"> in it -->\n"
-         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" [ <!ENTITY e \"x\"> ]>\n"
-         "<svg:svg\n  height = \"40\"\n  width=\"80\">",
+         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [ <!ENTITY e \"x\"> ]>\n"
+         "<svg:svg\n  height = \"40\"\n  width=\"80\"></svg:svg>\n",
          80, 40},
         {"image.png", PngHeader(512, 256) + "rest of the file", 512, 256},
         {"UPPER.SVG", R"(<svg width="10" height="20"/>)", 10, 20},
@@ -86,14 +86,15 @@ TEST_F(SpriteAssetTest, RejectsAFileWhoseSizeCannotBeReadAndSaysWhy) {
     const std::vector<BadFile> rows = {
         {"empty.svg", "", "the file is empty"},
         {"html.svg", "<html><body/></html>", "the root element is <html>, not <svg>"},
-        {"text.svg", "just words", "not an SVG file: no root element"},
-        {"nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>",
+        {"text.svg", "just words", "line 1: not well-formed XML"},
+        {"nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g/></svg>",
          "no usable width and height"},
         {"relative.svg", R"(<svg width="50%" height="2em"/>)", "no usable width and height"},
-        {"badbox.svg", R"(<svg viewBox="0 0 ten 10"/>)", "no usable width and height"},
+        {"badbox.svg", R"(<svg viewBox="0 0 ten 10"/>)", "viewBox does not read as four numbers"},
+        {"flatbox.svg", R"(<svg width="10" height="10" viewBox="0 0 $100 100"/>)", "viewBox does not read as four numbers"},
         {"zero.svg", R"(<svg width="0" height="10"/>)", "size is not positive"},
-        {"open.svg", R"(<svg width="10" height="10)", "unterminated value"},
-        {"comment.svg", "<!-- never closed <svg width=\"1\" height=\"1\"/>", "an unterminated comment"},
+        {"open.svg", R"(<svg width="10" height="10)", "line 1: the file ends before its elements close"},
+        {"comment.svg", "<!-- never closed <svg width=\"1\" height=\"1\"/>", "the file ends before its elements close"},
         {"short.png", PngHeader(4, 4).substr(0, 20), "no IHDR header"},
         {"fake.png", "<svg width=\"1\" height=\"1\"/>", "the signature is missing"},
         {"zero.png", PngHeader(0, 8), "size is zero"},

@@ -542,6 +542,49 @@ TEST(GameBinary, ASignalBeforeTheGameBeginsStopsItWithItsCodeAndNothingSaved) {
     }
 }
 
+// Whether the process has `file` open, from /proc; false once it has exited.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code link;
+        if (fs::read_symlink(it->path(), link) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameBinary, ASignalAfterTheGameEndedStillGivesItsCode) {
+    // The log file closes last in the teardown; a signal right after comes while the process winds
+    // down from a finished run, which would otherwise exit 0 as if it had never come.
+    int checked = 0;
+    for (int attempt = 0; attempt < 20 && checked < 3; ++attempt) {
+        Testing::TempDir data;
+        const fs::path log = fs::weakly_canonical(data.Path()) / "quillmere.log";
+        Background game({"--headless", "--seconds", "0.5", "--data-dir", data.Path().string()}, {});
+        ASSERT_TRUE(game.Started());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!HasOpen(game.Pid(), log) && std::chrono::steady_clock::now() < until) {
+        }
+        while (HasOpen(game.Pid(), log) && std::chrono::steady_clock::now() < until) {
+        }
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(game.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0) {
+            continue; // gone before the signal could come: try again
+        }
+        ASSERT_EQ(::kill(game.Pid(), SIGTERM), 0);
+        const std::optional<int> status = game.Exited(std::chrono::seconds(20));
+        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << game.Err();
+        EXPECT_NO_THROW(nlohmann::json::parse(data.Read("prefs.json")));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "the game was gone each time before the signal";
+}
+
 TEST(GameBinary, AReaderThatClosesThePipeStopsTheRunCleanlyWithTheCodeOfSigpipe) {
     Testing::TempDir dir;
     const fs::path data = dir.Path() / "data";

@@ -518,11 +518,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     return failed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Before anything is read or saved: a signal from the first moment stops the run cleanly.
-    InstallStopHandlers();
+// The game from its options to its end; the code before a signal or the output has its say.
+int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);
@@ -548,7 +545,15 @@ int main(int argc, char** argv) {
         }
     }
     // Stopped before the game began: there is nothing to tear down or keep.
-    int code = StopSignal == 0 ? Run(parsed.options, input ? &input->events : nullptr) : 0;
+    return StopSignal == 0 ? Run(parsed.options, input ? &input->events : nullptr) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is read or saved: a signal from the first moment stops the run cleanly.
+    InstallStopHandlers();
+    int code = Main(argc, argv);
     std::cout.flush();
     std::fflush(stdout);
     // What the run said did not all reach the terminal: a reader that went away is the stop a shell
@@ -558,7 +563,7 @@ int main(int argc, char** argv) {
         if (OutputPipeClosed()) {
             code = 128 + SIGPIPE;
         } else {
-            std::cerr << program << ": cannot write to the standard output\n";
+            std::cerr << "quillmere: cannot write to the standard output\n";
             code = 1;
         }
     }

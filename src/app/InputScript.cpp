@@ -19,6 +19,8 @@ namespace {
 using Platform::TimedPointerEvent;
 using Action = TimedPointerEvent::Action;
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr std::array<std::pair<std::string_view, Action>, 3> Verbs{
     {{"press", Action::Press}, {"move", Action::Move}, {"release", Action::Release}}};
 
@@ -78,6 +80,10 @@ InputScript ReadInputScript(std::string_view text, const std::string& file, int 
         script.error = file + ":" + std::to_string(number) + ": " + why;
         return script;
     };
+    // Editors on some systems begin a UTF-8 file with a byte order mark; it is no part of line 1.
+    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+        text.remove_prefix(ByteOrderMark.size());
+    }
     while (!text.empty()) {
         ++number;
         const size_t newline = text.find('\n');
@@ -100,6 +106,10 @@ InputScript ReadInputScript(std::string_view text, const std::string& file, int 
         const auto time = ReadPlainDecimal(fields[0]);
         if (!time) {
             return refuse("the time wants seconds of 0 or more in plain decimal, not " + Quoted(fields[0]));
+        }
+        if (*time > MaxInputTime) {
+            return refuse("the time " + std::string(fields[0]) + " is past the last a file may give, " +
+                          std::to_string(static_cast<long long>(MaxInputTime)) + " s (about 11.5 days of game time)");
         }
         e.time = *time;
         const auto verb = std::find_if(Verbs.begin(), Verbs.end(), [&](const auto& v) { return v.first == fields[1]; });

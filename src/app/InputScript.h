@@ -15,9 +15,10 @@
 //   0.55 move 56 54
 //   0.6 release 56 54
 //
-// - TIME VERB X Y, separated by spaces or tabs; a line may end in CR.
-// - TIME: seconds of game time, the runner's plain decimal (no sign, so 0 or more), each at least the
-//   one before. An event plays at the first frame whose game time has reached it, in file order.
+// - TIME VERB X Y, separated by spaces or tabs; a line may end in CR. A UTF-8 byte order mark at the
+//   very start of the file is skipped (anywhere else it is a character like any other).
+// - TIME: seconds of game time, the runner's plain decimal (no sign, so 0 or more) up to MaxInputTime,
+//   each at least the one before. An event plays at the first frame whose game time has reached it, in file order.
 // - VERB: press, move or release, of the one pointer (a touch is the same pointer): press only while
 //   it is up, release only while it is pressed, move either way. A file may end with it pressed.
 // - X Y: window pixels from the top-left corner, plain decimal, 0 <= X < width and 0 <= Y < height of
@@ -25,6 +26,10 @@
 // A refusal reads "FILE:LINE: what is wrong" ("FILE: ..." when the file cannot be read at all), and a
 // refused file gives no events. A written line reads back as the same event, exactly.
 namespace Quillmere::App {
+
+// The latest time a file may give, about 11.5 days of game time: a later one is a mistake, and a
+// headless run would play to it for ever.
+inline constexpr double MaxInputTime = 1e6;
 
 struct InputScript {
     std::vector<Platform::TimedPointerEvent> events;

@@ -28,16 +28,20 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,19 +65,27 @@ void KeepLargeBlocksOutOfTheHeap() {
 #endif
 }
 
-// The signal that asked the run to stop; 0 while none has. Only the handler writes it.
-volatile std::sig_atomic_t StopSignal = 0;
+// The signal that asked the run to stop; 0 while none has. Only the handler writes it, on whichever
+// thread the signal lands: lock-free atomics are safe there.
+std::atomic<int> StopSignal{0};
+// The exit code once the game is over (everything saved, torn down and flushed), -1 before: a signal
+// from then on ends the process with it at once, as the signal's own code when the run ended well.
+std::atomic<int> RunOver{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal) {
-    if (StopSignal == 0) {
-        StopSignal = signal;
+    int none = 0;
+    StopSignal.compare_exchange_strong(none, signal);
+    if (const int over = RunOver.load(); over >= 0) {
+        std::_Exit(over == 0 ? 128 + signal : over);
     }
 }
 
 // Every loop of the run tests StopSignal once a frame (or once a wait of at most 100 ms while the
 // window is paused), so the frames end and everything is torn down in the usual order. Restarting
 // calls keeps a save in progress from failing halfway on EINTR; the handler resets itself, so a second
-// signal ends a run that no longer stops at once.
+// signal ends a run that no longer stops at once. A hangup (the terminal closed) stops as the others
+// do. A closed pipe is not a signal but a failed write, which the run notices and stops on.
 void InstallStopHandlers() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
@@ -81,9 +93,31 @@ void InstallStopHandlers() {
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
+const char* SignalName(int signal) {
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+// Standard output failed a write (a reader such as `head` that went away, a full disk): nothing more
+// the run says reaches anyone, so it stops. The error flag stays set once a write failed.
+bool OutputFailed() { return std::ferror(stdout) != 0; }
+
+// A pipe whose reader is gone reports an error to poll; a file or terminal that failed does not.
+bool OutputPipeClosed() {
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+}
 
 // An installed binary's own assets first (found from where the binary is, so the install can be
 // moved), then the source tree's for a binary run from its build folder, then the prefix it was
@@ -390,7 +424,7 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     };
     bool shotsOk = true;
     const auto keepRunning = [&] {
-        return StopSignal == 0 && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
+        return StopSignal == 0 && !OutputFailed() && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
     };
     RecordedReport report;
     const auto afterFrame = [&] {
@@ -429,6 +463,11 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     engine.Assets().LeaveDescriptionsToTheProcessEnd();
     if (StopSignal != 0) {
         engine.GetLog().Message(std::string("[Runner] Stopped by ") + SignalName(StopSignal) + " at " +
+                                Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
+    } else if (OutputFailed()) {
+        // Said to the log file: the terminal is what failed.
+        engine.GetLog().Message(std::string("[Runner] Stopped: the standard output ") +
+                                (OutputPipeClosed() ? "was closed" : "failed a write") + " at " +
                                 Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
     }
     bool failed = false;
@@ -479,9 +518,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     return failed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The game from its options to its end; the code before a signal or the output has its say.
+int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);
@@ -506,8 +544,33 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Stopped before the game began: there is nothing to tear down or keep.
+    return StopSignal == 0 ? Run(parsed.options, input ? &input->events : nullptr) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before anything is read or saved: a signal from the first moment stops the run cleanly.
     InstallStopHandlers();
-    const int code = Run(parsed.options, input ? &input->events : nullptr);
+    int code = Main(argc, argv);
+    std::cout.flush();
+    std::fflush(stdout);
+    // What the run said did not all reach the terminal: a reader that went away is the stop a shell
+    // knows from a pipe (128 + SIGPIPE, as if the write had killed it, but after the teardown); any
+    // other failure is an error.
+    if (code == 0 && OutputFailed()) {
+        if (OutputPipeClosed()) {
+            code = 128 + SIGPIPE;
+        } else {
+            std::cerr << "quillmere: cannot write to the standard output\n";
+            code = 1;
+        }
+    }
+    // From here a signal ends the process itself with the code it would have had; one that came
+    // before is read after this, so none is lost between.
+    RunOver = code;
+    const int signal = StopSignal;
     // A stopped run did not reach its end: the shell's code for the signal tells a script so.
-    return code == 0 && StopSignal != 0 ? 128 + StopSignal : code;
+    return code == 0 && signal != 0 ? 128 + signal : code;
 }

@@ -26,6 +26,9 @@ using Quillmere::App::LoadInputScript;
 using Quillmere::App::ReadInputScript;
 using Action = TimedPointerEvent::Action;
 
+// A UTF-8 byte order mark, as some editors begin a file.
+const std::string Bom = "\xEF\xBB\xBF";
+
 TEST(InputScript, AcceptedFilesGiveTheirEventsInOrder) {
     struct Row {
         const char* what;
@@ -41,6 +44,12 @@ TEST(InputScript, AcceptedFilesGiveTheirEventsInOrder) {
         {"comments after the fields, tabs, CRLF, no last newline",
          "# header\r\n\t0 press\t0  0 # the corner\r\n1e-3 release 539.5 959.75\r\n\r\n0.001 move 1 2",
          {{0, Action::Press, {0, 0}}, {0.001, Action::Release, {539.5f, 959.75f}}, {0.001, Action::Move, {1, 2}}}},
+        {"a UTF-8 byte order mark before the first line, and the latest time there may be",
+         Bom + "# saved by an editor that marks its files\n1000000 press 1 1\n",
+         {{1e6, Action::Press, {1, 1}}}},
+        {"a byte order mark right before the first event",
+         Bom + "0.5 press 55 55\r\n",
+         {{0.5, Action::Press, {55, 55}}}},
         {"equal times keep the file's order; moves need no press; a file may end pressed",
          "2 move 10 10\n2 press 10 10\n2 release 10 10\n2.0 press .5 5.\n",
          {{2, Action::Move, {10, 10}},
@@ -79,6 +88,15 @@ TEST(InputScript, RefusedFilesNameTheFileAndTheLine) {
         {"0.5 press -1 55\n", "in.txt:1: x wants window pixels in plain decimal, not '-1'"},
         {"0.5 press 55 +5\n", "in.txt:1: y wants window pixels in plain decimal, not '+5'"},
         {"0.5 press 55 nan\n", "in.txt:1: y wants window pixels in plain decimal, not 'nan'"},
+        // Times past the last one a file may give.
+        {"1e300 press 1 1\n", "in.txt:1: the time 1e300 is past the last a file may give, 1000000 s (about 11.5 days of game time)"},
+        {tap + "1000000.001 release 55 55\n",
+         "in.txt:2: the time 1000000.001 is past the last a file may give, 1000000 s (about 11.5 days of game time)"},
+        // A byte order mark is skipped only at the very start.
+        {tap + Bom + "0.6 release 55 55\n",
+         "in.txt:2: the time wants seconds of 0 or more in plain decimal, not '" + Bom + "0.6'"},
+        {Bom + Bom + "0.5 press 55 55\n",
+         "in.txt:1: the time wants seconds of 0 or more in plain decimal, not '" + Bom + "0.5'"},
         // Unknown verbs, which are spelled one way.
         {"0.5 tap 55 55\n", "in.txt:1: unknown verb 'tap', not press, move or release"},
         {"0.5 Press 55 55\n", "in.txt:1: unknown verb 'Press', not press, move or release"},

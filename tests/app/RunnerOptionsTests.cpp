@@ -207,7 +207,8 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
                                "--attempts N", "--help", "quillmere.log", "Space or Enter", "Escape"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }
-    EXPECT_NE(usage.find("130"), std::string::npos) << usage;
-    EXPECT_NE(usage.find("143"), std::string::npos) << usage;
+    for (const char* code : {"130", "143", "129", "141", "SIGHUP"}) {
+        EXPECT_NE(usage.find(code), std::string::npos) << code << "\n" << usage;
+    }
     EXPECT_NE(usage.find("3 s of game time after the file's last event"), std::string::npos) << usage;
 }

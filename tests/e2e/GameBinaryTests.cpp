@@ -438,7 +438,7 @@ TEST(GameBinary, AHiddenWindowHoldsTheGameClockAndShowingItResumes) {
     EXPECT_EQ(resumed, paused) << "the game clock moved while the window was hidden\n" << log;
 }
 
-TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntactSave) {
+TEST(GameBinary, SigintSigtermOrSighupEndsARunCleanlyWithTheSignalsExitCodeAndAnIntactSave) {
     struct Row {
         bool windowed;
         int signal;
@@ -449,6 +449,8 @@ TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntact
         {false, SIGTERM, "SIGTERM"},
         {true, SIGINT, "SIGINT"},
         {true, SIGTERM, "SIGTERM"},
+        {false, SIGHUP, "SIGHUP"},
+        {true, SIGHUP, "SIGHUP"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.windowed ? "windowed, " : "headless, ") + row.name);
@@ -491,6 +493,126 @@ TEST(GameBinary, SigintOrSigtermEndsARunCleanlyWithTheSignalsExitCodeAndAnIntact
         }
         EXPECT_EQ(files, std::vector<std::string>{"prefs.json"});
     }
+}
+
+namespace {
+
+// The signals whose handlers a running process has installed, from /proc.
+uint64_t CaughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(GameBinary, ASignalBeforeTheGameBeginsStopsItWithItsCodeAndNothingSaved) {
+    // A long input file keeps the game reading it, before the run, for a good tenth of a second.
+    Testing::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 1000000; ++i) {
+        text += std::to_string(i) + "e-4 move 10 10\n";
+    }
+    const fs::path input = dir.Write("long.txt", text);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path data = dir.Path() / ("data-" + std::to_string(signal));
+        Background game({"--headless", "--input", input.string(), "--data-dir", data.string()}, {});
+        ASSERT_TRUE(game.Started());
+        // Sent the moment the handler is there: the game is still reading the file then, unless its
+        // handlers come only after that.
+        const uint64_t bit = uint64_t{1} << (signal - 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((CaughtSignals(game.Pid()) & bit) == 0 && std::chrono::steady_clock::now() < until &&
+               !game.Exited(std::chrono::seconds(0))) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_FALSE(game.Exited(std::chrono::seconds(0))) << "ended without catching the signal";
+        ASSERT_EQ(::kill(game.Pid(), signal), 0);
+        const std::optional<int> status = game.Exited(std::chrono::seconds(20));
+        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + signal) << game.Err();
+        EXPECT_FALSE(fs::exists(data)) << "the game began although it was stopped before";
+    }
+}
+
+// Whether the process has `file` open, from /proc; false once it has exited.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code link;
+        if (fs::read_symlink(it->path(), link) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(GameBinary, ASignalAfterTheGameEndedStillGivesItsCode) {
+    // The log file closes last in the teardown; a signal right after comes while the process winds
+    // down from a finished run, which would otherwise exit 0 as if it had never come.
+    int checked = 0;
+    for (int attempt = 0; attempt < 20 && checked < 3; ++attempt) {
+        Testing::TempDir data;
+        const fs::path log = fs::weakly_canonical(data.Path()) / "quillmere.log";
+        Background game({"--headless", "--seconds", "0.5", "--data-dir", data.Path().string()}, {});
+        ASSERT_TRUE(game.Started());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!HasOpen(game.Pid(), log) && std::chrono::steady_clock::now() < until) {
+        }
+        while (HasOpen(game.Pid(), log) && std::chrono::steady_clock::now() < until) {
+        }
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(game.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0) {
+            continue; // gone before the signal could come: try again
+        }
+        ASSERT_EQ(::kill(game.Pid(), SIGTERM), 0);
+        const std::optional<int> status = game.Exited(std::chrono::seconds(20));
+        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << game.Err();
+        EXPECT_NO_THROW(nlohmann::json::parse(data.Read("prefs.json")));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "the game was gone each time before the signal";
+}
+
+TEST(GameBinary, AReaderThatClosesThePipeStopsTheRunCleanlyWithTheCodeOfSigpipe) {
+    Testing::TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    // As `quillmere --headless --autoplay --levels 3 | head -1` would: one line read, then the pipe closed.
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec " + Quote(QUILLMERE_GAME_BINARY) +
+                                " --headless --autoplay --levels 3 --seed 5 --data-dir " + Quote(data.string()) +
+                                " 2>" + Quote((dir.Path() / "err").string());
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char line[512];
+    ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_EQ(dir.Read("err"), "") << "a closed pipe is a stop, not an error";
+    const std::string log = dir.Read("data/quillmere.log");
+    EXPECT_NE(log.find("[Runner] Stopped: the standard output was closed at "), std::string::npos) << log;
+    EXPECT_NE(log.find("[Autoplay] 0 of 3 level(s) won"), std::string::npos) << "the run ended as usual";
+
+    // The save is whole, and nothing else is left beside it and the log.
+    const auto prefs = nlohmann::json::parse(dir.Read("data/prefs.json"));
+    EXPECT_EQ(prefs["Level"], 1);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"prefs.json", "quillmere.log"}));
 }
 
 TEST(GameBinary, AScreenshotIntervalFarBelowAFrameGivesOneImageAFrameAndEnds) {
@@ -588,6 +710,9 @@ TEST(GameBinary, ARefusedInputFileExitsTwoNamingItsLineBeforeAnythingRuns) {
         {"outside.txt", "0.5 press 55 960\n", ":1: the point 55 960 is outside the 540x960 window"},
         {"verb.txt", "\n\n0.5 tap 55 55\n", ":3: unknown verb 'tap', not press, move or release"},
         {"missing.txt", nullptr, ": cannot be read: No such file or directory"},
+        // A headless run would play to it for ever.
+        {"far.txt", "0.5 press 55 55\n1e300 release 55 55\n",
+         ":2: the time 1e300 is past the last a file may give, 1000000 s (about 11.5 days of game time)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

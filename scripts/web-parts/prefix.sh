@@ -14,10 +14,13 @@ flags_id="$CFLAGS|$CXXFLAGS|$(emcc --version | sed -n 1p)"
 mkdir -p "$web_prefix" "$web_cache/build"
 src_of() { find "$web_cache/src/$1" -mindepth 1 -maxdepth 1 -type d | head -1; }
 
-# build NAME SOURCE-PACKAGE KIND [cmake options...]: KIND is cmake or configure
+# build NAME SOURCE-PACKAGE[/FOLDER] KIND [cmake options...]: KIND is cmake or configure; FOLDER is
+# where in the package's tree the project lies, for a package whose tree holds more than the library
 build() {
-  local name=$1 pkg=$2 kind=$3; shift 3
+  local name=$1 spec=$2 kind=$3; shift 3
+  local pkg=${spec%%/*}
   local src; src=$(src_of "$pkg")
+  [ "$spec" = "$pkg" ] || src="$src/${spec#*/}"
   local stamp="$web_prefix/.built-$name" id="$(basename "$src")|$flags_id|$*"
   if [ -e "$stamp" ] && [ "$(cat "$stamp")" = "$id" ]; then return; fi
   log "building $name into $web_prefix"
@@ -59,4 +62,4 @@ build fmt fmtlib cmake -DFMT_DOC=OFF -DFMT_TEST=OFF
 build nlohmann_json nlohmann-json3 cmake -DJSON_BuildTests=OFF
 build cli11 cli11 cmake -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF -DCLI11_PRECOMPILED=OFF
 # The picture check reads SVG through expat.
-build expat expat cmake -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF
+build expat expat/expat cmake -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF

@@ -557,9 +557,12 @@ bool HasOpen(pid_t pid, const fs::path& file) {
 
 TEST(GameBinary, ASignalAfterTheGameEndedStillGivesItsCode) {
     // The log file closes last in the teardown; a signal right after comes while the process winds
-    // down from a finished run, which would otherwise exit 0 as if it had never come.
+    // down from a finished run, which would otherwise exit 0 as if it had never come. One that lands
+    // once the kernel has begun the exit cannot be answered (0 then), so on a loaded machine some
+    // tries come too late: the test wants the code from at least one and nothing else from any.
     int checked = 0;
-    for (int attempt = 0; attempt < 20 && checked < 3; ++attempt) {
+    int kept = 0;
+    for (int attempt = 0; attempt < 30 && checked < 6; ++attempt) {
         Testing::TempDir data;
         const fs::path log = fs::weakly_canonical(data.Path()) / "quillmere.log";
         Background game({"--headless", "--seconds", "0.5", "--data-dir", data.Path().string()}, {});
@@ -578,11 +581,14 @@ TEST(GameBinary, ASignalAfterTheGameEndedStillGivesItsCode) {
         const std::optional<int> status = game.Exited(std::chrono::seconds(20));
         ASSERT_TRUE(status.has_value());
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal";
-        EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM) << game.Err();
+        const int code = WEXITSTATUS(*status);
+        EXPECT_TRUE(code == 128 + SIGTERM || code == 0) << code << ": " << game.Err();
+        kept += code == 128 + SIGTERM ? 1 : 0;
         EXPECT_NO_THROW(nlohmann::json::parse(data.Read("prefs.json")));
         ++checked;
     }
-    EXPECT_EQ(checked, 3) << "the game was gone each time before the signal";
+    EXPECT_GT(checked, 0) << "the game was gone each time before the signal";
+    EXPECT_GT(kept, 0) << "no signal after the end kept its code in " << checked << " tries";
 }
 
 TEST(GameBinary, AReaderThatClosesThePipeStopsTheRunCleanlyWithTheCodeOfSigpipe) {

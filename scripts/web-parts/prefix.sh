@@ -61,6 +61,6 @@ build box2d box2d cmake -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -
 build fmt fmtlib cmake -DFMT_DOC=OFF -DFMT_TEST=OFF
 build nlohmann_json nlohmann-json3 cmake -DJSON_BuildTests=OFF
 build cli11 cli11 cmake -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF -DCLI11_BUILD_DOCS=OFF -DCLI11_PRECOMPILED=OFF
-# The picture check reads SVG through expat. No DTDs: our pictures have none, and Debian's patched sources test
-# XML_DTD as a number, which its CMake defines empty.
-build expat expat/expat cmake -DEXPAT_DTD=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF
+# The picture check reads SVG through expat. Debian's patched sources test XML_DTD as a number, which
+# their CMake defines empty: it is left undefined there and given as 1 here.
+build expat expat/expat cmake -DEXPAT_DTD=OFF "-DCMAKE_C_FLAGS=$CFLAGS -DXML_DTD=1" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Platform::Sdl {
@@ -14,8 +14,13 @@ struct PictureKey {
     std::string file;
     int width = 0;
     int height = 0;
-    friend auto operator<=>(const PictureKey&, const PictureKey&) = default;
-    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+    // Spelt out: the browser build's standard library has no three-way comparison of strings.
+    friend bool operator<(const PictureKey& a, const PictureKey& b) {
+        return std::tie(a.file, a.width, a.height) < std::tie(b.file, b.width, b.height);
+    }
+    friend bool operator==(const PictureKey& a, const PictureKey& b) {
+        return a.file == b.file && a.width == b.width && a.height == b.height;
+    }
 };
 
 // How far apart two sizes are, as a ratio >= 1 of the side that differs most.

@@ -301,6 +301,11 @@ void XMLCALL Checker::Start(void* self, const XML_Char* name, const XML_Char** a
         c.Fail(fmt::format("line {}: elements nested deeper than {}", e.line, MaxDepth));
         return;
     }
+    // The rasteriser takes the size of the last <svg> it meets; the art has one, the root.
+    if (e.name == "svg" && !c._elements.empty()) {
+        c.Fail(fmt::format("line {}: an <svg> inside the picture", e.line));
+        return;
+    }
     // The rasteriser gives a stop to the gradient made last, wherever the stop stands.
     if (e.name == "stop" && c._lastGradient < c._elements.size()) {
         ++c._elements[c._lastGradient].stops;
@@ -698,11 +703,24 @@ std::string Checker::CheckSize(const Element& root, float& width, float& height)
     const auto& a = root.attributes;
     std::optional<double> w;
     std::optional<double> h;
+    // A side read as the rasteriser reads it: a unit it does not know leaves the number as pixels.
+    const auto side = [](const std::string& text) -> std::optional<double> {
+        if (auto length = AbsoluteLength(text)) {
+            return length;
+        }
+        std::string_view rest = text;
+        const auto value = NextNumber(rest);
+        const std::string unit = Lower(Trim(rest));
+        if (!value || unit == "%" || unit == "em" || unit == "ex") {
+            return std::nullopt;
+        }
+        return value;
+    };
     if (auto it = a.find("width"); it != a.end()) {
-        w = AbsoluteLength(it->second);
+        w = side(it->second);
     }
     if (auto it = a.find("height"); it != a.end()) {
-        h = AbsoluteLength(it->second);
+        h = side(it->second);
     }
     std::optional<std::array<double, 2>> box;
     if (auto it = a.find("viewBox"); it != a.end()) {

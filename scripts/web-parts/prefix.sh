@@ -17,10 +17,10 @@ src_of() { find "$web_cache/src/$1" -mindepth 1 -maxdepth 1 -type d | head -1; }
 # build NAME SOURCE-PACKAGE[/FOLDER] KIND [cmake options...]: KIND is cmake or configure; FOLDER is
 # where in the package's tree the project lies, for a package whose tree holds more than the library
 build() {
-  local name=$1 spec=$2 kind=$3; shift 3
-  local pkg=${spec%%/*}
+  local name=$1 where=$2 kind=$3; shift 3
+  local pkg=${where%%/*}
   local src; src=$(src_of "$pkg")
-  [ "$spec" = "$pkg" ] || src="$src/${spec#*/}"
+  [ "$where" = "$pkg" ] || src="$src/${where#*/}"
   local stamp="$web_prefix/.built-$name" id="$(basename "$src")|$flags_id|$*"
   if [ -e "$stamp" ] && [ "$(cat "$stamp")" = "$id" ]; then return; fi
   log "building $name into $web_prefix"

@@ -88,8 +88,6 @@ const std::vector<Vector3>& LineRenderer::CachedWorldPositions() const {
     return _world;
 }
 
-std::vector<Vector3> LineRenderer::WorldPositions() const { return CachedWorldPositions(); }
-
 Bounds2D LineRenderer::WorldBounds() const {
     const std::vector<Vector3>& points = CachedWorldPositions();
     if (points.empty()) {

@@ -23,8 +23,8 @@ public:
     void SetPosition(int index, Vector3 position);
     void SetPositions(std::vector<Vector3> positions);
     const std::vector<Vector3>& Positions() const { return _positions; }
-    // The points where they are drawn.
-    std::vector<Vector3> WorldPositions() const;
+    // The points where they are drawn; valid until the points or the transform change.
+    const std::vector<Vector3>& WorldPositions() const { return CachedWorldPositions(); }
 
     bool UseWorldSpace() const { return _useWorldSpace; }
     void SetUseWorldSpace(bool world);

@@ -14,14 +14,19 @@ namespace Platform {
 class StrokeRenderer : public Renderer {
 public:
     float StartWidth() const { return _startWidth; }
+    // An unchanged width leaves the bounds as they are: effects set it every frame.
     void SetStartWidth(float width) {
-        _startWidth = width;
-        BoundsChanged();
+        if (width != _startWidth) {
+            _startWidth = width;
+            BoundsChanged();
+        }
     }
     float EndWidth() const { return _endWidth; }
     void SetEndWidth(float width) {
-        _endWidth = width;
-        BoundsChanged();
+        if (width != _endWidth) {
+            _endWidth = width;
+            BoundsChanged();
+        }
     }
     Color StartColor() const { return _startColor; }
     void SetStartColor(Color color) { _startColor = color; }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Finishes a built site folder: stamps it with its build and writes pre-compressed copies.
 
-    site.py SITE_DIR
+    site.py SITE_DIR [RELEASE]
 
+RELEASE is the game's version (default: the one in the checkout's CMakeLists.txt); it leads the
+build's name, so the offline cache of each release is named for it (quillmere-0.1.0-<hash>).
 - index.html gets the build's version on the addresses of the page's script and the game's code,
   and the version and sizes of the files the page downloads (its loading bar counts against them):
   a page asks only for files of its own build, past any cache that still holds older ones;
@@ -80,10 +82,22 @@ def compress(site, name, brotli):
         os.remove(path + '.br')  # a stale one would be served for a newer original
 
 
+def project_version():
+    cmakelists = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'CMakeLists.txt')
+    with open(cmakelists, encoding='utf-8') as f:
+        found = re.search(r'^project\(Quillmere VERSION ([0-9][0-9A-Za-z.+-]*)', f.read(), re.M)
+    if not found:
+        sys.exit(f'site.py: {cmakelists}: no "project(Quillmere VERSION x.y.z" line')
+    return found.group(1)
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit('usage: site.py SITE_DIR')
+    if len(sys.argv) not in (2, 3):
+        sys.exit('usage: site.py SITE_DIR [RELEASE]')
     site = sys.argv[1]
+    release = sys.argv[2] if len(sys.argv) == 3 else project_version()
+    if not re.fullmatch(r'[0-9][0-9A-Za-z.+-]*', release):
+        sys.exit(f'site.py: {release!r} is not a version')
     for name in FILES + ['service-worker.js']:
         if not os.path.isfile(os.path.join(site, name)):
             sys.exit(f'site.py: {os.path.join(site, name)} is missing')
@@ -98,7 +112,8 @@ def main():
     page_data = json.dumps({'version': version, 'sizes': sizes})
     stamp(site, 'index.html', [(PAGE_URLS, lambda m: m.group(1) + '?v=' + version + m.group(2), 2),
                                (PAGE_LINE, lambda m: m.group(1) + page_data + m.group(2), 1)])
-    digests, build = digest_of(FILES)
+    digests, files_digest = digest_of(FILES)
+    build = release + '-' + files_digest
     worker = {'name': build, 'version': version, 'files': digests}
     stamp(site, 'service-worker.js', [(WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';', 1)])
 

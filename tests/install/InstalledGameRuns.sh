@@ -11,12 +11,12 @@ trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install"; }
-for f in bin/quillmere share/quillmere/assets/project.json share/quillmere/assets/scenes/Main.json \
+for f in games/quillmere share/quillmere/assets/project.json share/quillmere/assets/scenes/Main.json \
          share/quillmere/assets/sounds/click.wav share/applications/quillmere.desktop \
          share/icons/hicolor/scalable/apps/quillmere.svg; do
   [ -e "$tmp/prefix/$f" ] || fail "the install has no $f"
 done
-[ -x "$tmp/prefix/bin/quillmere" ] || fail "bin/quillmere is not executable"
+[ -x "$tmp/prefix/games/quillmere" ] || fail "games/quillmere is not executable"
 
 # The entry starts the installed binary by name and shows the installed icon.
 grep -qx 'Exec=quillmere' "$tmp/prefix/share/applications/quillmere.desktop" || fail "the entry does not run quillmere"
@@ -25,8 +25,8 @@ grep -qx 'Icon=quillmere' "$tmp/prefix/share/applications/quillmere.desktop" || 
 run_from() { # PREFIX: runs the installed game from a folder of its own, prints its log
   local prefix=$1 out code=0
   mkdir -p "$tmp/elsewhere"
-  out=$(cd "$tmp/elsewhere" && "$prefix/bin/quillmere" --headless --log - --seconds 0.5 --data-dir "$tmp/data" 2>&1) || code=$?
-  [ "$code" -eq 0 ] || { echo "$out" >&2; fail "$prefix/bin/quillmere exited $code"; }
+  out=$(cd "$tmp/elsewhere" && "$prefix/games/quillmere" --headless --log - --seconds 0.5 --data-dir "$tmp/data" 2>&1) || code=$?
+  [ "$code" -eq 0 ] || { echo "$out" >&2; fail "$prefix/games/quillmere exited $code"; }
   local want
   want=$(realpath "$prefix/share/quillmere/assets")
   grep -qF "[Runner] Assets from $want" <<<"$out" || { echo "$out" >&2; fail "the game did not read $want"; }

@@ -97,14 +97,15 @@ function request(url, headers) {
 }
 
 // A new build of the served copy: page.js and the game's code each set `mark`, then the build's own
-// step stamps and compresses the folder as scripts/web does.
-function rebuildCopy(dir, mark) {
+// step stamps and compresses the folder as scripts/web does, as release `release` when given.
+function rebuildCopy(dir, mark, release) {
   for (const [file, line] of [['page.js', `window.quillmerePageMark = ${JSON.stringify(mark)};`],
                               ['quillmere.js', `Module.quillmereCodeMark = ${JSON.stringify(mark)};`]]) {
     const text = fs.readFileSync(path.join(dir, file), 'utf8').replace(/\n\/\/ mark\n.*\n$/, '\n');
     fs.writeFileSync(path.join(dir, file), text + '\n// mark\n' + line + '\n');
   }
-  childProcess.execFileSync('python3', [siteScript, dir], { stdio: ['ignore', 'ignore', 'inherit'] });
+  childProcess.execFileSync('python3', [siteScript, dir].concat(release ? [release] : []),
+                            { stdio: ['ignore', 'ignore', 'inherit'] });
   return buildName(dir);
 }
 
@@ -480,8 +481,10 @@ async function main() {
         return (await (await caches.open((await caches.keys())[0])).match('page.js')).text();
       });
       assert.ok(cachedPage.includes('second build'));
-      // a new tab, to a build made while the old one is open
-      const third = rebuildCopy(served, 'third build');
+      // a new tab, to a new release made while the old one is open: its cache, named for the
+      // release, replaces the old one whole
+      const third = rebuildCopy(served, 'third build', '99.0.0');
+      assert.ok(third.startsWith('99.0.0-') && !second.startsWith('99.0.0-'), `${second} then ${third}`);
       const tab = await openPage(browser);
       try {
         await load(tab, origin + '?seed=5');

@@ -5,6 +5,7 @@
 
 #include "data/Levels.h"
 #include "goal/Hairs.h"
+#include "utilities/FillSlot.h"
 
 namespace Quillmere::MainMenu::Presentation {
 
@@ -14,15 +15,7 @@ void LevelLabelFX::Declare(Platform::ComponentDeclaration<LevelLabelFX>& d) {
 }
 
 std::string LevelLabelFX::Format(const std::string& format, int level) {
-    static constexpr std::string_view Slot = "{0}";
-    const std::string number = std::to_string(level);
-    std::string out;
-    size_t from = 0;
-    for (size_t at = format.find(Slot); at != std::string::npos; at = format.find(Slot, from)) {
-        out.append(format, from, at - from).append(number);
-        from = at + Slot.size();
-    }
-    return out.append(format, from);
+    return FillSlot(format, std::to_string(level));
 }
 
 void LevelLabelFX::Construct(const Monsters::Levels* levels, Goal::Hairs* goal) {

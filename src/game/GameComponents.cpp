@@ -11,6 +11,7 @@
 #include "effects/ExpandingTextFX.h"
 #include "effects/HairsLeftBarFX.h"
 #include "effects/LevelLabelFX.h"
+#include "effects/VersionLabelFX.h"
 #include "effects/RingGlowFX.h"
 #include "effects/SaveTroubleNoticeFX.h"
 #include "effects/TapHintFX.h"
@@ -104,6 +105,7 @@ void RegisterGameComponents(Platform::ComponentRegistry& registry) {
     registry.Register<MainMenu::Presentation::HairsLeftBarFX>("HairsLeftBarFX");
     registry.Register<MainMenu::Presentation::TapHintFX>("TapHintFX");
     registry.Register<MainMenu::Presentation::SaveTroubleNoticeFX>("SaveTroubleNoticeFX");
+    registry.Register<MainMenu::Presentation::VersionLabelFX>("VersionLabelFX");
     registry.Register<MainMenu::Economy::MoneyMovingFX>("MoneyMovingFX");
     registry.Register<Presenters::EconomyPresenter>("EconomyPresenter");
     // The barbers.

@@ -62,7 +62,8 @@ const std::vector<Moment> Moments = {
     {"settings",
      {"Canvas/SettingsPanel/Window", "Canvas/SettingsPanel/Window/Title", "Canvas/SettingsPanel/Window/Sound",
       "Canvas/SettingsPanel/Window/Sound/Label", "Canvas/SettingsPanel/Window/Vibration",
-      "Canvas/SettingsPanel/Window/Vibration/Label", "Canvas/SettingsPanel/Window/Close"}},
+      "Canvas/SettingsPanel/Window/Vibration/Label", "Canvas/SettingsPanel/Window/Version",
+      "Canvas/SettingsPanel/Window/Close"}},
 };
 
 // The widest each caption gets: the largest balance the store holds, the two-digit level.

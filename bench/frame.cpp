@@ -9,7 +9,7 @@
 //   level  the shipped level with the most hairs, played by its scripted input from start to win
 //
 //   cmake --preset release && cmake --build build/release --target bench_frame
-//   ./build/release/bench/bench_frame [--case live|shaped|level|all] [--frames N] [--repeats R]
+//   ./build/release/bench/bench_frame [--case live|shaped|level|all] [--frames N] [--repeats R] [--markdown PAGE.md]
 //
 // Instructions, free of timer noise (one run gives both sides; "Ir" of each function, inclusive, over
 // the measured frames only; the warm-up runs in functions of its own):
@@ -38,6 +38,7 @@
 #include "game/GameComponents.h"
 
 #include "HairField.h"
+#include "Markdown.h"
 
 #include <box2d/box2d.h>
 
@@ -445,9 +446,17 @@ private:
     const PhysicsWorld2D* _mirrored = nullptr;
 };
 
+// Where the figures also go with --markdown.
+Bench::Page* figures = nullptr;
+
 void Print(const char* name, const Totals& t, int bodies) {
     const double oursUs = t.oursSeconds / static_cast<double>(t.frames) * 1e6;
     const double rawUs = t.rawSeconds / static_cast<double>(t.frames) * 1e6;
+    if (figures != nullptr) {
+        figures->Row({name, std::to_string(t.frames), std::to_string(bodies), Bench::Page::Fixed(oursUs, 2),
+                      Bench::Page::Fixed(oursUs / (FrameBudgetMs * 10), 2), Bench::Page::Fixed(t.worstFrameMs, 2),
+                      Bench::Page::Fixed(rawUs, 2), Bench::Page::Fixed(rawUs > 0 ? oursUs / rawUs : 0.0, 2)});
+    }
     std::printf("%-7s %6ld frames, %6ld steps, %4d bodies: game frame %8.2f us (%5.2f %% of 8.33 ms, worst %6.2f ms), "
                 "bare Box2D %8.2f us, ratio %5.2f\n",
                 name, t.frames, t.steps, bodies, oursUs, oursUs / (FrameBudgetMs * 10), t.worstFrameMs, rawUs,
@@ -511,11 +520,20 @@ void RunLevel(const fs::path& root, int repeats) {
     std::printf("level   %.2f s of game time, saved level %d after it; game frames alone run at %.0fx real time (the loop "
                 "with the mirror: %.0fx)\n",
                 gameTime, levelAfter, gameTime / best.oursSeconds, gameTime / bestWall);
+    if (figures != nullptr) {
+        figures->Text("The level case is level" + std::to_string(level) + ".json (" + std::to_string(hairs) +
+                      " hairs) played by `input/levels/level" + (level < 10 ? "0" : "") + std::to_string(level) +
+                      ".txt`: " + Bench::Page::Fixed(gameTime, 2) + " s of game time, saved level " +
+                      std::to_string(levelAfter) + " after it; its game frames alone run at " +
+                      Bench::Page::Fixed(gameTime / best.oursSeconds, 0) + "x real time.");
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Bench::Page page(argc, argv);
+    page.Section("bench_frame");
     std::string which = "all";
     int frames = 3000;
     int repeats = 3;
@@ -535,6 +553,11 @@ int main(int argc, char** argv) {
     const TempRoot temp("quillmere-bench-frame");
     const fs::path& root = temp.Path();
     std::printf("whole frames of 1/120 s, best of %d; bare Box2D = the same bodies stepped as often, same run\n", repeats);
+    if (page.Wanted()) {
+        figures = &page;
+        page.Header({"case (best of " + std::to_string(repeats) + ")", "frames", "bodies", "game frame (us)",
+                     "of 8.33 ms (%)", "worst frame (ms)", "bare Box2D (us)", "ratio"});
+    }
     int code = 0;
     try {
         if (which == "all" || which == "live") {
@@ -548,6 +571,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_frame: %s\n", e.what());
+        code = 1;
+    }
+    if (code == 0 && !page.Write()) {
         code = 1;
     }
     return code;

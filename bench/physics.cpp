@@ -3,7 +3,7 @@
 // through Box2D directly. Prints microseconds per step for each and their ratio.
 //
 //   cmake --preset release && cmake --build build/release --target bench_physics
-//   ./build/release/bench/bench_physics [--steps N] [--repeats R] [--mode both|ours|raw|frame]
+//   ./build/release/bench/bench_physics [--steps N] [--repeats R] [--mode both|ours|raw|frame] [--markdown PAGE.md]
 //
 // Instructions per step, free of timer noise: run one side alone under callgrind, collecting only
 // inside its per-step function, and divide the total by the step count (warm-up steps are outside):
@@ -25,6 +25,7 @@
 #include "platform/scene/SceneManager.h"
 
 #include "HairField.h"
+#include "Markdown.h"
 #include "Timing.h"
 
 #include <box2d/box2d.h>
@@ -211,6 +212,8 @@ double MicrosPerStep(int steps, F&& step) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Bench::Page page(argc, argv);
+    page.Section("bench_physics");
     int steps = 5000;
     int repeats = 5;
     std::string mode = "both";
@@ -281,5 +284,14 @@ int main(int argc, char** argv) {
     if (frames) {
         std::printf("  whole engine frame           %8.2f us/frame (one step, 500 objects' hooks)\n", bestFrame);
     }
-    return 0;
+    if (page.Wanted() && ours && raw && frames) {
+        page.Header({"one physics step, " + std::to_string(HairCount) + " hairs and 2 barbers (best of " +
+                         std::to_string(repeats) + " x " + std::to_string(steps) + ")",
+                     "us"});
+        page.Row({"ours (`PhysicsWorld2D::Step`)", Bench::Page::Fixed(bestOurs, 2)});
+        page.Row({"bare Box2D (`b2World::Step`)", Bench::Page::Fixed(bestRaw, 2)});
+        page.Row({"ratio ours / bare", Bench::Page::Fixed(bestOurs / bestRaw, 2)});
+        page.Row({"the whole engine frame around one step", Bench::Page::Fixed(bestFrame, 2)});
+    }
+    return page.Write() ? 0 : 1;
 }

@@ -16,7 +16,10 @@
 //
 //   cmake --preset release && cmake --build build/release --target bench_render
 //   ./build/release/bench/bench_render [--frames N] [--repeats R] [--size WxH] [--seconds S] [--only busy|level]
-//       [--pictures background|immediate] [--target image|window] [--player script|bot]
+//       [--pictures background|immediate] [--target image|window] [--player script|bot] [--markdown PAGE.md]
+//
+// --markdown writes the figures into the page's section for the case: "bench_render busy",
+// "bench_render level" (540 x 960 in software) or "bench_render window" (--target window).
 //
 // --player bot plays the level by the game's own autoplay bot instead of the recorded input, whose
 // taps are window pixels of 540 x 960: at another size (a phone's 1170 x 2532) they miss the buttons,
@@ -57,6 +60,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include "Markdown.h"
 
 #include "Timing.h"
 
@@ -194,7 +199,8 @@ struct HiddenWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     HiddenWindow(int width, int height) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Over SDL_VIDEODRIVER too: a headless shell sets it to dummy, which has no renderer.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 ||
             (window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_HIDDEN)) == nullptr ||
             (renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) == nullptr) {
@@ -213,6 +219,9 @@ struct HiddenWindow {
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
 };
+
+// Where the figures also go with --markdown.
+Bench::Page* figures = nullptr;
 
 int LevelCase(const fs::path& root, int width, int height, double seconds, bool immediate, bool onWindow,
               bool byBot) {
@@ -457,12 +466,41 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     std::printf("  peak picture memory         %8.1f MB\n", static_cast<double>(peakBytes) / (1024.0 * 1024.0));
     std::printf("  of it stand-ins, at the end  %8.1f MB\n",
                 static_cast<double>(renderer.Textures().StandInBytes()) / (1024.0 * 1024.0));
+    if (figures != nullptr) {
+        using P = Bench::Page;
+        figures->Text("The level at " + std::to_string(width) + "x" + std::to_string(height) + " on " +
+                      renderer.DriverName() + " (" + (immediate ? "immediate" : "background") + " pictures), played by " +
+                      (bot != nullptr ? std::string("the bot") + (bot->AllWon() ? ", which won" : ", which did not win")
+                                      : std::string("`level-road.txt`")) +
+                      ": " + std::to_string(frames.size()) + " frames drawn, " + std::to_string(blendFrames) +
+                      " in camera blends.");
+        figures->Header({"frame", "ms"});
+        figures->Row({"steady (median outside blends)", P::Fixed(median, 2)});
+        figures->Row({"its CPU time, every thread (median)", P::Fixed(Median(steadyCpu), 2)});
+        figures->Row({"first (" + std::to_string(frames.front().loads) + " pictures rasterised in it)",
+                      P::Fixed(frames.front().ms, 2)});
+        figures->Row({"dearest in a camera blend", P::Fixed(worstBlend, 2)});
+        figures->Row({"dearest otherwise", P::Fixed(worstOther, 2)});
+        figures->Header({"frames", "count"});
+        figures->Row({"more than 2 ms over the steady frame", std::to_string(over)});
+        figures->Row({"more than 2 ms over the median of the 2 s about them (the worst by " + P::Fixed(wall.worst, 2) +
+                          " ms)",
+                      std::to_string(wall.over)});
+        figures->Row({"the same by the drawing thread's CPU time (the worst by " + P::Fixed(own.worst, 2) + " ms)",
+                      std::to_string(own.over)});
+        figures->Row({"after the first, rasterising pictures in the frame", std::to_string(rasterising)});
+        figures->Text("Peak picture memory " + P::Fixed(static_cast<double>(peakBytes) / (1024.0 * 1024.0), 1) +
+                      " MB (stand-ins " +
+                      P::Fixed(static_cast<double>(renderer.Textures().StandInBytes()) / (1024.0 * 1024.0), 1) +
+                      " MB of it at the end).");
+    }
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Bench::Page page(argc, argv);
     int frames = 300;
     int repeats = 3;
     int levelWidth = Width;
@@ -731,6 +769,16 @@ int main(int argc, char** argv) {
         std::printf("  our layer: the list         %8.3f ms/frame (%zu commands, %d culled; %.2f %% of the frame)\n",
                     bestBuild, list.commands.size(), list.culled, 100.0 * bestBuild / bestOurs);
         std::printf("  rasterising the list        %8.3f ms/frame\n", bestRaster);
+        if (page.Wanted()) {
+            page.Header({"busy frame at " + std::to_string(Width) + "x" + std::to_string(Height) + ", " +
+                             std::to_string(frames) + " frames, best of " + std::to_string(repeats),
+                         "ms a frame"});
+            page.Row({"ours (`SceneRenderer::Draw`)", Bench::Page::Fixed(bestOurs, 2)});
+            page.Row({"a plain SDL loop drawing the same", Bench::Page::Fixed(bestPlain, 2)});
+            page.Row({"ours: making the list (" + std::to_string(list.commands.size()) + " commands)",
+                      Bench::Page::Fixed(bestBuild, 3)});
+            page.Row({"ours: rasterising it", Bench::Page::Fixed(bestRaster, 2)});
+        }
         if (const char* out = std::getenv("BENCH_RENDER_PNG")) {
             ours.SavePng(std::string(out) + "-ours.png");
             IMG_SavePNG(surface, (std::string(out) + "-plain.png").c_str());
@@ -745,10 +793,21 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     if (only != "busy") {
+        if (page.Wanted()) {
+            figures = &page;
+        }
         const bool byBot = player.empty() ? levelWidth != Width || levelHeight != Height : player == "bot";
         code = LevelCase(root, levelWidth, levelHeight, levelSeconds, immediate, onWindow, byBot);
     }
     std::error_code ec;
     fs::remove_all(root, ec);
+    if (page.Wanted() && only.empty()) {
+        std::fprintf(stderr, "--markdown wants one case: --only busy or --only level\n");
+        return 2;
+    }
+    page.Section(only == "busy" ? "bench_render busy" : onWindow ? "bench_render window" : "bench_render level");
+    if (code == 0 && !page.Write()) {
+        code = 1;
+    }
     return code;
 }

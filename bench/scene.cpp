@@ -11,7 +11,7 @@
 //           next level to the end of the new scene's first frame (the win's 0.2 s of dark screen
 //           included, which headless frames run through in a few milliseconds)
 //
-//   ./build/release/bench/bench_scene [--repeats R]
+//   ./build/release/bench/bench_scene [--repeats R] [--markdown PAGE.md]
 
 #include "platform/Runtime.h"
 #include "platform/core/Engine.h"
@@ -22,6 +22,8 @@
 
 #include "app/InputScript.h"
 #include "game/GameComponents.h"
+
+#include "Markdown.h"
 
 #include <unistd.h>
 
@@ -75,8 +77,14 @@ double Median(std::vector<double> v) {
 }
 double Best(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
+// Where the figures also go with --markdown.
+Bench::Page* figures = nullptr;
+
 void Print(const char* what, const std::vector<double>& v) {
     std::printf("%-58s median %7.2f ms, best %7.2f ms\n", what, Median(v), Best(v));
+    if (figures != nullptr) {
+        figures->Row({what, Bench::Page::Fixed(Median(v), 2), Bench::Page::Fixed(Best(v), 2)});
+    }
 }
 
 // Frames until the active scene is another than `old`; false after `limit` frames.
@@ -168,6 +176,8 @@ void Played(const fs::path& root, int r, Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Bench::Page page(argc, argv);
+    page.Section("bench_scene");
     int repeats = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -192,6 +202,10 @@ int main(int argc, char** argv) {
             Played(root, r, f);
         }
         std::printf("the shipped scene (assets/scenes/Main.json), %d runs each\n", repeats);
+        if (page.Wanted()) {
+            figures = &page;
+            page.Header({"the shipped scene, " + std::to_string(repeats) + " runs each", "median (ms)", "best (ms)"});
+        }
         Print("runtime made (project, registry, sounds)", f.runtime);
         Print("first load: LoadScene(0), read + check + build", f.first);
         Print("reload: read and checked in the background", f.read);
@@ -205,5 +219,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(root, ec);
+    if (code == 0 && !page.Write()) {
+        code = 1;
+    }
     return code;
 }

@@ -5,13 +5,15 @@
 // windowed peak is this plus what is ours.
 //
 //   cmake --build build/release --target bench_window_floor
-//   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/bench/bench_window_floor
+//   xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/bench/bench_window_floor [--markdown PAGE.md]
 
 #include <SDL.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "Markdown.h"
 
 namespace {
 
@@ -23,7 +25,13 @@ long PeakKb() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    Bench::Page page(argc, argv);
+    page.Section("bench_window_floor");
+    if (argc > 1) {
+        std::fprintf(stderr, "bench_window_floor: unknown option %s (--markdown PAGE.md)\n", argv[1]);
+        return 2;
+    }
     const long start = PeakKb();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_window_floor: no video: %s\n", SDL_GetError());
@@ -75,9 +83,14 @@ int main() {
     std::printf("window floor (%s renderer): peak RSS %ld KB at start, %ld KB with the window and its renderer, "
                 "%ld KB after one frame drawn\n",
                 info.name != nullptr ? info.name : "unknown", start, opened, drawn);
+    page.Header({std::string("peak RSS, SDL alone (") + (info.name != nullptr ? info.name : "unknown") + " renderer)",
+                 "MB"});
+    page.Row({"at the start", Bench::Page::Fixed(static_cast<double>(start) / 1024.0, 1)});
+    page.Row({"with the window and its renderer", Bench::Page::Fixed(static_cast<double>(opened) / 1024.0, 1)});
+    page.Row({"after one frame drawn and shown", Bench::Page::Fixed(static_cast<double>(drawn) / 1024.0, 1)});
     SDL_DestroyTexture(picture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return page.Write() ? 0 : 1;
 }

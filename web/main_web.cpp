@@ -2,6 +2,7 @@
 // the browser owns the loop: main sets the game up on the heap and returns, then the browser calls
 // StepGame once per animation frame. Nothing a frame touches may live on main's stack.
 
+#include "app/GameStart.h"
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/AppLifecycle.h"
@@ -14,10 +15,6 @@
 #include "platform/haptics/HapticDevice.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
-#include "platform/scene/SceneLoadError.h"
-#include "platform/scene/SceneManager.h"
-
-#include "game/GameComponents.h"
 
 #include <emscripten.h>
 
@@ -94,20 +91,16 @@ public:
             std::cerr << "quillmere: no canvas to draw on (" << error << ")\n";
             return nullptr;
         }
-        Platform::Runtime::Options ro;
-        ro.assetsRoot = AssetsFolder;
-        ro.dataDirectory = SavesFolder;
-        ro.registerComponents = Quillmere::RegisterGameComponents;
-        ro.registerAssets = Quillmere::RegisterGameAssets;
-        ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
+        Quillmere::App::GameSettings settings;
+        settings.assets = AssetsFolder;
+        settings.data = SavesFolder;
         // Without a seed, the browser's own random numbers (random_device reads crypto.getRandomValues).
         std::random_device entropy;
-        ro.engine.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
-        ro.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
-        try {
-            game->_runtime = std::make_unique<Platform::Runtime>(ro);
-        } catch (const std::exception& e) {
-            std::cerr << "quillmere: " << e.what() << "\n";
+        settings.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
+        settings.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
+        game->_runtime = Quillmere::App::StartRuntime(settings, error);
+        if (!game->_runtime) {
+            std::cerr << "quillmere: " << error << "\n";
             return nullptr;
         }
         // The load may have set a bad file aside or removed a leftover: that reaches IndexedDB too.
@@ -124,10 +117,8 @@ public:
         }
         engine.Extension<Platform::Haptics>().SetDevice(std::make_unique<WebHapticDevice>());
         game->_input = &engine.Extension<Platform::Input>().MakeSource<Platform::Sdl::SdlInputSource>();
-        try {
-            engine.Scenes().LoadScene(0);
-        } catch (const Platform::SceneLoadError& e) {
-            std::cerr << "quillmere: the first scene was rejected:\n" << e.what() << "\n";
+        if (!Quillmere::App::LoadFirstScene(engine, error)) {
+            std::cerr << "quillmere: " << error << "\n";
             return nullptr;
         }
         game->_manual = options.manualFrames;

@@ -39,6 +39,8 @@ struct ParseResult {
 // "inf" or "nan", no spaces) and finite as a double. None for anything else.
 std::optional<double> ReadPlainDecimal(std::string_view s);
 
+// The command line as main has it (argv[0] is the program), or its arguments alone.
+ParseResult ParseRunnerOptions(int argc, const char* const* argv);
 ParseResult ParseRunnerOptions(const std::vector<std::string>& args);
 std::string Usage(const std::string& program);
 

@@ -11,6 +11,7 @@
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Result.h"
 #include "platform/core/Text.h"
 #include "platform/haptics/HapticDevice.h"
 #include "platform/haptics/Haptics.h"
@@ -56,7 +57,7 @@ struct WebOptions {
 };
 
 // The page's arguments (?seed=N&manual in its address). A bad one stops the start with its name.
-std::optional<WebOptions> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
+Platform::Result<WebOptions> ParseOptions(const std::vector<std::string_view>& args) {
     WebOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--manual-frames") {
@@ -66,13 +67,11 @@ std::optional<WebOptions> ParseOptions(const std::vector<std::string_view>& args
             uint64_t seed = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
             if (ec != std::errc() || end != s.data() + s.size() || s.empty()) {
-                error = "--seed wants a whole number, not '" + std::string(s) + "'";
-                return std::nullopt;
+                return Platform::Failure{"--seed wants a whole number, not '" + std::string(s) + "'"};
             }
             options.seed = seed;
         } else {
-            error = "unknown argument '" + std::string(args[i]) + "'";
-            return std::nullopt;
+            return Platform::Failure{"unknown argument '" + std::string(args[i]) + "'"};
         }
     }
     return options;
@@ -98,11 +97,12 @@ public:
         std::random_device entropy;
         settings.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
         settings.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
-        game->_runtime = Quillmere::App::StartRuntime(settings, error);
-        if (!game->_runtime) {
-            std::cerr << "quillmere: " << error << "\n";
+        auto started = Quillmere::App::StartRuntime(settings);
+        if (!started) {
+            std::cerr << "quillmere: " << started.Error() << "\n";
             return nullptr;
         }
+        game->_runtime = std::move(started).Value();
         // The load may have set a bad file aside or removed a leftover: that reaches IndexedDB too.
         auto& prefs = game->_runtime->Prefs();
         prefs.SetAfterSave(SyncSaves);
@@ -117,8 +117,8 @@ public:
         }
         engine.Extension<Platform::Haptics>().SetDevice(std::make_unique<WebHapticDevice>());
         game->_input = &engine.Extension<Platform::Input>().MakeSource<Platform::Sdl::SdlInputSource>();
-        if (!Quillmere::App::LoadFirstScene(engine, error)) {
-            std::cerr << "quillmere: " << error << "\n";
+        if (const auto loaded = Quillmere::App::LoadFirstScene(engine); !loaded) {
+            std::cerr << "quillmere: " << loaded.Error() << "\n";
             return nullptr;
         }
         game->_manual = options.manualFrames;
@@ -310,10 +310,9 @@ EMSCRIPTEN_KEEPALIVE void quillmere_reset_frame_work() {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::string error;
-    const auto options = ParseOptions(args, error);
+    const auto options = ParseOptions(args);
     if (!options) {
-        std::cerr << "quillmere: " << error << "\n";
+        std::cerr << "quillmere: " << options.Error() << "\n";
         return 2;
     }
     auto game = WebGame::Start(*options);

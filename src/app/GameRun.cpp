@@ -56,25 +56,25 @@ std::optional<fs::path> FindAssets() {
 }
 
 // The folders a run reads and saves in: --assets and --data-dir, or where the system says.
-bool FindFolders(const RunnerOptions& options, GameSettings& settings, std::string& error) {
+Platform::Result<GameSettings> FindFolders(const RunnerOptions& options) {
+    GameSettings settings;
     if (options.assetsDir) {
         settings.assets = *options.assetsDir;
     } else if (auto found = FindAssets()) {
         settings.assets = *found;
     } else {
-        error = std::string("no assets found (looked in ") + QUILLMERE_ASSETS_FROM_BINARY + " beside the binary, " +
-                QUILLMERE_SOURCE_ASSETS + " and " + QUILLMERE_INSTALL_ASSETS + "); give --assets DIR";
-        return false;
+        return Platform::Failure{std::string("no assets found (looked in ") + QUILLMERE_ASSETS_FROM_BINARY +
+                                 " beside the binary, " + QUILLMERE_SOURCE_ASSETS + " and " +
+                                 QUILLMERE_INSTALL_ASSETS + "); give --assets DIR"};
     }
     if (options.dataDir) {
         settings.data = *options.dataDir;
     } else if (auto pref = Platform::Sdl::PreferencePath("quillmere")) {
         settings.data = *pref;
     } else {
-        error = "this system gives no folder for saved data; give --data-dir DIR";
-        return false;
+        return Platform::Failure{"this system gives no folder for saved data; give --data-dir DIR"};
     }
-    return true;
+    return settings;
 }
 
 // The log to its file (the data folder's unless --log names one), the terminal getting what is for
@@ -82,14 +82,13 @@ bool FindFolders(const RunnerOptions& options, GameSettings& settings, std::stri
 std::function<void(Platform::Log&)> OpenLog(const RunnerOptions& options, const fs::path& data, LogFile& logFile) {
     if (options.logFile != "-") {
         const fs::path file = options.logFile ? fs::path(*options.logFile) : data / "quillmere.log";
-        std::string error;
-        if (logFile.Open(file, LogFile::DefaultCap, &error)) {
+        if (const Platform::Result<void> opened = logFile.Open(file, LogFile::DefaultCap); opened) {
             const std::time_t now = std::time(nullptr);
             char when[32] = "";
             std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
             logFile.WriteRunHeader(std::string("quillmere run of ") + when);
         } else {
-            std::cerr << "quillmere: cannot write the log " << file.string() << " (" << error
+            std::cerr << "quillmere: cannot write the log " << file.string() << " (" << opened.Error()
                       << "); it goes to the terminal\n";
         }
     }
@@ -192,6 +191,34 @@ uint64_t Seed(const RunnerOptions& options) {
                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// What the run starts from, settled before the game starts: the picture folder made, the folders
+// found, the log opened (`logFile` outlives the runtime made from these).
+Platform::Result<GameSettings> Prepare(const RunnerOptions& options, LogFile& logFile) {
+    if (options.screenshotDir) {
+        if (const Platform::Result<void> made = Screenshots::MakeFolder(*options.screenshotDir); !made) {
+            return Platform::Failure{made.Error()};
+        }
+    }
+    Platform::Result<GameSettings> settings = FindFolders(options);
+    if (settings) {
+        settings->seed = Seed(options);
+        settings->coalesceSoonSaves = true;
+        settings->configureLog = OpenLog(options, settings->data, logFile);
+    }
+    return settings;
+}
+
+// The --input file's events, installed before the window's loop starts (which plays the window's
+// own mouse beside them); without --seconds the run ends a while after the last.
+void PlayTheFile(Platform::Engine& engine, const RunnerOptions& options,
+                 const std::vector<Platform::TimedPointerEvent>& input, RunEnd& end) {
+    engine.Extension<Platform::Input>().MakeSource<Platform::TimedInputSource>(
+        engine, Platform::Vector2{static_cast<float>(options.width), static_cast<float>(options.height)}, input);
+    if (!options.seconds) {
+        end.At((input.empty() ? 0.0 : input.back().time) + AfterTheLastInput);
+    }
+}
+
 } // namespace
 
 int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPointerEvent>* input) {
@@ -205,21 +232,17 @@ int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPoint
     if (!options.headless && !(window = Platform::Sdl::Window::Open({options.width, options.height}, &error))) {
         return fail("no window (" + error + "); use --headless to run without a display");
     }
-    if (options.screenshotDir && !Screenshots::MakeFolder(*options.screenshotDir, error)) {
-        return fail(error);
-    }
-    GameSettings settings;
-    if (!FindFolders(options, settings, error)) {
-        return fail(error);
-    }
-    settings.seed = Seed(options);
-    settings.coalesceSoonSaves = true;
     LogFile logFile;
-    settings.configureLog = OpenLog(options, settings.data, logFile);
-    const std::unique_ptr<Platform::Runtime> runtime = StartRuntime(settings, error);
-    if (!runtime) {
-        return fail(error);
+    Platform::Result<GameSettings> prepared = Prepare(options, logFile);
+    if (!prepared) {
+        return fail(prepared.Error());
     }
+    const GameSettings& settings = *prepared;
+    Platform::Result<std::unique_ptr<Platform::Runtime>> started = StartRuntime(settings);
+    if (!started) {
+        return fail(started.Error());
+    }
+    const std::unique_ptr<Platform::Runtime> runtime = std::move(started).Value();
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + settings.assets.string());
     // A run that is to play again the same (headless, from a file, recorded, the bot's) meets each
@@ -235,18 +258,12 @@ int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPoint
     // Headless runs keep the recording devices: they play nothing and give no pulses. The sound opens
     // beside the scene load and the first frame, not before them.
     Platform::Sdl::DeviceOpening devices(engine, options.headless);
-    if (!LoadFirstScene(engine, error)) {
-        return fail(error);
+    if (const Platform::Result<void> loaded = LoadFirstScene(engine); !loaded) {
+        return fail(loaded.Error());
     }
     RunEnd end(options.seconds);
     if (input != nullptr) {
-        // Installed before the window's loop starts, which plays the window's own mouse beside it.
-        engine.Extension<Platform::Input>().MakeSource<Platform::TimedInputSource>(
-            engine, Platform::Vector2{static_cast<float>(options.width), static_cast<float>(options.height)},
-            *input);
-        if (!options.seconds) {
-            end.At((input->empty() ? 0.0 : input->back().time) + AfterTheLastInput);
-        }
+        PlayTheFile(engine, options, *input, end);
     }
     Observers observers = WatchTheRun(engine, options, start, end);
     PlayFrames(engine, window.get(), options, observers, end);

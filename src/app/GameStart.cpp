@@ -7,7 +7,7 @@
 
 namespace Quillmere::App {
 
-std::unique_ptr<Platform::Runtime> StartRuntime(const GameSettings& settings, std::string& error) {
+Platform::Result<std::unique_ptr<Platform::Runtime>> StartRuntime(const GameSettings& settings) {
     Platform::Runtime::Options ro;
     ro.assetsRoot = settings.assets;
     ro.dataDirectory = settings.data;
@@ -21,19 +21,17 @@ std::unique_ptr<Platform::Runtime> StartRuntime(const GameSettings& settings, st
     try {
         return std::make_unique<Platform::Runtime>(std::move(ro));
     } catch (const std::exception& e) {
-        error = e.what();
-        return nullptr;
+        return Platform::Failure{std::string(e.what())};
     }
 }
 
-bool LoadFirstScene(Platform::Engine& engine, std::string& error) {
+Platform::Result<void> LoadFirstScene(Platform::Engine& engine) {
     try {
         engine.Scenes().LoadScene(0);
     } catch (const Platform::SceneLoadError& e) {
-        error = std::string("the first scene was rejected:\n") + e.what();
-        return false;
+        return Platform::Failure{std::string("the first scene was rejected:\n") + e.what()};
     }
-    return true;
+    return {};
 }
 
 } // namespace Quillmere::App

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,10 +28,10 @@ struct GameSettings {
     std::function<void(Platform::Log&)> configureLog;
 };
 
-// The game's runtime, or null with the reason in `error` ("quillmere: ..." is the caller's).
-std::unique_ptr<Platform::Runtime> StartRuntime(const GameSettings& settings, std::string& error);
+// The game's runtime, or why it cannot start (a broken project.json, with the file and key).
+Platform::Result<std::unique_ptr<Platform::Runtime>> StartRuntime(const GameSettings& settings);
 
-// The project's first scene, loaded at once. False with the reason in `error`.
-bool LoadFirstScene(Platform::Engine& engine, std::string& error);
+// The project's first scene, loaded at once, or why it was rejected.
+Platform::Result<void> LoadFirstScene(Platform::Engine& engine);
 
 } // namespace Quillmere::App

@@ -19,6 +19,17 @@ std::string RecordingText(const std::string& header, const std::vector<Platform:
     return text;
 }
 
+// The whole file at once, replacing what was there.
+Platform::Result<void> WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        return Platform::Failure{"cannot write the recording " + file.string()};
+    }
+    return {};
+}
+
 } // namespace
 
 RunRecording::RunRecording(Platform::Engine& engine, std::filesystem::path file, const RunStart& start)
@@ -40,14 +51,11 @@ std::string RunRecording::Header() const {
 }
 
 bool RunRecording::AtEnd() {
-    std::ofstream out(_file, std::ios::binary | std::ios::trunc);
-    out << RecordingText(Header(), _recorder.Events());
-    out.close();
-    if (!out) {
-        std::cerr << "quillmere: cannot write the recording " << _file.string() << "\n";
-        return false;
+    const Platform::Result<void> written = WriteFile(_file, RecordingText(Header(), _recorder.Events()));
+    if (!written) {
+        std::cerr << "quillmere: " << written.Error() << "\n";
     }
-    return true;
+    return written.Ok();
 }
 
 } // namespace Quillmere::App

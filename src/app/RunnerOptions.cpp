@@ -62,80 +62,83 @@ std::optional<uint64_t> ReadWhole(std::string_view s) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Each reader takes an option's one value (empty for a flag) into the options, and gives the refusal
-// in the game's own words (empty when it is read).
-using Reader = std::string (*)(const std::string& value, RunnerOptions& o);
+// Each reader takes an option's one value (empty for a flag) into the options, or refuses it in the
+// game's own words.
+using Read = Platform::Result<void>;
+using Reader = Read (*)(const std::string& value, RunnerOptions& o);
+using Platform::Failure;
 
-std::string ReadFolder(const char* name, const std::string& value, std::optional<std::string>& into) {
+// Refused when `refused`.
+Read RefuseIf(bool refused, std::string why) { return refused ? Read(Failure{std::move(why)}) : Read(); }
+
+Read ReadFolder(const char* name, const std::string& value, std::optional<std::string>& into) {
     into = value;
-    return value.empty() ? std::string(name) + " wants a folder" : "";
+    return RefuseIf(value.empty(), std::string(name) + " wants a folder");
 }
 
-std::string ReadFile(const char* name, const std::string& value, std::optional<std::string>& into) {
+Read ReadFile(const char* name, const std::string& value, std::optional<std::string>& into) {
     into = value;
-    return value.empty() ? std::string(name) + " wants a file" : "";
+    return RefuseIf(value.empty(), std::string(name) + " wants a file");
 }
 
-std::string ReadCount(const char* name, int most, const std::string& value, int& into) {
+Read ReadCount(const char* name, int most, const std::string& value, int& into) {
     const auto n = ReadWhole(value);
     if (!n || *n < 1 || *n > static_cast<uint64_t>(most)) {
-        return std::string(name) + " wants a whole number from 1 to " + std::to_string(most) + ", not " +
-               Quoted(value);
+        return Failure{std::string(name) + " wants a whole number from 1 to " + std::to_string(most) + ", not " +
+                       Quoted(value)};
     }
     into = static_cast<int>(*n);
-    return "";
+    return {};
 }
 
 // "540x960": both sides whole numbers from 64 to 8192.
-std::string ReadSize(const std::string& value, RunnerOptions& o) {
+Read ReadSize(const std::string& value, RunnerOptions& o) {
     const size_t x = value.find('x');
     const auto w = x == std::string::npos ? std::nullopt : ReadWhole(std::string_view(value).substr(0, x));
     const auto h = x == std::string::npos ? std::nullopt : ReadWhole(std::string_view(value).substr(x + 1));
     if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) {
-        return "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not " + Quoted(value);
+        return Failure{"--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not " + Quoted(value)};
     }
     o.width = static_cast<int>(*w);
     o.height = static_cast<int>(*h);
-    return "";
+    return {};
 }
 
-std::string ReadSeed(const std::string& value, RunnerOptions& o) {
+Read ReadSeed(const std::string& value, RunnerOptions& o) {
     const auto seed = ReadWhole(value);
     if (!seed) {
-        return "--seed wants a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
-               " in plain decimal, not " + Quoted(value);
+        return Failure{"--seed wants a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                       " in plain decimal, not " + Quoted(value)};
     }
     o.seed = *seed;
     o.seedGiven = true;
-    return "";
+    return {};
 }
 
-std::string ReadSeconds(const std::string& value, RunnerOptions& o) {
+Read ReadSeconds(const std::string& value, RunnerOptions& o) {
     o.seconds = ReadPlainDecimal(value);
-    return o.seconds && *o.seconds >= 0
-               ? ""
-               : "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(value);
+    return RefuseIf(!o.seconds || *o.seconds < 0,
+                    "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(value));
 }
 
-std::string ReadEvery(const std::string& value, RunnerOptions& o) {
+Read ReadEvery(const std::string& value, RunnerOptions& o) {
     o.screenshotEvery = ReadPlainDecimal(value);
-    return o.screenshotEvery && *o.screenshotEvery > 0
-               ? ""
-               : "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(value);
+    return RefuseIf(!o.screenshotEvery || *o.screenshotEvery <= 0,
+                    "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(value));
 }
 
-std::string ReadStrength(const std::string& value, RunnerOptions& o) {
+Read ReadStrength(const std::string& value, RunnerOptions& o) {
     const auto s = ReadPlainDecimal(value);
     if (!s || *s > 1) {
-        return "--strength wants a number from 0 to 1 in plain decimal, not " + Quoted(value);
+        return Failure{"--strength wants a number from 0 to 1 in plain decimal, not " + Quoted(value)};
     }
     o.strength = static_cast<float>(*s);
-    return "";
+    return {};
 }
 
-std::string ReadLog(const std::string& value, RunnerOptions& o) {
+Read ReadLog(const std::string& value, RunnerOptions& o) {
     o.logFile = value;
-    return value.empty() ? "--log wants a file, or - for the terminal" : "";
+    return RefuseIf(value.empty(), "--log wants a file, or - for the terminal");
 }
 
 // The command line: one row an option, in the order of the usage text. A row without a type is a
@@ -149,7 +152,7 @@ struct OptionRow {
 
 const OptionRow Options[] = {
     {"--headless", nullptr, "run without a window, frames back to back at the target frame rate's step",
-     [](const std::string&, RunnerOptions& o) { return (o.headless = true, std::string()); }},
+     [](const std::string&, RunnerOptions& o) { o.headless = true; return Read(); }},
     {"--seconds", "S", "stop after S seconds of game time (0 or more)", ReadSeconds},
     {"--data-dir", "DIR", "keep the saved game (prefs.json) in DIR instead of the player's data folder",
      [](const std::string& v, RunnerOptions& o) { return ReadFolder("--data-dir", v, o.dataDir); }},
@@ -167,14 +170,14 @@ const OptionRow Options[] = {
     {"--log", "FILE",
      "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal", ReadLog},
     {"--autoplay", nullptr, "the bot plays, through the pointer, and prints a line a level",
-     [](const std::string&, RunnerOptions& o) { return (o.autoplay = true, std::string()); }},
+     [](const std::string&, RunnerOptions& o) { o.autoplay = true; return Read(); }},
     {"--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)",
      [](const std::string& v, RunnerOptions& o) { return ReadCount("--levels", 100000, v, o.levels); }},
     {"--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)", ReadStrength},
     {"--attempts", "N", "autoplay: a level lost N times ends the run (1 to 1000, default 10)",
      [](const std::string& v, RunnerOptions& o) { return ReadCount("--attempts", 1000, v, o.attempts); }},
     {"--help,-h", nullptr, "show this and exit",
-     [](const std::string&, RunnerOptions& o) { return (o.help = true, std::string()); }},
+     [](const std::string&, RunnerOptions& o) { o.help = true; return Read(); }},
 };
 
 // Options that go only with another, and the pair that go not at all together. CLI11 finds a broken
@@ -258,7 +261,7 @@ const OptionRow* RowOf(std::string_view name) {
 
 // CLI11 reads "--flag=anything" as the flag given a value, and "--option=" as "take the next
 // argument": a flag takes no value, and an empty value is read as one, so both are refused here.
-std::string RefuseWhatCli11ReadsOtherwise(const std::vector<std::string>& args, RunnerOptions& o) {
+Read RefuseWhatCli11ReadsOtherwise(const std::vector<std::string>& args, RunnerOptions& o) {
     for (const std::string& arg : args) {
         const size_t eq = arg.find('=');
         const OptionRow* row = arg.rfind("--", 0) == 0 && eq != std::string::npos ? RowOf(arg.substr(0, eq)) : nullptr;
@@ -266,13 +269,15 @@ std::string RefuseWhatCli11ReadsOtherwise(const std::vector<std::string>& args, 
             continue;
         }
         if (row->type == nullptr) {
-            return arg.substr(0, eq) + " takes no value, not " + Quoted(arg.substr(eq + 1));
+            return Failure{arg.substr(0, eq) + " takes no value, not " + Quoted(arg.substr(eq + 1))};
         }
         if (eq + 1 == arg.size()) {
-            return row->read("", o);
+            if (Read read = row->read("", o); !read) {
+                return read;
+            }
         }
     }
-    return "";
+    return {};
 }
 
 // What CLI11 refused, in the game's words. A repeat and a missing value both come as a mismatch:
@@ -300,7 +305,7 @@ std::string Refusal(CommandLine& cl, const CLI::ParseError& e, const std::vector
 }
 
 // The values CLI11 found, each read by its row, in the table's order.
-std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
+Read ReadValues(CommandLine& cl, RunnerOptions& o) {
     for (const OptionRow& row : Options) {
         const CLI::Option* opt = cl.Find(row);
         if (opt->count() == 0) {
@@ -309,13 +314,13 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
         const std::string value = row.type == nullptr ? std::string() : opt->results().front();
         // "--data-dir --headless" forgot the folder: a value that is one of the options is taken as that.
         if (value.rfind('-', 0) == 0 && cl.app.get_option_no_throw(value.substr(0, value.find('='))) != nullptr) {
-            return opt->get_name() + " needs a value, and " + Quoted(value) + " is an option";
+            return Failure{opt->get_name() + " needs a value, and " + Quoted(value) + " is an option"};
         }
-        if (std::string refused = row.read(value, o); !refused.empty()) {
-            return refused;
+        if (Read read = row.read(value, o); !read) {
+            return read;
         }
     }
-    return "";
+    return {};
 }
 
 } // namespace
@@ -333,29 +338,29 @@ std::optional<double> ReadPlainDecimal(std::string_view s) {
     return out;
 }
 
-ParseResult ParseRunnerOptions(int argc, const char* const* argv) {
-    ParseResult r;
+Platform::Result<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv) {
+    RunnerOptions options;
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    if (r.error = RefuseWhatCli11ReadsOtherwise(args, r.options); !r.error.empty()) {
-        return r;
+    if (const Read read = RefuseWhatCli11ReadsOtherwise(args, options); !read) {
+        return Failure{read.Error()};
     }
     CommandLine cl("quillmere");
     try {
         cl.app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        r.error = Refusal(cl, e, args);
-        return r;
+        return Failure{Refusal(cl, e, args)};
     }
     if (const auto extra = cl.app.remaining(); !extra.empty()) {
         const std::string& first = extra.front();
-        r.error = first.rfind('-', 0) == 0 ? "unknown option " + Quoted(first) : "unexpected argument " + Quoted(first);
-        return r;
+        return Failure{first.rfind('-', 0) == 0 ? "unknown option " + Quoted(first) : "unexpected argument " + Quoted(first)};
     }
-    r.error = ReadValues(cl, r.options);
-    return r;
+    if (const Read read = ReadValues(cl, options); !read) {
+        return Failure{read.Error()};
+    }
+    return options;
 }
 
-ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
+Platform::Result<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"quillmere"};
     for (const std::string& a : args) {
         argv.push_back(a.c_str());

@@ -14,14 +14,13 @@ namespace fs = std::filesystem;
 
 namespace Quillmere::App {
 
-bool Screenshots::MakeFolder(const fs::path& dir, std::string& error) {
+Platform::Result<void> Screenshots::MakeFolder(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        error = "cannot make the screenshot folder " + dir.string() + ": " + ec.message();
-        return false;
+        return Platform::Failure{"cannot make the screenshot folder " + dir.string() + ": " + ec.message()};
     }
-    return true;
+    return {};
 }
 
 Screenshots::Screenshots(Platform::Engine& engine, fs::path dir, std::optional<double> every, int width,
@@ -58,9 +57,17 @@ bool Screenshots::AtEnd() {
 }
 
 bool Screenshots::Shoot() {
+    const Platform::Result<void> written = Write();
+    if (!written) {
+        std::cerr << "quillmere: " << written.Error() << "\n";
+    }
+    return written.Ok();
+}
+
+Platform::Result<void> Screenshots::Write() {
     Platform::Scene* scene = _engine.ActiveScene();
     if (scene == nullptr) {
-        return true;
+        return {};
     }
     try {
         if (!_renderer) {
@@ -73,18 +80,16 @@ bool Screenshots::Shoot() {
         }
         _renderer->Draw(*scene);
     } catch (const std::exception& e) {
-        std::cerr << "quillmere: cannot draw a screenshot: " << e.what() << "\n";
-        return false;
+        return Platform::Failure{std::string("cannot draw a screenshot: ") + e.what()};
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(_engine.GetClock().frameCount));
-    std::string error;
-    if (!_renderer->SavePng((_dir / name).string(), &error)) {
-        std::cerr << "quillmere: cannot save " << (_dir / name).string() << ": " << error << "\n";
-        return false;
+    const std::string file = (_dir / name).string();
+    if (const Platform::Result<void> saved = _renderer->SavePng(file); !saved) {
+        return Platform::Failure{"cannot save " + file + ": " + saved.Error()};
     }
     _lastFrame = _engine.GetClock().frameCount;
-    return true;
+    return {};
 }
 
 } // namespace Quillmere::App

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunObserver.h"
+#include "platform/core/Result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,7 @@ namespace Quillmere::App {
 class Screenshots final : public RunObserver {
 public:
     // Made before the game starts, so a run that cannot keep its pictures does not begin.
-    // False with the reason in `error`.
-    static bool MakeFolder(const std::filesystem::path& dir, std::string& error);
+    static Platform::Result<void> MakeFolder(const std::filesystem::path& dir);
 
     // The folder made; `every` none: only the last frame. The engine and `end` outlive this.
     Screenshots(Platform::Engine& engine, std::filesystem::path dir, std::optional<double> every, int width,
@@ -34,8 +34,9 @@ public:
     bool AtEnd() override;
 
 private:
-    // False with the reason on stderr.
+    // The picture of this frame, written; or why not, said on stderr.
     bool Shoot();
+    Platform::Result<void> Write();
 
     Platform::Engine& _engine;
     std::filesystem::path _dir;

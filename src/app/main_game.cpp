@@ -38,28 +38,30 @@ void KeepLargeBlocksOutOfTheHeap() {
 int Main(int argc, char** argv) {
     const std::string program = "quillmere";
     const auto parsed = ParseRunnerOptions(argc, argv);
-    if (!parsed.error.empty()) {
-        std::cerr << program << ": " << parsed.error << "\n" << Usage(program);
+    if (!parsed) {
+        std::cerr << program << ": " << parsed.Error() << "\n" << Usage(program);
         return 2;
     }
-    if (parsed.options.headless) {
+    const RunnerOptions& options = *parsed;
+    if (options.headless) {
         KeepLargeBlocksOutOfTheHeap();
     }
-    if (parsed.options.help) {
+    if (options.help) {
         std::cout << Usage(program);
         return 0;
     }
     // A refused input file is a refused option: nothing has run yet.
-    std::optional<InputScript> input;
-    if (parsed.options.inputFile) {
-        input = LoadInputScript(*parsed.options.inputFile, parsed.options.width, parsed.options.height);
-        if (!input->error.empty()) {
-            std::cerr << program << ": " << input->error << "\n";
+    std::optional<InputEvents> input;
+    if (options.inputFile) {
+        auto read = LoadInputScript(*options.inputFile, options.width, options.height);
+        if (!read) {
+            std::cerr << program << ": " << read.Error() << "\n";
             return 2;
         }
+        input = std::move(read).Value();
     }
     // Stopped before the game began: there is nothing to tear down or keep.
-    return StopSignal() == 0 ? RunGame(parsed.options, input ? &input->events : nullptr) : 0;
+    return StopSignal() == 0 ? RunGame(options, input ? &*input : nullptr) : 0;
 }
 
 } // namespace

@@ -260,7 +260,8 @@ const OptionRow* RowOf(std::string_view name) {
 }
 
 // CLI11 reads "--flag=anything" as the flag given a value, and "--option=" as "take the next
-// argument": a flag takes no value, and an empty value is read as one, so both are refused here.
+// argument": a flag takes no value, and an empty value is read as one (every option refuses it), so
+// both are refused here, before CLI11 sees them.
 Read RefuseWhatCli11ReadsOtherwise(const std::vector<std::string>& args, RunnerOptions& o) {
     for (const std::string& arg : args) {
         const size_t eq = arg.find('=');

@@ -369,11 +369,11 @@ std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endT
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.txt", level);
     auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "levels" / file, 540, 960);
-    if (!script.error.empty()) {
-        throw std::runtime_error(script.error);
+    if (!script) {
+        throw std::runtime_error(script.Error());
     }
-    endTime = (script.events.empty() ? 0.0 : script.events.back().time) + 3.0;
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script.events));
+    endTime = (script->empty() ? 0.0 : script->back().time) + 3.0;
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
     return runtime;
 }
 

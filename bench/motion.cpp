@@ -100,11 +100,11 @@ std::vector<FrameRecord> Play(const fs::path& data, int rate) {
     engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
     auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "level-road.txt", 540, 960);
-    if (!script.error.empty()) {
-        throw std::runtime_error(script.error);
+    if (!script) {
+        throw std::runtime_error(script.Error());
     }
-    const double end = (script.events.empty() ? 0.0 : script.events.back().time) + 1.0;
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script.events));
+    const double end = (script->empty() ? 0.0 : script->back().time) + 1.0;
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
 
     std::vector<FrameRecord> frames;
     FrameRecord current;

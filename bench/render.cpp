@@ -228,8 +228,8 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     const fs::path assets = QUILLMERE_SOURCE_ASSETS;
     const auto script =
         Quillmere::App::LoadInputScript(assets / "input" / "level-road.txt", Width, Height);
-    if (!byBot && !script.error.empty()) {
-        std::fprintf(stderr, "%s\n", script.error.c_str());
+    if (!byBot && !script) {
+        std::fprintf(stderr, "%s\n", script.Error().c_str());
         return 1;
     }
     const char* dump = std::getenv("BENCH_RENDER_DUMP_FRAME");
@@ -246,7 +246,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
     engine.Scenes().LoadScene(0);
     const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
     std::unique_ptr<Quillmere::Autoplay::Autoplayer> bot;
-    double end = seconds > 0 ? seconds : script.events.back().time + 3.0;
+    double end = seconds > 0 ? seconds : script->back().time + 3.0;
     if (byBot) {
         Quillmere::Autoplay::Autoplayer::Settings settings;
         settings.seed = 5;
@@ -254,7 +254,7 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
             engine, engine.Extension<Input>().MakeSource<ScriptedInputSource>(), settings);
         end = seconds > 0 ? seconds : 600.0; // the bot's win ends it sooner
     } else {
-        engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, script.events);
+        engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, *script);
     }
     double finishedAt = -1;
 

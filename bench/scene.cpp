@@ -149,17 +149,17 @@ void Played(const fs::path& root, int r, Figures& f) {
     engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
     auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "levels" / "level23.txt", 540, 960);
-    if (!script.error.empty()) {
-        throw std::runtime_error(script.error);
+    if (!script) {
+        throw std::runtime_error(script.Error());
     }
     // The tap that asks for the next level: the script's last press.
     double tap = -1;
-    for (const auto& e : script.events) {
+    for (const auto& e : *script) {
         if (e.action == TimedPointerEvent::Action::Press) {
             tap = e.time;
         }
     }
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script.events));
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
     while (engine.GetClock().time + Delta < tap - 1e-6) {
         engine.Frame(Delta);
     }

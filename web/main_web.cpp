@@ -2,6 +2,7 @@
 // the browser owns the loop: main sets the game up on the heap and returns, then the browser calls
 // StepGame once per animation frame. Nothing a frame touches may live on main's stack.
 
+#include "app/GameStart.h"
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/AppLifecycle.h"
@@ -10,14 +11,11 @@
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Result.h"
 #include "platform/core/Text.h"
 #include "platform/haptics/HapticDevice.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
-#include "platform/scene/SceneLoadError.h"
-#include "platform/scene/SceneManager.h"
-
-#include "game/GameComponents.h"
 
 #include <emscripten.h>
 
@@ -59,7 +57,7 @@ struct WebOptions {
 };
 
 // The page's arguments (?seed=N&manual in its address). A bad one stops the start with its name.
-std::optional<WebOptions> ParseOptions(const std::vector<std::string_view>& args, std::string& error) {
+Platform::Result<WebOptions> ParseOptions(const std::vector<std::string_view>& args) {
     WebOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--manual-frames") {
@@ -69,13 +67,11 @@ std::optional<WebOptions> ParseOptions(const std::vector<std::string_view>& args
             uint64_t seed = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
             if (ec != std::errc() || end != s.data() + s.size() || s.empty()) {
-                error = "--seed wants a whole number, not '" + std::string(s) + "'";
-                return std::nullopt;
+                return Platform::Failure{"--seed wants a whole number, not '" + std::string(s) + "'"};
             }
             options.seed = seed;
         } else {
-            error = "unknown argument '" + std::string(args[i]) + "'";
-            return std::nullopt;
+            return Platform::Failure{"unknown argument '" + std::string(args[i]) + "'"};
         }
     }
     return options;
@@ -94,22 +90,19 @@ public:
             std::cerr << "quillmere: no canvas to draw on (" << error << ")\n";
             return nullptr;
         }
-        Platform::Runtime::Options ro;
-        ro.assetsRoot = AssetsFolder;
-        ro.dataDirectory = SavesFolder;
-        ro.registerComponents = Quillmere::RegisterGameComponents;
-        ro.registerAssets = Quillmere::RegisterGameAssets;
-        ro.engine.errorPolicy = Platform::ErrorPolicy::Log;
+        Quillmere::App::GameSettings settings;
+        settings.assets = AssetsFolder;
+        settings.data = SavesFolder;
         // Without a seed, the browser's own random numbers (random_device reads crypto.getRandomValues).
         std::random_device entropy;
-        ro.engine.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
-        ro.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
-        try {
-            game->_runtime = std::make_unique<Platform::Runtime>(ro);
-        } catch (const std::exception& e) {
-            std::cerr << "quillmere: " << e.what() << "\n";
+        settings.seed = options.seed.value_or((static_cast<uint64_t>(entropy()) << 32) | entropy());
+        settings.configureLog = [](Platform::Log& log) { log.AddSink(Platform::Log::PrintToStdout); };
+        auto started = Quillmere::App::StartRuntime(settings);
+        if (!started) {
+            std::cerr << "quillmere: " << started.Error() << "\n";
             return nullptr;
         }
+        game->_runtime = std::move(started).Value();
         // The load may have set a bad file aside or removed a leftover: that reaches IndexedDB too.
         auto& prefs = game->_runtime->Prefs();
         prefs.SetAfterSave(SyncSaves);
@@ -124,10 +117,8 @@ public:
         }
         engine.Extension<Platform::Haptics>().SetDevice(std::make_unique<WebHapticDevice>());
         game->_input = &engine.Extension<Platform::Input>().MakeSource<Platform::Sdl::SdlInputSource>();
-        try {
-            engine.Scenes().LoadScene(0);
-        } catch (const Platform::SceneLoadError& e) {
-            std::cerr << "quillmere: the first scene was rejected:\n" << e.what() << "\n";
+        if (const auto loaded = Quillmere::App::LoadFirstScene(engine); !loaded) {
+            std::cerr << "quillmere: " << loaded.Error() << "\n";
             return nullptr;
         }
         game->_manual = options.manualFrames;
@@ -319,10 +310,9 @@ EMSCRIPTEN_KEEPALIVE void quillmere_reset_frame_work() {
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::string error;
-    const auto options = ParseOptions(args, error);
+    const auto options = ParseOptions(args);
     if (!options) {
-        std::cerr << "quillmere: " << error << "\n";
+        std::cerr << "quillmere: " << options.Error() << "\n";
         return 2;
     }
     auto game = WebGame::Start(*options);

@@ -68,17 +68,47 @@ template <class T> std::string Shortest(T value) {
     return ec == std::errc() ? std::string(buffer.data(), end) : std::string("?");
 }
 
+// One line's four fields as an event, each checked alone; how it follows the lines before is the
+// caller's to check.
+Platform::Result<TimedPointerEvent> ReadEvent(const std::vector<std::string_view>& fields, std::string_view line) {
+    if (fields.size() != 4) {
+        return Platform::Failure{"wants TIME VERB X Y, like '0.5 press 270 700', not " + Quoted(line)};
+    }
+    TimedPointerEvent e;
+    const auto time = ReadPlainDecimal(fields[0]);
+    if (!time) {
+        return Platform::Failure{"the time wants seconds of 0 or more in plain decimal, not " + Quoted(fields[0])};
+    }
+    if (*time > MaxInputTime) {
+        return Platform::Failure{"the time " + std::string(fields[0]) + " is past the last a file may give, " +
+                                 std::to_string(static_cast<long long>(MaxInputTime)) +
+                                 " s (about 11.5 days of game time)"};
+    }
+    e.time = *time;
+    const auto verb = std::find_if(Verbs.begin(), Verbs.end(), [&](const auto& v) { return v.first == fields[1]; });
+    if (verb == Verbs.end()) {
+        return Platform::Failure{"unknown verb " + Quoted(fields[1]) + ", not press, move or release"};
+    }
+    e.action = verb->second;
+    const auto x = ReadPixel(fields[2]);
+    const auto y = ReadPixel(fields[3]);
+    if (!x || !y) {
+        return Platform::Failure{std::string(!x ? "x" : "y") + " wants window pixels in plain decimal, not " +
+                                 Quoted(!x ? fields[2] : fields[3])};
+    }
+    e.point = {*x, *y};
+    return e;
+}
+
 } // namespace
 
-InputScript ReadInputScript(std::string_view text, const std::string& file, int width, int height) {
-    InputScript script;
+Platform::Result<InputEvents> ReadInputScript(std::string_view text, const std::string& file, int width, int height) {
+    InputEvents events;
     bool pressed = false;
     int pressedAt = 0;
     int number = 0;
     const auto refuse = [&](const std::string& why) {
-        script.events.clear();
-        script.error = file + ":" + std::to_string(number) + ": " + why;
-        return script;
+        return Platform::Failure{file + ":" + std::to_string(number) + ": " + why};
     };
     // Editors on some systems begin a UTF-8 file with a byte order mark; it is no part of line 1.
     if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
@@ -99,36 +129,16 @@ InputScript ReadInputScript(std::string_view text, const std::string& file, int 
         if (fields.empty()) {
             continue;
         }
-        if (fields.size() != 4) {
-            return refuse("wants TIME VERB X Y, like '0.5 press 270 700', not " + Quoted(line));
+        const Platform::Result<TimedPointerEvent> read = ReadEvent(fields, line);
+        if (!read) {
+            return refuse(read.Error());
         }
-        TimedPointerEvent e;
-        const auto time = ReadPlainDecimal(fields[0]);
-        if (!time) {
-            return refuse("the time wants seconds of 0 or more in plain decimal, not " + Quoted(fields[0]));
-        }
-        if (*time > MaxInputTime) {
-            return refuse("the time " + std::string(fields[0]) + " is past the last a file may give, " +
-                          std::to_string(static_cast<long long>(MaxInputTime)) + " s (about 11.5 days of game time)");
-        }
-        e.time = *time;
-        const auto verb = std::find_if(Verbs.begin(), Verbs.end(), [&](const auto& v) { return v.first == fields[1]; });
-        if (verb == Verbs.end()) {
-            return refuse("unknown verb " + Quoted(fields[1]) + ", not press, move or release");
-        }
-        e.action = verb->second;
-        const auto x = ReadPixel(fields[2]);
-        const auto y = ReadPixel(fields[3]);
-        if (!x || !y) {
-            return refuse(std::string(!x ? "x" : "y") + " wants window pixels in plain decimal, not " +
-                          Quoted(!x ? fields[2] : fields[3]));
-        }
-        e.point = {*x, *y};
-        if (!script.events.empty() && e.time < script.events.back().time) {
+        const TimedPointerEvent& e = *read;
+        if (!events.empty() && e.time < events.back().time) {
             return refuse("the time " + std::string(fields[0]) + " comes before the previous event's " +
-                          Shortest(script.events.back().time));
+                          Shortest(events.back().time));
         }
-        if (*x >= static_cast<float>(width) || *y >= static_cast<float>(height)) {
+        if (e.point.x >= static_cast<float>(width) || e.point.y >= static_cast<float>(height)) {
             return refuse("the point " + std::string(fields[2]) + " " + std::string(fields[3]) + " is outside the " +
                           std::to_string(width) + "x" + std::to_string(height) + " window");
         }
@@ -144,25 +154,25 @@ InputScript ReadInputScript(std::string_view text, const std::string& file, int 
         } else if (e.action == Action::Release) {
             pressed = false;
         }
-        script.events.push_back(e);
+        events.push_back(e);
     }
-    return script;
+    return events;
 }
 
-InputScript LoadInputScript(const std::filesystem::path& file, int width, int height) {
+Platform::Result<InputEvents> LoadInputScript(const std::filesystem::path& file, int width, int height) {
     const std::string name = file.string();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        return {{}, name + ": cannot be read: it is a folder"};
+        return Platform::Failure{name + ": cannot be read: it is a folder"};
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return {{}, name + ": cannot be read: " + std::strerror(errno)};
+        return Platform::Failure{name + ": cannot be read: " + std::strerror(errno)};
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        return {{}, name + ": cannot be read: " + std::strerror(errno)};
+        return Platform::Failure{name + ": cannot be read: " + std::strerror(errno)};
     }
     return ReadInputScript(text.str(), name, width, height);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Result.h"
 #include "platform/input/TimedInputSource.h"
 
 #include <filesystem>
@@ -24,21 +25,18 @@
 // - X Y: window pixels from the top-left corner, plain decimal, 0 <= X < width and 0 <= Y < height of
 //   the window (--size). A release happens where it says.
 // A refusal reads "FILE:LINE: what is wrong" ("FILE: ..." when the file cannot be read at all), and a
-// refused file gives no events. A written line reads back as the same event, exactly.
+// refused file gives no events, only that. A written line reads back as the same event, exactly.
 namespace Quillmere::App {
 
 // The latest time a file may give, about 11.5 days of game time: a later one is a mistake, and a
 // headless run would play to it for ever.
 inline constexpr double MaxInputTime = 1e6;
 
-struct InputScript {
-    std::vector<Platform::TimedPointerEvent> events;
-    std::string error; // non-empty: refused, and `events` is empty
-};
+using InputEvents = std::vector<Platform::TimedPointerEvent>;
 
 // `text` is the file's content, `file` its name for messages.
-InputScript ReadInputScript(std::string_view text, const std::string& file, int width, int height);
-InputScript LoadInputScript(const std::filesystem::path& file, int width, int height);
+Platform::Result<InputEvents> ReadInputScript(std::string_view text, const std::string& file, int width, int height);
+Platform::Result<InputEvents> LoadInputScript(const std::filesystem::path& file, int width, int height);
 
 // One line of the file, without the newline.
 std::string FormatInputEvent(const Platform::TimedPointerEvent& event);

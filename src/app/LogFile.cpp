@@ -16,17 +16,14 @@ LogFile::~LogFile() {
     }
 }
 
-bool LogFile::Open(const fs::path& path, std::uintmax_t cap, std::string* error) {
+Platform::Result<void> LogFile::Open(const fs::path& path, std::uintmax_t cap) {
     std::error_code ec;
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
     }
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr) {
-        if (error != nullptr) {
-            *error = std::strerror(errno);
-        }
-        return false;
+        return Platform::Failure{std::string(std::strerror(errno))};
     }
     if (_file != nullptr) {
         std::fclose(_file);
@@ -36,7 +33,7 @@ bool LogFile::Open(const fs::path& path, std::uintmax_t cap, std::string* error)
     _cap = cap;
     const std::uintmax_t size = fs::file_size(path, ec);
     _size = ec ? 0 : size;
-    return true;
+    return {};
 }
 
 void LogFile::WriteRunHeader(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Log.h"
+#include "platform/core/Result.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,8 +24,8 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Opens `path` to append, making its folder if need be. False with the reason in `error`.
-    bool Open(const std::filesystem::path& path, std::uintmax_t cap, std::string* error);
+    // Opens `path` to append, making its folder if need be, or says why it cannot.
+    Platform::Result<void> Open(const std::filesystem::path& path, std::uintmax_t cap);
     bool IsOpen() const { return _file != nullptr; }
     const std::filesystem::path& Path() const { return _path; }
     // The line that opens a run's lines in the file, for a reader looking for where a run began.

@@ -7,7 +7,6 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
-#include <tuple>
 
 namespace Quillmere::App {
 
@@ -61,205 +60,266 @@ std::optional<uint64_t> ReadWhole(std::string_view s) {
     return out;
 }
 
-// "540x960": both sides whole numbers from 64 to 8192.
-bool ReadSize(std::string_view s, int& width, int& height) {
-    const size_t x = s.find('x');
-    if (x == std::string_view::npos) {
-        return false;
-    }
-    const auto w = ReadWhole(s.substr(0, x));
-    const auto h = ReadWhole(s.substr(x + 1));
-    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) {
-        return false;
-    }
-    width = static_cast<int>(*w);
-    height = static_cast<int>(*h);
-    return true;
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Each reader takes an option's one value (empty for a flag) into the options, or refuses it in the
+// game's own words.
+using Read = Platform::Result<void>;
+using Reader = Read (*)(const std::string& value, RunnerOptions& o);
+using Platform::Failure;
+
+// Refused when `refused`.
+Read RefuseIf(bool refused, std::string why) { return refused ? Read(Failure{std::move(why)}) : Read(); }
+
+Read ReadFolder(const char* name, const std::string& value, std::optional<std::string>& into) {
+    into = value;
+    return RefuseIf(value.empty(), std::string(name) + " wants a folder");
 }
 
-// The options as CLI11 sees them: it finds each one and its raw values (and writes the usage text);
-// reading the values is ours, so every refusal names the option in the game's own words.
-struct CommandLine {
-    CLI::App app;
-    std::vector<CLI::Option*> flags;
-    std::vector<CLI::Option*> valued;
+Read ReadFile(const char* name, const std::string& value, std::optional<std::string>& into) {
+    into = value;
+    return RefuseIf(value.empty(), std::string(name) + " wants a file");
+}
 
-    explicit CommandLine(const std::string& program) : app("", program) {
-        app.set_help_flag();
-        app.allow_extras();
-        app.get_formatter()->column_width(26);
-        app.footer("With --input and no --seconds a run ends 3 s of game time after the file's last event; with\n"
-                   "--seconds it ends then, even if events remain. --autoplay ends the same way after its last\n"
-                   "input, once its levels are played, so its --record file played with --input and the same\n"
-                   "--seed and --size ends where it did. Numbers are plain decimal. Ctrl+C (SIGINT), SIGTERM\n"
-                   "or SIGHUP ends a run cleanly: the frames stop, the game is torn down and its saved state\n"
-                   "kept, and the exit code is 130, 143 or 129; a second signal ends it at once. A closed output\n"
-                   "pipe (`| head`) stops it the same way with 141. Exit codes: 0 done, 1 the\n"
-                   "game could not start or run, or autoplay did not win every level, 2 bad options (a refused\n"
-                   "--input file among them).\n"
-                   "The log goes to quillmere.log in the data folder (kept under 1 MB: older lines move to\n"
-                   "quillmere.log.1); the terminal gets its warnings and what a run reports on purpose (the\n"
-                   "[Autoplay] and [Recorded] lines, why a run stopped, a missing sound device).\n"
-                   "Keys in a window: Space or Enter taps the lower part of the screen (steers, takes the\n"
-                   "prompt, goes on after a win), Escape opens and closes the settings panel, M switches the\n"
-                   "sound on or off.");
-        const auto flag = [&](const std::string& name, const std::string& what) {
-            flags.push_back(app.add_flag(name, what));
-        };
-        const auto option = [&](const std::string& name, const std::string& type, const std::string& what) {
-            CLI::Option* o = app.add_option(name, what);
-            // Every value is kept, so a repeat is refused by name below rather than one silently winning.
-            o->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-            valued.push_back(o);
-        };
-        flag("--headless", "run without a window, frames back to back at the target frame rate's step");
-        option("--seconds", "S", "stop after S seconds of game time (0 or more)");
-        option("--data-dir", "DIR", "keep the saved game (prefs.json) in DIR instead of the player's data folder");
-        option("--assets", "DIR", "read the game's assets from DIR");
-        option("--size", "WxH", "the window's size in pixels, and the screenshots' (default 540x960)");
-        option("--screenshot-dir", "DIR", "save frames as DIR/frame-NNNNNN.png, one at the end");
-        option("--screenshot-every", "S", "and one every S seconds of game time, at most one a frame");
-        option("--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)");
-        option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
-        option("--record", "FILE", "write the run's pointer events to FILE at its end, in --input's format");
-        option("--log", "FILE", "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal");
-        flag("--autoplay", "the bot plays, through the pointer, and prints a line a level");
-        option("--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)");
-        option("--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)");
-        option("--attempts", "N", "autoplay: a level lost N times ends the run (1 to 1000, default 10)");
-        flag("--help,-h", "show this and exit");
+Read ReadCount(const char* name, int most, const std::string& value, int& into) {
+    const auto n = ReadWhole(value);
+    if (!n || *n < 1 || *n > static_cast<uint64_t>(most)) {
+        return Failure{std::string(name) + " wants a whole number from 1 to " + std::to_string(most) + ", not " +
+                       Quoted(value)};
+    }
+    into = static_cast<int>(*n);
+    return {};
+}
+
+// "540x960": both sides whole numbers from 64 to 8192.
+Read ReadSize(const std::string& value, RunnerOptions& o) {
+    const size_t x = value.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : ReadWhole(std::string_view(value).substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : ReadWhole(std::string_view(value).substr(x + 1));
+    if (!w || !h || *w < 64 || *h < 64 || *w > 8192 || *h > 8192) {
+        return Failure{"--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not " + Quoted(value)};
+    }
+    o.width = static_cast<int>(*w);
+    o.height = static_cast<int>(*h);
+    return {};
+}
+
+Read ReadSeed(const std::string& value, RunnerOptions& o) {
+    const auto seed = ReadWhole(value);
+    if (!seed) {
+        return Failure{"--seed wants a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                       " in plain decimal, not " + Quoted(value)};
+    }
+    o.seed = *seed;
+    o.seedGiven = true;
+    return {};
+}
+
+Read ReadSeconds(const std::string& value, RunnerOptions& o) {
+    o.seconds = ReadPlainDecimal(value);
+    return RefuseIf(!o.seconds || *o.seconds < 0,
+                    "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(value));
+}
+
+Read ReadEvery(const std::string& value, RunnerOptions& o) {
+    o.screenshotEvery = ReadPlainDecimal(value);
+    return RefuseIf(!o.screenshotEvery || *o.screenshotEvery <= 0,
+                    "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(value));
+}
+
+Read ReadStrength(const std::string& value, RunnerOptions& o) {
+    const auto s = ReadPlainDecimal(value);
+    if (!s || *s > 1) {
+        return Failure{"--strength wants a number from 0 to 1 in plain decimal, not " + Quoted(value)};
+    }
+    o.strength = static_cast<float>(*s);
+    return {};
+}
+
+Read ReadLog(const std::string& value, RunnerOptions& o) {
+    o.logFile = value;
+    return RefuseIf(value.empty(), "--log wants a file, or - for the terminal");
+}
+
+// The command line: one row an option, in the order of the usage text. A row without a type is a
+// flag. Values are read in this order once CLI11 has found them all; the first refusal wins.
+struct OptionRow {
+    const char* name;
+    const char* type;
+    const char* what;
+    Reader read;
+};
+
+const OptionRow Options[] = {
+    {"--headless", nullptr, "run without a window, frames back to back at the target frame rate's step",
+     [](const std::string&, RunnerOptions& o) { o.headless = true; return Read(); }},
+    {"--seconds", "S", "stop after S seconds of game time (0 or more)", ReadSeconds},
+    {"--data-dir", "DIR", "keep the saved game (prefs.json) in DIR instead of the player's data folder",
+     [](const std::string& v, RunnerOptions& o) { return ReadFolder("--data-dir", v, o.dataDir); }},
+    {"--assets", "DIR", "read the game's assets from DIR",
+     [](const std::string& v, RunnerOptions& o) { return ReadFolder("--assets", v, o.assetsDir); }},
+    {"--size", "WxH", "the window's size in pixels, and the screenshots' (default 540x960)", ReadSize},
+    {"--screenshot-dir", "DIR", "save frames as DIR/frame-NNNNNN.png, one at the end",
+     [](const std::string& v, RunnerOptions& o) { return ReadFolder("--screenshot-dir", v, o.screenshotDir); }},
+    {"--screenshot-every", "S", "and one every S seconds of game time, at most one a frame", ReadEvery},
+    {"--seed", "N", "fix the random draws (a whole number, 0 to 2^64-1)", ReadSeed},
+    {"--input", "FILE", "play the timed pointer events of FILE (format in the README)",
+     [](const std::string& v, RunnerOptions& o) { return ReadFile("--input", v, o.inputFile); }},
+    {"--record", "FILE", "write the run's pointer events to FILE at its end, in --input's format",
+     [](const std::string& v, RunnerOptions& o) { return ReadFile("--record", v, o.recordFile); }},
+    {"--log", "FILE",
+     "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal", ReadLog},
+    {"--autoplay", nullptr, "the bot plays, through the pointer, and prints a line a level",
+     [](const std::string&, RunnerOptions& o) { o.autoplay = true; return Read(); }},
+    {"--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)",
+     [](const std::string& v, RunnerOptions& o) { return ReadCount("--levels", 100000, v, o.levels); }},
+    {"--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)", ReadStrength},
+    {"--attempts", "N", "autoplay: a level lost N times ends the run (1 to 1000, default 10)",
+     [](const std::string& v, RunnerOptions& o) { return ReadCount("--attempts", 1000, v, o.attempts); }},
+    {"--help,-h", nullptr, "show this and exit",
+     [](const std::string&, RunnerOptions& o) { o.help = true; return Read(); }},
+};
+
+// Options that go only with another, and the pair that go not at all together. CLI11 finds a broken
+// one; these say which in the game's words.
+struct Needs {
+    const char* option;
+    const char* needs;
+};
+const Needs Requirements[] = {
+    {"--levels", "--autoplay"},
+    {"--strength", "--autoplay"},
+    {"--attempts", "--autoplay"},
+    {"--screenshot-every", "--screenshot-dir"},
+};
+constexpr const char* PlaysTheGame = "--autoplay and --input both play the game: give one";
+
+const char* Footer =
+    "With --input and no --seconds a run ends 3 s of game time after the file's last event; with\n"
+    "--seconds it ends then, even if events remain. --autoplay ends the same way after its last\n"
+    "input, once its levels are played, so its --record file played with --input and the same\n"
+    "--seed and --size ends where it did. Numbers are plain decimal. Ctrl+C (SIGINT), SIGTERM\n"
+    "or SIGHUP ends a run cleanly: the frames stop, the game is torn down and its saved state\n"
+    "kept, and the exit code is 130, 143 or 129; a second signal ends it at once. A closed output\n"
+    "pipe (`| head`) stops it the same way with 141. Exit codes: 0 done, 1 the\n"
+    "game could not start or run, or autoplay did not win every level, 2 bad options (a refused\n"
+    "--input file among them).\n"
+    "The log goes to quillmere.log in the data folder (kept under 1 MB: older lines move to\n"
+    "quillmere.log.1); the terminal gets its warnings and what a run reports on purpose (the\n"
+    "[Autoplay] and [Recorded] lines, why a run stopped, a missing sound device).\n"
+    "Keys in a window: Space or Enter taps the lower part of the screen (steers, takes the\n"
+    "prompt, goes on after a win), Escape opens and closes the settings panel, M switches the\n"
+    "sound on or off.";
+
+// The usage shows each option's type alone: what goes with what is said by the refusals.
+class Formatter final : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        return opt->get_type_name().empty() ? "" : " " + opt->get_type_name();
     }
 };
 
-bool IsFlag(const CommandLine& cl, std::string_view name) {
-    return std::any_of(cl.flags.begin(), cl.flags.end(),
-                       [&](const CLI::Option* f) { return f->check_lname(std::string(name)); });
+// The table as CLI11 reads it: each option once at most (a repeat is refused rather than one
+// silently winning), each given value kept as text for its reader.
+struct CommandLine {
+    CLI::App app;
+
+    explicit CommandLine(const std::string& program) : app("", program) {
+        app.set_help_flag();
+        // Words it does not know are left for the refusal below, which names the first of them.
+        app.allow_extras();
+        app.formatter(std::make_shared<Formatter>());
+        app.get_formatter()->column_width(26);
+        app.footer(Footer);
+        for (const OptionRow& row : Options) {
+            const std::string what = row.what;
+            CLI::Option* o = row.type == nullptr ? app.add_flag(row.name, what)
+                                                 : app.add_option(row.name, what)->type_name(row.type);
+            o->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+        }
+        for (const Needs& n : Requirements) {
+            app.get_option(n.option)->needs(app.get_option(n.needs));
+        }
+        app.get_option("--autoplay")->excludes(app.get_option("--input"));
+    }
+
+    CLI::Option* Find(const OptionRow& row) {
+        const std::string_view name = row.name;
+        return app.get_option(std::string(name.substr(0, name.find(','))));
+    }
+};
+
+const OptionRow* RowOf(std::string_view name) {
+    for (const OptionRow& row : Options) {
+        const std::string_view names = row.name;
+        if (names.substr(0, names.find(',')) == name) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
-bool IsValued(const CommandLine& cl, std::string_view name) {
-    return std::any_of(cl.valued.begin(), cl.valued.end(),
-                       [&](const CLI::Option* o) { return o->check_lname(std::string(name)); });
-}
-
-// CLI11 reads "--flag=anything" as a value for the flag and "--option=" as "take the next argument";
-// a flag takes no value and an empty value stays empty, so both are settled before it sees them.
-std::optional<std::string> Normalise(const CommandLine& cl, const std::vector<std::string>& args,
-                                     std::vector<std::string>& out) {
+// CLI11 reads "--flag=anything" as the flag given a value, and "--option=" as "take the next
+// argument": a flag takes no value, and an empty value is read as one (every option refuses it), so
+// both are refused here, before CLI11 sees them.
+Read RefuseWhatCli11ReadsOtherwise(const std::vector<std::string>& args, RunnerOptions& o) {
     for (const std::string& arg : args) {
         const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) != 0 || eq == std::string::npos) {
-            out.push_back(arg);
+        const OptionRow* row = arg.rfind("--", 0) == 0 && eq != std::string::npos ? RowOf(arg.substr(0, eq)) : nullptr;
+        if (row == nullptr) {
             continue;
         }
-        const std::string name = arg.substr(2, eq - 2);
-        if (IsFlag(cl, name)) {
-            return "--" + name + " takes no value, not '" + arg.substr(eq + 1) + "'";
+        if (row->type == nullptr) {
+            return Failure{arg.substr(0, eq) + " takes no value, not " + Quoted(arg.substr(eq + 1))};
         }
-        if (IsValued(cl, name) && eq + 1 == arg.size()) {
-            out.push_back("--" + name);
-            out.emplace_back();
-            continue;
+        if (eq + 1 == arg.size()) {
+            if (Read read = row->read("", o); !read) {
+                return read;
+            }
         }
-        out.push_back(arg);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+// What CLI11 refused, in the game's words. A repeat and a missing value both come as a mismatch:
+// only an option at the very end can miss its value, as anything after an option is its value.
+std::string Refusal(CommandLine& cl, const CLI::ParseError& e, const std::vector<std::string>& args) {
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        for (const OptionRow& row : Options) {
+            if (cl.Find(row)->count() > 1) {
+                return cl.Find(row)->get_name() + " is given more than once";
+            }
+        }
+        return args.back() + " needs a value";
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr) {
+        for (const Needs& n : Requirements) {
+            if (cl.app.count(n.option) > 0 && cl.app.count(n.needs) == 0) {
+                return std::string(n.option) + " needs " + n.needs;
+            }
+        }
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
+        return PlaysTheGame;
+    }
+    return e.what();
+}
 
-// Reads the values CLI11 found; the first refusal wins.
-std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
-    for (const auto* list : {&cl.flags, &cl.valued}) {
-        for (const CLI::Option* opt : *list) {
-            if (opt->count() > 1) {
-                return opt->get_name() + " is given more than once";
-            }
+// The values CLI11 found, each read by its row, in the table's order.
+Read ReadValues(CommandLine& cl, RunnerOptions& o) {
+    for (const OptionRow& row : Options) {
+        const CLI::Option* opt = cl.Find(row);
+        if (opt->count() == 0) {
+            continue;
         }
-    }
-    // "--data-dir --headless" forgot the folder: a value that is one of the options is taken as that.
-    for (const CLI::Option* opt : cl.valued) {
-        const std::string v = opt->count() == 1 ? opt->results().front() : std::string();
-        if (v.rfind('-', 0) == 0 && cl.app.get_option_no_throw(v.substr(0, v.find('='))) != nullptr) {
-            return opt->get_name() + " needs a value, and " + Quoted(v) + " is an option";
+        const std::string value = row.type == nullptr ? std::string() : opt->results().front();
+        // "--data-dir --headless" forgot the folder: a value that is one of the options is taken as that.
+        if (value.rfind('-', 0) == 0 && cl.app.get_option_no_throw(value.substr(0, value.find('='))) != nullptr) {
+            return Failure{opt->get_name() + " needs a value, and " + Quoted(value) + " is an option"};
         }
-    }
-    const auto value = [&](const char* name) {
-        const CLI::Option* opt = cl.app.get_option(name);
-        return opt->count() == 1 ? std::optional<std::string>(opt->results().front()) : std::nullopt;
-    };
-    o.headless = cl.app.get_option("--headless")->count() == 1;
-    o.help = cl.app.get_option("--help")->count() == 1;
-    for (const auto& [name, into] : {std::pair{"--data-dir", &o.dataDir}, std::pair{"--assets", &o.assetsDir},
-                                     std::pair{"--screenshot-dir", &o.screenshotDir}}) {
-        *into = value(name);
-        if (*into && (*into)->empty()) {
-            return std::string(name) + " wants a folder";
+        if (Read read = row.read(value, o); !read) {
+            return read;
         }
-    }
-    o.inputFile = value("--input");
-    if (o.inputFile && o.inputFile->empty()) {
-        return "--input wants a file";
-    }
-    o.recordFile = value("--record");
-    if (o.recordFile && o.recordFile->empty()) {
-        return "--record wants a file";
-    }
-    o.logFile = value("--log");
-    if (o.logFile && o.logFile->empty()) {
-        return "--log wants a file, or - for the terminal";
-    }
-    o.autoplay = cl.app.get_option("--autoplay")->count() == 1;
-    for (const auto& [name, into, most] : {std::tuple{"--levels", &o.levels, 100000}, std::tuple{"--attempts", &o.attempts, 1000}}) {
-        if (const auto v = value(name)) {
-            const auto n = ReadWhole(*v);
-            if (!n || *n < 1 || *n > static_cast<uint64_t>(most)) {
-                return std::string(name) + " wants a whole number from 1 to " + std::to_string(most) + ", not " + Quoted(*v);
-            }
-            *into = static_cast<int>(*n);
-            if (!o.autoplay) {
-                return std::string(name) + " needs --autoplay";
-            }
-        }
-    }
-    if (const auto v = value("--strength")) {
-        const auto s = ReadPlainDecimal(*v);
-        if (!s || *s > 1) {
-            return "--strength wants a number from 0 to 1 in plain decimal, not " + Quoted(*v);
-        }
-        o.strength = static_cast<float>(*s);
-        if (!o.autoplay) {
-            return "--strength needs --autoplay";
-        }
-    }
-    if (o.autoplay && o.inputFile) {
-        return "--autoplay and --input both play the game: give one";
-    }
-    if (const auto v = value("--seconds")) {
-        o.seconds = ReadPlainDecimal(*v);
-        if (!o.seconds || *o.seconds < 0) {
-            return "--seconds wants a number of seconds of 0 or more in plain decimal, not " + Quoted(*v);
-        }
-    }
-    if (const auto v = value("--screenshot-every")) {
-        o.screenshotEvery = ReadPlainDecimal(*v);
-        if (!o.screenshotEvery || *o.screenshotEvery <= 0) {
-            return "--screenshot-every wants a number of seconds above 0 in plain decimal, not " + Quoted(*v);
-        }
-    }
-    if (const auto v = value("--size"); v && !ReadSize(*v, o.width, o.height)) {
-        return "--size wants WIDTHxHEIGHT in pixels, each 64 to 8192, not " + Quoted(*v);
-    }
-    if (const auto v = value("--seed")) {
-        const auto seed = ReadWhole(*v);
-        if (!seed) {
-            return "--seed wants a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
-                   " in plain decimal, not " + Quoted(*v);
-        }
-        o.seed = *seed;
-        o.seedGiven = true;
-    }
-    if (o.screenshotEvery && !o.screenshotDir) {
-        return "--screenshot-every needs --screenshot-dir";
     }
     return {};
 }
@@ -279,33 +339,34 @@ std::optional<double> ReadPlainDecimal(std::string_view s) {
     return out;
 }
 
-ParseResult ParseRunnerOptions(const std::vector<std::string>& args) {
-    ParseResult r;
-    CommandLine cl("quillmere");
-    std::vector<std::string> normalised;
-    if (auto refused = Normalise(cl, args, normalised)) {
-        r.error = *refused;
-        return r;
+Platform::Result<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv) {
+    RunnerOptions options;
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (const Read read = RefuseWhatCli11ReadsOtherwise(args, options); !read) {
+        return Failure{read.Error()};
     }
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(normalised.rbegin(), normalised.rend());
+    CommandLine cl("quillmere");
     try {
-        cl.app.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        // Only an option at the very end can miss its value: anything after an option is its value.
-        r.error = normalised.back() + " needs a value";
-        return r;
+        cl.app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        r.error = e.what();
-        return r;
+        return Failure{Refusal(cl, e, args)};
     }
     if (const auto extra = cl.app.remaining(); !extra.empty()) {
         const std::string& first = extra.front();
-        r.error = first.rfind('-', 0) == 0 ? "unknown option " + Quoted(first) : "unexpected argument " + Quoted(first);
-        return r;
+        return Failure{first.rfind('-', 0) == 0 ? "unknown option " + Quoted(first) : "unexpected argument " + Quoted(first)};
     }
-    r.error = ReadValues(cl, r.options);
-    return r;
+    if (const Read read = ReadValues(cl, options); !read) {
+        return Failure{read.Error()};
+    }
+    return options;
+}
+
+Platform::Result<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"quillmere"};
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    return ParseRunnerOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 std::string Usage(const std::string& program) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,16 +32,14 @@ struct RunnerOptions {
     bool help = false;
 };
 
-struct ParseResult {
-    RunnerOptions options;
-    std::string error; // non-empty: print it with the usage and exit 2
-};
-
 // A number as the runner reads every number: plain decimal ("2", "0.25", "1e-3"; no sign, no hex, no
 // "inf" or "nan", no spaces) and finite as a double. None for anything else.
 std::optional<double> ReadPlainDecimal(std::string_view s);
 
-ParseResult ParseRunnerOptions(const std::vector<std::string>& args);
+// The command line as main has it (argv[0] is the program), or its arguments alone. A refusal is
+// printed with the usage, and the run exits 2.
+Platform::Result<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv);
+Platform::Result<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args);
 std::string Usage(const std::string& program);
 
 } // namespace Quillmere::App

@@ -532,14 +532,14 @@ int Measure(const std::vector<std::string>& files) {
     for (const auto& name : files) {
         std::ifstream in(name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Platform::AudioClip clip;
-        const std::string error = !in.good() && bytes.empty() ? "cannot read it" : Platform::ParseWav(bytes, clip);
-        if (!error.empty()) {
-            std::cerr << "quillmere_synth: " << name << ": " << error << "\n";
+        const auto clip = !in.good() && bytes.empty() ? Platform::Result<Platform::AudioClip>(Platform::Failure{"cannot read it"})
+                                                      : Platform::ParseWav(bytes);
+        if (!clip) {
+            std::cerr << "quillmere_synth: " << name << ": " << clip.Error() << "\n";
             code = 1;
             continue;
         }
-        PrintRow(fs::path(name).filename().string(), bytes.size(), Platform::MonoSamples(clip));
+        PrintRow(fs::path(name).filename().string(), bytes.size(), Platform::MonoSamples(*clip));
     }
     return code;
 }

@@ -42,9 +42,9 @@ std::string Read(Platform::AssetDatabase& assets, const fs::path& file, MonsterI
     }
     std::stringstream text;
     text << in.rdbuf();
-    Platform::JsonProblem problem;
-    const std::optional<Json> parsed = Platform::ParseJsonText(text.str(), problem);
+    const auto parsed = Platform::ParseJsonText(text.str());
     if (!parsed) {
+        const Platform::JsonProblem& problem = parsed.Error();
         return fmt::format("line {}, column {}: {}", problem.at.line, problem.at.column, problem.What());
     }
     const Json& doc = *parsed;

@@ -60,8 +60,8 @@ TEST(InputScript, AcceptedFilesGiveTheirEventsInOrder) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const auto script = ReadInputScript(row.text, "tap.txt", 540, 960);
-        EXPECT_EQ(script.error, "");
-        EXPECT_EQ(script.events, row.events);
+        ASSERT_TRUE(script.Ok()) << script.Error();
+        EXPECT_EQ(*script, row.events);
     }
 }
 
@@ -113,22 +113,22 @@ TEST(InputScript, RefusedFilesNameTheFileAndTheLine) {
     };
     for (const auto& row : rows) {
         const auto script = ReadInputScript(row.text, "in.txt", 540, 960);
-        EXPECT_EQ(script.error, row.error) << row.text;
-        EXPECT_TRUE(script.events.empty()) << row.text << ": a refused file gives nothing";
+        ASSERT_FALSE(script.Ok()) << row.text << ": a refused file gives no events";
+        EXPECT_EQ(script.Error(), row.error) << row.text;
     }
 }
 
 TEST(InputScript, AFileThatCannotBeReadIsNamed) {
     Testing::TempDir dir;
     const auto missing = LoadInputScript(dir.Path() / "none.txt", 540, 960);
-    EXPECT_EQ(missing.error, (dir.Path() / "none.txt").string() + ": cannot be read: No such file or directory");
+    EXPECT_EQ(missing.Error(), (dir.Path() / "none.txt").string() + ": cannot be read: No such file or directory");
     const auto folder = LoadInputScript(dir.Path(), 540, 960);
-    EXPECT_EQ(folder.error, dir.Path().string() + ": cannot be read: it is a folder");
+    EXPECT_EQ(folder.Error(), dir.Path().string() + ": cannot be read: it is a folder");
 
     // A readable file is read whole, its lines numbered from its first.
     dir.Write("tap.txt", "0.5 press 55 55\n0.6 release 55 55\n0.7 release 55 55\n");
     const auto read = LoadInputScript(dir.Path() / "tap.txt", 540, 960);
-    EXPECT_EQ(read.error, (dir.Path() / "tap.txt").string() + ":3: a release while the pointer is up");
+    EXPECT_EQ(read.Error(), (dir.Path() / "tap.txt").string() + ":3: a release while the pointer is up");
 }
 
 TEST(InputScript, WrittenLinesReadBackAsTheSameEvents) {
@@ -144,8 +144,8 @@ TEST(InputScript, WrittenLinesReadBackAsTheSameEvents) {
         file += FormatInputEvent(e) + "\n";
     }
     const auto back = ReadInputScript(file, "written", 540, 960);
-    ASSERT_EQ(back.error, "") << file;
-    EXPECT_EQ(back.events, events) << file;
+    ASSERT_TRUE(back.Ok()) << file << back.Error();
+    EXPECT_EQ(*back, events) << file;
     EXPECT_EQ(FormatInputEvent({0.5, Action::Press, {270, 700}}), "0.5 press 270 700");
     EXPECT_EQ(FormatInputEvent({0.6, Action::Release, {275.5f, 690}}), "0.6 release 275.5 690");
 }
@@ -154,23 +154,23 @@ TEST(InputScript, WrittenLinesReadBackAsTheSameEvents) {
 // headless runner's screen is the 540x960 window.
 TEST(InputScript, TheShippedExampleTapsTheSettingsButton) {
     const auto script = LoadInputScript(QUILLMERE_SOURCE_ASSETS "/input/settings-tap.txt", 540, 960);
-    ASSERT_EQ(script.error, "");
-    ASSERT_FALSE(script.events.empty());
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    ASSERT_FALSE(script->empty());
     Testing::GameWorld w;
     w.LoadScene(0);
     w.Scene().Extension<Platform::CameraSystem>().SetScreenSize({540, 960});
     auto& input = w.Engine().Extension<Platform::Input>();
-    input.MakeSource<Platform::TimedInputSource>(w.Engine(), Platform::Vector2{540, 960}, script.events);
+    input.MakeSource<Platform::TimedInputSource>(w.Engine(), Platform::Vector2{540, 960}, *script);
     const auto clicks = [&] { return w.Engine().Extension<Platform::AudioSystem>().StartedCount("sounds/click.wav"); };
 
-    w.StepSeconds(script.events.front().time);
+    w.StepSeconds(script->front().time);
     const int pulses = w.Engine().Extension<Platform::Haptics>().PulseCount(); // the settings panel's, at its start
     ASSERT_TRUE(input.GetMouseButtonDown(0)) << "the press lands in the frame that reaches its time";
     const auto button = w.Scene().Find("Canvas/Settings")->GetComponent<Platform::RectTransform>()->DrawnRect();
     EXPECT_TRUE(button.Contains(input.MousePosition()))
         << input.MousePosition().x << ", " << input.MousePosition().y << " is not on the button";
     w.StepUntil([&] { return input.GetMouseButtonUp(0); });
-    EXPECT_GE(w.Engine().GetClock().time + 1e-5, script.events.back().time);
+    EXPECT_GE(w.Engine().GetClock().time + 1e-5, script->back().time);
     EXPECT_EQ(clicks(), 1) << "a click on the release over the button";
     EXPECT_EQ(w.Engine().Extension<Platform::Haptics>().PulseCount(), pulses + 1);
     w.StepSeconds(1);

@@ -21,14 +21,14 @@ TEST(LogFile, WritesLinesAsTheTerminalShowsThemAndAppendsRunAfterRun) {
     const fs::path path = dir.Path() / "made" / "quillmere.log";
     {
         LogFile log;
-        ASSERT_TRUE(log.Open(path, LogFile::DefaultCap, nullptr)) << "its folder is made";
+        ASSERT_TRUE(log.Open(path, LogFile::DefaultCap).Ok()) << "its folder is made";
         log.WriteRunHeader("run one");
         log.Write({LogLevel::Message, "[Publisher] Game started, level 1"});
         log.Write({LogLevel::Warning, "Audio source on 'X' has no clip to play"});
     }
     {
         LogFile log;
-        ASSERT_TRUE(log.Open(path, LogFile::DefaultCap, nullptr));
+        ASSERT_TRUE(log.Open(path, LogFile::DefaultCap).Ok());
         log.Write({LogLevel::Message, "second"});
     }
     EXPECT_EQ(dir.Read("made/quillmere.log"), "--- run one ---\n"
@@ -42,7 +42,7 @@ TEST(LogFile, PastItsCapTheOlderLinesMoveToDotOneAndTheNewestAreKept) {
     const fs::path path = dir.Path() / "quillmere.log";
     dir.Write("quillmere.log.1", "from long ago\n");
     LogFile log;
-    ASSERT_TRUE(log.Open(path, 100, nullptr));
+    ASSERT_TRUE(log.Open(path, 100).Ok());
     // Lines of 10 bytes: ten fill the cap, the eleventh starts a new file.
     for (int i = 0; i < 25; ++i) {
         log.Write({LogLevel::Message, "line " + std::string(1, static_cast<char>('a' + i)) + "..."});
@@ -58,9 +58,9 @@ TEST(LogFile, AFileThatCannotBeOpenedSaysWhy) {
     Testing::TempDir dir;
     dir.Write("taken", "a file, not a folder\n");
     LogFile log;
-    std::string error;
-    EXPECT_FALSE(log.Open(dir.Path() / "taken" / "quillmere.log", LogFile::DefaultCap, &error));
-    EXPECT_FALSE(error.empty());
+    const auto opened = log.Open(dir.Path() / "taken" / "quillmere.log", LogFile::DefaultCap);
+    ASSERT_FALSE(opened.Ok());
+    EXPECT_FALSE(opened.Error().empty());
     EXPECT_FALSE(log.IsOpen());
     log.Write({LogLevel::Message, "goes nowhere"}); // and does not crash
 }

@@ -95,8 +95,8 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
     for (const auto& row : rows) {
         SCOPED_TRACE(Joined(row.args));
         const auto r = ParseRunnerOptions(row.args);
-        ASSERT_EQ(r.error, "");
-        const RunnerOptions& got = r.options;
+        ASSERT_TRUE(r.Ok()) << r.Error();
+        const RunnerOptions& got = *r;
         const RunnerOptions& want = row.expect;
         EXPECT_EQ(got.headless, want.headless);
         EXPECT_EQ(got.help, want.help);
@@ -194,7 +194,9 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--log", "a", "--log", "b"}, "--log is given more than once"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(ParseRunnerOptions(row.args).error, row.error) << Joined(row.args);
+        const auto r = ParseRunnerOptions(row.args);
+        ASSERT_FALSE(r.Ok()) << Joined(row.args);
+        EXPECT_EQ(r.Error(), row.error) << Joined(row.args);
     }
 }
 

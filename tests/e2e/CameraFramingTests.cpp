@@ -23,8 +23,8 @@ TEST(CameraFraming, TheRoadInputIsFramedCalmlyOnTheSetWithTheBarbersInView) {
     const Testing::Recording recording = Testing::ReadRecordingHeader(Road);
     ASSERT_EQ(recording.seed, 5u);
     auto script = Quillmere::App::LoadInputScript(Road, 540, 960);
-    ASSERT_EQ(script.error, "");
-    const double end = script.events.back().time + 1.0;
+    ASSERT_TRUE(script.Ok()) << script.Error();
+    const double end = script->back().time + 1.0;
 
     Testing::CameraFraming framing;
     Testing::LevelRoad::Settings settings;
@@ -35,7 +35,7 @@ TEST(CameraFraming, TheRoadInputIsFramedCalmlyOnTheSetWithTheBarbersInView) {
     Testing::LevelRoad r(settings);
     auto& engine = r.World().Engine();
     engine.Extension<Platform::Input>().MakeSource<Platform::TimedInputSource>(engine, Platform::Vector2{540, 960},
-                                                                              std::move(script.events));
+                                                                              std::move(script).Value());
     while (r.Now() < end) {
         r.Step();
     }

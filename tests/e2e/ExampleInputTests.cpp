@@ -124,7 +124,7 @@ TEST(ExampleInput, TheLevelRoadFileIsWhatTheBotPlays) {
         EXPECT_EQ(ReadFile(example), recorder.Text())
             << example << " is not what the game plays now: write it again with QUILLMERE_WRITE_EXAMPLES=1";
         const auto read = Quillmere::App::ReadInputScript(recorder.Text(), "recorded", w.width, w.height);
-        EXPECT_EQ(read.error, "") << "the recorded lines read back";
+        EXPECT_TRUE(read.Ok()) << "the recorded lines read back: " << (read ? "" : read.Error());
     }
 }
 
@@ -175,7 +175,7 @@ TEST_P(LevelInput, TheFileIsWhatTheBotPlaysToAWin) {
     EXPECT_EQ(ReadFile(file), recorder.Text())
         << file << " is not what the game plays now: write it again with QUILLMERE_WRITE_EXAMPLES=1";
     const auto read = Quillmere::App::ReadInputScript(recorder.Text(), name, 540, 960);
-    EXPECT_EQ(read.error, "") << "the recorded lines read back";
+    EXPECT_TRUE(read.Ok()) << "the recorded lines read back: " << (read ? "" : read.Error());
 }
 
 // Under the address sanitizer a level plays some fifteen times slower; there the first, a middle and

@@ -49,9 +49,9 @@ std::map<std::string, Bytes> RunSynth(const fs::path& into) {
 }
 
 std::vector<double> Samples(const std::string& name, const Bytes& bytes) {
-    Platform::AudioClip clip;
-    const std::string error = Platform::ParseWav(bytes, clip);
-    EXPECT_EQ(error, "") << name;
+    const auto read = Platform::ParseWav(bytes);
+    EXPECT_TRUE(read.Ok()) << name << ": " << (read ? "" : read.Error());
+    const Platform::AudioClip clip = read ? *read : Platform::AudioClip{};
     std::vector<double> s(clip.FrameCount());
     for (size_t i = 0; i < s.size(); ++i) {
         s[i] = static_cast<int16_t>(clip.pcm[2 * i] | (clip.pcm[2 * i + 1] << 8)) / 32768.0;

@@ -73,8 +73,8 @@ TEST(SceneRendererFace, RendersTheFaceAfterTheBarbersOrbited) {
     const std::filesystem::path folder = env != nullptr ? std::filesystem::path(env) : std::filesystem::path(::testing::TempDir());
     std::filesystem::create_directories(folder);
     const auto file = folder / "face.png";
-    std::string error;
-    ASSERT_TRUE(image.SavePng(file.string(), &error)) << error;
+    const auto saved = image.SavePng(file.string());
+    ASSERT_TRUE(saved.Ok()) << saved.Error();
     ASSERT_TRUE(std::filesystem::exists(file));
     SDL_Surface* back = IMG_Load(file.string().c_str());
     ASSERT_NE(back, nullptr) << IMG_GetError();

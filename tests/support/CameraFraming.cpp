@@ -134,10 +134,10 @@ CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording
         std::ofstream(data / "prefs.json") << "{\"Level\": " << recording.level << "}\n";
     }
     auto script = Quillmere::App::LoadInputScript(recording.file, static_cast<int>(screen.x), static_cast<int>(screen.y));
-    if (!script.error.empty()) {
-        throw std::runtime_error(script.error);
+    if (!script) {
+        throw std::runtime_error(script.Error());
     }
-    const double end = script.events.empty() ? 0.0 : script.events.back().time + 1.0;
+    const double end = script->empty() ? 0.0 : script->back().time + 1.0;
     Runtime::Options ro;
     ro.assetsRoot = assets;
     ro.dataDirectory = data;
@@ -150,7 +150,7 @@ CameraFigures PlayRecording(const std::filesystem::path& assets, const Recording
     Engine& engine = runtime.GetEngine();
     engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, std::move(script.events));
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, screen, std::move(script).Value());
     CameraFraming framing;
     const Scene* prepared = nullptr;
     while (engine.GetClock().time < end) {

@@ -88,8 +88,8 @@ const Json& Reader::Vector(const Json& o, const std::string& key, size_t n, cons
 }
 
 Json ParseSettings(const std::string& text, const std::string& name) {
-    Platform::JsonProblem problem;
-    if (!Platform::ParseJsonText(text, problem)) {
+    if (const auto parsed = Platform::ParseJsonText(text); !parsed) {
+        const Platform::JsonProblem& problem = parsed.Error();
         throw LayoutError(fmt::format("{}: line {}, column {}: {}", name, problem.at.line, problem.at.column, problem.What()));
     }
     // The same text again, for the order of its keys: the kit's hair kinds are weighed in that order.

@@ -208,21 +208,17 @@ float AnimationCurve::Evaluate(float time) const {
     return a.value + (b.value - a.value) * f;
 }
 
-std::string ParseAnimationClip(const std::string& text, AnimationClip& out) {
-    JsonProblem problem;
-    const std::optional<Json> doc = ParseJsonText(text, problem);
+Result<AnimationClip> ParseAnimationClip(const std::string& text) {
+    const Result<Json, JsonProblem> doc = ParseJsonText(text);
     if (!doc) {
-        return fmt::format("line {}, column {}: {}", problem.at.line, problem.at.column, problem.What());
+        const JsonProblem& problem = doc.Error();
+        return Failure{fmt::format("line {}, column {}: {}", problem.at.line, problem.at.column, problem.What())};
     }
     try {
-        AnimationClip clip = ReadClip(*doc);
-        clip.path = std::move(out.path);
-        clip.name = std::move(out.name);
-        out = std::move(clip);
+        return ReadClip(*doc);
     } catch (const Problem& p) {
-        return p.text;
+        return Failure{p.text};
     }
-    return {};
 }
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include "platform/scene/AssetDatabase.h"
 
 #include <string>
@@ -57,8 +59,8 @@ struct AssetTraits<AnimationClip> {
     static constexpr const char* Name = "animation clip";
 };
 
-// Reads a clip file's text into `out` (its path and name are left alone). Returns the first problem,
-// with its place in the file ("curve 2: key 3: ..."), or empty when the clip is good.
-std::string ParseAnimationClip(const std::string& text, AnimationClip& out);
+// Reads a clip file's text (the clip's path and name are the caller's to set), or gives its first
+// problem with its place in the file ("curve 2: key 3: ...").
+Result<AnimationClip> ParseAnimationClip(const std::string& text);
 
 } // namespace Platform

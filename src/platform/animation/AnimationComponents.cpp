@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadClip(const fs::path& file, AnimationClip& clip) {
+Result<AnimationClip> ReadClip(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return "cannot be read";
+        return Failure{"cannot be read"};
     }
     std::stringstream text;
     text << in.rdbuf();
-    return ParseAnimationClip(text.str(), clip);
+    return ParseAnimationClip(text.str());
 }
 
 } // namespace
@@ -37,15 +37,15 @@ void RegisterAnimationAssets(AssetDatabase& assets) {
     assets.RegisterType<AnimationClip>(
         {".json"},
         [](const fs::path& file) {
-            AnimationClip clip;
-            return ReadClip(file, clip);
+            const Result<AnimationClip> clip = ReadClip(file);
+            return clip ? std::string() : clip.Error();
         },
         [root](const fs::path& file) {
-            auto clip = std::make_shared<AnimationClip>();
-            const std::string problem = ReadClip(file, *clip);
-            if (!problem.empty()) {
-                throw AssetError("asset '" + file.string() + "': " + problem);
+            Result<AnimationClip> read = ReadClip(file);
+            if (!read) {
+                throw AssetError("asset '" + file.string() + "': " + read.Error());
             }
+            auto clip = std::make_shared<AnimationClip>(std::move(read).Value());
             clip->path = file.lexically_relative(root).generic_string();
             clip->name = file.stem().string();
             return clip;
@@ -62,10 +62,11 @@ std::optional<AnimationClip> DescribedDefaultClip(AssetDatabase& assets, const n
     if (!assets.CheckPath(relative, &resolved).empty()) {
         return std::nullopt;
     }
-    AnimationClip clip;
-    if (!ReadClip(resolved, clip).empty()) {
+    Result<AnimationClip> read = ReadClip(resolved);
+    if (!read) {
         return std::nullopt;
     }
+    AnimationClip clip = std::move(read).Value();
     clip.path = relative;
     clip.name = fs::path(relative).stem().string();
     return clip;

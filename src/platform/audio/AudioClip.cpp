@@ -52,12 +52,12 @@ private:
 
 } // namespace
 
-std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out) {
+Result<AudioClip> ParseWav(std::span<const uint8_t> bytes) {
     if (bytes.size() < 12 || !Tag(bytes.data(), "RIFF")) {
-        return "not a RIFF file";
+        return Failure{"not a RIFF file"};
     }
     if (!Tag(bytes.data() + 8, "WAVE")) {
-        return "a RIFF file but not WAVE";
+        return Failure{"a RIFF file but not WAVE"};
     }
     bool haveFormat = false;
     uint16_t channels = 0;
@@ -72,7 +72,7 @@ std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out) {
         const size_t body = at + 8;
         if (Tag(chunk, "fmt ")) {
             if (size < 16 || body + size > bytes.size()) {
-                return "the format chunk is cut short";
+                return Failure{"the format chunk is cut short"};
             }
             const uint8_t* f = bytes.data() + body;
             uint16_t format = U16(f);
@@ -80,52 +80,53 @@ std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out) {
                 format = U16(f + 24); // the first two bytes of the sub-format's GUID
             }
             if (format != FormatPcm) {
-                return fmt::format("not PCM (format tag {})", format);
+                return Failure{fmt::format("not PCM (format tag {})", format)};
             }
             channels = U16(f + 2);
             rate = U32(f + 4);
             blockAlign = U16(f + 12);
             bits = U16(f + 14);
             if (channels == 0) {
-                return "no channels";
+                return Failure{"no channels"};
             }
             if (channels > MaxClipChannels) {
-                return fmt::format("{} channels (1 or {} expected)", channels, MaxClipChannels);
+                return Failure{fmt::format("{} channels (1 or {} expected)", channels, MaxClipChannels)};
             }
             if (rate < MinClipRate || rate > MaxClipRate) {
-                return fmt::format("a sample rate of {} Hz ({} to {} expected)", rate, MinClipRate, MaxClipRate);
+                return Failure{fmt::format("a sample rate of {} Hz ({} to {} expected)", rate, MinClipRate, MaxClipRate)};
             }
             if (bits != 8 && bits != 16) {
-                return fmt::format("{}-bit samples (8 or 16 expected)", bits);
+                return Failure{fmt::format("{}-bit samples (8 or 16 expected)", bits)};
             }
             if (blockAlign != channels * (bits / 8)) {
-                return fmt::format("a block size of {} for {} channels of {} bits", blockAlign, channels, bits);
+                return Failure{fmt::format("a block size of {} for {} channels of {} bits", blockAlign, channels, bits)};
             }
             haveFormat = true;
         } else if (Tag(chunk, "data")) {
             if (!haveFormat) {
-                return "the data chunk comes before the format chunk";
+                return Failure{"the data chunk comes before the format chunk"};
             }
             if (body + size > bytes.size()) {
-                return fmt::format("the data chunk claims {} bytes but only {} follow", size, bytes.size() - body);
+                return Failure{fmt::format("the data chunk claims {} bytes but only {} follow", size, bytes.size() - body)};
             }
             if (size % blockAlign != 0) {
-                return "the data ends inside a sample frame";
+                return Failure{"the data ends inside a sample frame"};
             }
             if (size / blockAlign > static_cast<size_t>(rate) * MaxClipSeconds) {
-                return fmt::format("{:.1f} s of sound (at most {} s expected)",
-                                   static_cast<double>(size / blockAlign) / rate, MaxClipSeconds);
+                return Failure{fmt::format("{:.1f} s of sound (at most {} s expected)",
+                                   static_cast<double>(size / blockAlign) / rate, MaxClipSeconds)};
             }
-            out.channels = channels;
-            out.sampleRate = static_cast<int>(rate);
-            out.bitsPerSample = bits;
-            out.pcm.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(body + size));
-            return {};
+            AudioClip clip;
+            clip.channels = channels;
+            clip.sampleRate = static_cast<int>(rate);
+            clip.bitsPerSample = bits;
+            clip.pcm.assign(bytes.begin() + static_cast<std::ptrdiff_t>(body),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(body + size));
+            return clip;
         }
         at = body + size + (size & 1); // chunks are padded to an even size
     }
-    return haveFormat ? "no data chunk" : "no format chunk";
+    return Failure{haveFormat ? "no data chunk" : "no format chunk"};
 }
 
 std::vector<uint8_t> EncodeWav16(std::span<const int16_t> samples, int sampleRate, int channels) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include "platform/scene/AssetDatabase.h"
 
 #include <cstddef>
@@ -36,9 +38,9 @@ inline constexpr int MaxClipRate = 192000;
 inline constexpr int MaxClipChannels = 2;
 inline constexpr int MaxClipSeconds = 60;
 
-// Reads a RIFF/WAVE file held in memory into `out` (its path is left alone). Returns why the bytes
-// are not a PCM WAVE file of 8 or 16 bits within the limits above, or empty when they are.
-std::string ParseWav(std::span<const uint8_t> bytes, AudioClip& out);
+// Reads a RIFF/WAVE file held in memory (the clip's path is the caller's to set), or says why the
+// bytes are not a PCM WAVE file of 8 or 16 bits within the limits above.
+Result<AudioClip> ParseWav(std::span<const uint8_t> bytes);
 
 // A 16-bit PCM WAVE file of interleaved `samples`; what ParseWav reads back.
 std::vector<uint8_t> EncodeWav16(std::span<const int16_t> samples, int sampleRate, int channels = 1);

@@ -14,23 +14,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadClip(const fs::path& file, AudioClip& clip) {
+Result<AudioClip> ReadClip(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return "cannot be read";
+        return Failure{"cannot be read"};
     }
     // Read whole at its size: byte by byte through the stream's iterators cost more than the parse.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (!in || size < 0) {
-        return "cannot be read";
+        return Failure{"cannot be read"};
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        return "cannot be read";
+        return Failure{"cannot be read"};
     }
-    return ParseWav(bytes, clip);
+    return ParseWav(bytes);
 }
 
 } // namespace
@@ -44,15 +44,15 @@ void RegisterAudioAssets(AssetDatabase& assets) {
     assets.RegisterType<AudioClip>(
         {".wav"},
         [](const fs::path& file) {
-            AudioClip clip;
-            return ReadClip(file, clip);
+            const Result<AudioClip> clip = ReadClip(file);
+            return clip ? std::string() : clip.Error();
         },
         [root](const fs::path& file) {
-            auto clip = std::make_shared<AudioClip>();
-            const std::string problem = ReadClip(file, *clip);
-            if (!problem.empty()) {
-                throw AssetError("asset '" + file.string() + "': " + problem);
+            Result<AudioClip> read = ReadClip(file);
+            if (!read) {
+                throw AssetError("asset '" + file.string() + "': " + read.Error());
             }
+            auto clip = std::make_shared<AudioClip>(std::move(read).Value());
             clip->path = file.lexically_relative(root).generic_string();
             return clip;
         });

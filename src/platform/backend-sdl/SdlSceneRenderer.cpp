@@ -570,15 +570,15 @@ bool SceneRenderer::Capture(std::string* error) {
     return true;
 }
 
-bool SceneRenderer::SavePng(const std::string& path, std::string* error) const {
+Result<void> SceneRenderer::SavePng(const std::string& path) const {
     const SDL_Surface* image = Image();
-    if (image == nullptr || IMG_SavePNG(const_cast<SDL_Surface*>(image), path.c_str()) != 0) {
-        if (error != nullptr) {
-            *error = image == nullptr ? "nothing captured yet" : SDL_GetError();
-        }
-        return false;
+    if (image == nullptr) {
+        return Failure{"nothing captured yet"};
     }
-    return true;
+    if (IMG_SavePNG(const_cast<SDL_Surface*>(image), path.c_str()) != 0) {
+        return Failure{std::string(SDL_GetError())};
+    }
+    return {};
 }
 
 Rgba SceneRenderer::PixelAt(int x, int y) const {

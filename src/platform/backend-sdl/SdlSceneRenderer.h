@@ -4,6 +4,7 @@
 #include "platform/backend-sdl/TexelDraw.h"
 #include "platform/backend-sdl/TextRasterizer.h"
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "platform/render/DrawList.h"
 
 #include <cstdint>
@@ -75,9 +76,8 @@ public:
     // Offscreen, the image itself; on a given renderer, a copy of its pixels taken now (call it after
     // Draw and before the renderer presents). False with the reason in `error` when it cannot be had.
     bool Capture(std::string* error = nullptr);
-    // False with the reason in `error` when the file cannot be written (on a given renderer, of the
-    // last Capture).
-    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+    // Writes the image as a PNG (on a given renderer, that of the last Capture), or says why it cannot.
+    Result<void> SavePng(const std::string& path) const;
     // The pixel at column x, row y counted from the top, as in the saved image.
     Rgba PixelAt(int x, int y) const;
 

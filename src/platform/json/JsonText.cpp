@@ -610,7 +610,7 @@ std::string JsonProblem::What() const {
     return "cannot be read as JSON: " + detail;
 }
 
-std::optional<Json> ParseJsonText(const std::string& text, JsonProblem& problem) {
+Result<Json, JsonProblem> ParseJsonText(const std::string& text) {
     {
         Json document;
         if (FastReader(text).Document(document)) {
@@ -619,18 +619,17 @@ std::optional<Json> ParseJsonText(const std::string& text, JsonProblem& problem)
     }
     const size_t deep = FirstTooDeep(text);
     if (deep != std::string::npos) {
-        problem = JsonProblem{JsonProblem::Kind::TooDeep, PositionOfByte(text, deep + 1), {}};
-        return std::nullopt;
+        return Failure{JsonProblem{JsonProblem::Kind::TooDeep, PositionOfByte(text, deep + 1), {}}};
     }
     Json document;
+    JsonProblem problem;
     try {
         DocumentBuilder builder(document, text, problem);
         if (!Json::sax_parse(text, &builder)) {
-            return std::nullopt;
+            return Failure{problem};
         }
     } catch (const Json::exception& e) {
-        problem = JsonProblem{JsonProblem::Kind::Other, {}, LibraryWords(e.what())};
-        return std::nullopt;
+        return Failure{JsonProblem{JsonProblem::Kind::Other, {}, LibraryWords(e.what())}};
     }
     return document;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Result.h"
+
 #include "platform/json/TextPosition.h"
 
 #include <nlohmann/json.hpp>
@@ -44,7 +46,7 @@ struct JsonProblem {
 // but an infinite float, and 1e-46 a positive double but a float 0 (range checks go after this).
 std::optional<float> FiniteFloat(const nlohmann::json& value);
 
-// The document in `text`, or nothing with `problem` filled. No exception of the JSON library escapes.
-std::optional<nlohmann::json> ParseJsonText(const std::string& text, JsonProblem& problem);
+// The document in `text`, or the problem with it. No exception of the JSON library escapes.
+Result<nlohmann::json, JsonProblem> ParseJsonText(const std::string& text);
 
 } // namespace Platform

@@ -135,10 +135,9 @@ std::vector<RepeatedKey> RepeatedKeys(const std::string& text) {
 // Returns why nothing at all can be read (not JSON, not an object), else empty.
 std::string ParseValues(const std::string& text, std::map<std::string, int32_t>& out,
                         std::vector<DroppedKey>& dropped, std::vector<RepeatedKey>& repeated) {
-    JsonProblem problem;
-    const std::optional<nlohmann::json> document = ParseJsonText(text, problem);
+    const Result<nlohmann::json, JsonProblem> document = ParseJsonText(text);
     if (!document) {
-        return DocumentReason(problem);
+        return DocumentReason(document.Error());
     }
     if (!document->is_object()) {
         return "not a JSON object";

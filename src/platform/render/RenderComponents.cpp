@@ -21,17 +21,18 @@ void RegisterRenderAssets(AssetDatabase& assets) {
     assets.RegisterType<Sprite>(
         {".svg", ".png"},
         [](const std::filesystem::path& file) {
-            float w = 0;
-            float h = 0;
-            return ReadSpriteSize(file, w, h);
+            const Result<Vector2> size = ReadSpriteSize(file);
+            return size ? std::string() : size.Error();
         },
         [](const std::filesystem::path& file) {
+            const Result<Vector2> size = ReadSpriteSize(file);
+            if (!size) {
+                throw AssetError(file.string() + ": " + size.Error());
+            }
             auto sprite = std::make_shared<Sprite>();
             sprite->path = file;
-            const std::string problem = ReadSpriteSize(file, sprite->pixelWidth, sprite->pixelHeight);
-            if (!problem.empty()) {
-                throw AssetError(file.string() + ": " + problem);
-            }
+            sprite->pixelWidth = size->x;
+            sprite->pixelHeight = size->y;
             return sprite;
         });
 }

@@ -54,22 +54,25 @@ std::string ReadPngSize(const std::string& bytes, float& width, float& height) {
 
 } // namespace
 
-std::string ReadSpriteSize(const std::filesystem::path& file, float& width, float& height) {
+Result<Vector2> ReadSpriteSize(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return "cannot be read";
+        return Failure{"cannot be read"};
     }
     // Read whole at its size: byte by byte through the stream's iterators cost more than the parse.
     std::ostringstream whole;
     whole << in.rdbuf();
     const std::string bytes = std::move(whole).str();
     if (bytes.empty()) {
-        return "the file is empty";
+        return Failure{"the file is empty"};
     }
-    if (Lower(file.extension().string()) == ".png") {
-        return ReadPngSize(bytes, width, height);
+    Vector2 size;
+    const std::string problem = Lower(file.extension().string()) == ".png" ? ReadPngSize(bytes, size.x, size.y)
+                                                                           : CheckSvg(bytes, size.x, size.y);
+    if (!problem.empty()) {
+        return Failure{problem};
     }
-    return CheckSvg(bytes, width, height);
+    return size;
 }
 
 } // namespace Platform

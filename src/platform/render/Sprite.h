@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Result.h"
 #include "platform/scene/AssetDatabase.h"
 
 #include <filesystem>
@@ -22,7 +23,7 @@ struct Sprite {
 template <> struct AssetTraits<Sprite> { static constexpr const char* Name = "sprite"; };
 
 // Reads the pixel size of an SVG (the root element's width and height, or its viewBox) or a PNG (its
-// IHDR header). Empty on success, otherwise why the size cannot be read.
-std::string ReadSpriteSize(const std::filesystem::path& file, float& width, float& height);
+// IHDR header), in pixels, or why it cannot be read.
+Result<Vector2> ReadSpriteSize(const std::filesystem::path& file);
 
 } // namespace Platform

@@ -35,9 +35,9 @@ Project Project::Load(const std::filesystem::path& assetsRoot) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    JsonProblem problem;
-    const std::optional<json> parsed = ParseJsonText(text, problem);
+    const Result<json, JsonProblem> parsed = ParseJsonText(text);
     if (!parsed) {
+        const JsonProblem& problem = parsed.Error();
         throw std::runtime_error(
             fmt::format("{}:{}:{}: {}", file.string(), problem.at.line, problem.at.column, problem.What()));
     }

@@ -267,11 +267,10 @@ SceneLoadError::SceneLoadError(std::vector<std::string> problems)
 std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
                                                      const std::string& text, SceneFileKind kind,
                                                      const std::vector<std::string>& chain) {
-    JsonProblem jsonProblem;
-    std::optional<Json> parsed = ParseJsonText(text, jsonProblem);
+    Result<Json, JsonProblem> parsed = ParseJsonText(text);
     if (!parsed) {
-        throw SceneLoadError({fmt::format("{}:{}:{}: {}", name, jsonProblem.at.line, jsonProblem.at.column,
-                                          jsonProblem.What())});
+        const JsonProblem& problem = parsed.Error();
+        throw SceneLoadError({fmt::format("{}:{}:{}: {}", name, problem.at.line, problem.at.column, problem.What())});
     }
     Json& doc = *parsed;
     auto description = std::make_shared<SceneDescription>();

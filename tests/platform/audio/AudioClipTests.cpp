@@ -150,15 +150,15 @@ class GoodWav : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodWav, KeepsTheFormatAndTheBytes) {
     const GoodCase& c = GetParam();
-    AudioClip clip;
-    clip.path = "kept";
-    ASSERT_EQ(ParseWav(c.wav.Build(), clip), "");
+    const auto read = ParseWav(c.wav.Build());
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    const AudioClip& clip = *read;
     EXPECT_EQ(clip.channels, c.channels);
     EXPECT_EQ(clip.sampleRate, c.rate);
     EXPECT_EQ(clip.bitsPerSample, c.bits);
     EXPECT_EQ(clip.pcm, c.wav.pcm);
     EXPECT_FLOAT_EQ(clip.Length(), c.seconds);
-    EXPECT_EQ(clip.path, "kept");
+    EXPECT_EQ(clip.path, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioClip, GoodWav, ::testing::ValuesIn(GoodCases()),
@@ -209,9 +209,9 @@ class BadWav : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadWav, IsRejectedWithTheReason) {
     const BadCase& c = GetParam();
-    AudioClip clip;
-    EXPECT_EQ(ParseWav(c.bytes, clip), c.reason);
-    EXPECT_TRUE(clip.pcm.empty());
+    const auto read = ParseWav(c.bytes);
+    ASSERT_FALSE(read.Ok());
+    EXPECT_EQ(read.Error(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioClip, BadWav, ::testing::ValuesIn(BadCases()),
@@ -219,8 +219,9 @@ INSTANTIATE_TEST_SUITE_P(AudioClip, BadWav, ::testing::ValuesIn(BadCases()),
 
 TEST(AudioClip, EncodedSamplesReadBackAsLittleEndianPcm) {
     const std::vector<int16_t> samples{0, 1, -1, 32767, -32768, 258};
-    AudioClip clip;
-    ASSERT_EQ(ParseWav(EncodeWav16(samples, 11025, 2), clip), "");
+    const auto read = ParseWav(EncodeWav16(samples, 11025, 2));
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    const AudioClip& clip = *read;
     EXPECT_EQ(clip.sampleRate, 11025);
     EXPECT_EQ(clip.channels, 2);
     EXPECT_EQ(clip.FrameCount(), 3u);

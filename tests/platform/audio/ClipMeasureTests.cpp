@@ -97,9 +97,9 @@ TEST(ClipMeasure, TheSeamIsWeighedAgainstTheStepsInside) {
 
 TEST(ClipMeasure, MonoSamplesAverageTheChannels) {
     const std::vector<int16_t> stereo{16384, -16384, 32767, 32767, -32768, 0};
-    AudioClip clip;
-    ASSERT_EQ(ParseWav(EncodeWav16(stereo, Rate, 2), clip), "");
-    const std::vector<double> mono = MonoSamples(clip);
+    const auto clip = ParseWav(EncodeWav16(stereo, Rate, 2));
+    ASSERT_TRUE(clip.Ok()) << clip.Error();
+    const std::vector<double> mono = MonoSamples(*clip);
     ASSERT_EQ(mono.size(), 3u);
     EXPECT_DOUBLE_EQ(mono[0], 0.0);
     EXPECT_NEAR(mono[1], 1.0, 1e-4);

@@ -255,15 +255,16 @@ TEST_F(SceneRendererTest, SavesAPngThatDecodesBack) {
     Add("Red", red, {0, 0});
     image.Draw(w.Scene());
     const auto file = dir.Path() / "tiny.png";
-    std::string error;
-    ASSERT_TRUE(image.SavePng(file.string(), &error)) << error;
+    const auto saved = image.SavePng(file.string());
+    ASSERT_TRUE(saved.Ok()) << saved.Error();
     SDL_Surface* back = IMG_Load(file.string().c_str());
     ASSERT_NE(back, nullptr) << IMG_GetError();
     EXPECT_EQ(back->w, Width);
     EXPECT_EQ(back->h, Height);
     SDL_FreeSurface(back);
-    EXPECT_FALSE(image.SavePng((dir.Path() / "no-such-folder" / "x.png").string(), &error));
-    EXPECT_FALSE(error.empty());
+    const auto refused = image.SavePng((dir.Path() / "no-such-folder" / "x.png").string());
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_FALSE(refused.Error().empty());
 }
 
 } // namespace
@@ -285,7 +286,7 @@ TEST_F(SceneRendererTest, AnSvgTooLargeToDrawIsLeftOutAndToldOnce) {
     huge.path = dir.Write("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e30" height="100">)"
                                       R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
     // The asset check refuses such a file; a sprite made by hand still reaches the renderer.
-    ASSERT_NE(ReadSpriteSize(huge.path, huge.pixelWidth, huge.pixelHeight), "");
+    ASSERT_FALSE(ReadSpriteSize(huge.path).Ok());
     huge.pixelWidth = 1e30f;
     huge.pixelHeight = 100;
     Add("Huge", huge, {0, 0});

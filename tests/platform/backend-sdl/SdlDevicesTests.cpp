@@ -34,8 +34,9 @@ AudioClip Ramp(int frames, int rate, int channels) {
     for (size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<int16_t>(i * 7 - 3000);
     }
-    AudioClip clip;
-    EXPECT_EQ(ParseWav(EncodeWav16(samples, rate, channels), clip), "");
+    auto read = ParseWav(EncodeWav16(samples, rate, channels));
+    EXPECT_TRUE(read.Ok());
+    AudioClip clip = read ? std::move(read).Value() : AudioClip{};
     clip.path = "sounds/ramp.wav";
     return clip;
 }

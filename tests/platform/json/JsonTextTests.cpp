@@ -64,9 +64,8 @@ TEST(JsonText, ReadsEveryGoodTextAsTheLibraryDoes) {
         R"({"position": [0.0, 0.55], "scale": [0.62, 0.62, 1], "_color": "#ff8800"})",
     };
     for (const std::string& text : texts) {
-        JsonProblem problem;
-        const std::optional<Json> ours = ParseJsonText(text, problem);
-        ASSERT_TRUE(ours.has_value()) << text << ": " << problem.What();
+        const auto ours = ParseJsonText(text);
+        ASSERT_TRUE(ours.Ok()) << text << ": " << ours.Error().What();
         EXPECT_TRUE(SameTree(*ours, Json::parse(text))) << text;
     }
 }
@@ -98,8 +97,9 @@ TEST(JsonText, RefusesBadTextsWithTheirKindAndPlace) {
         {deep, JsonProblem::Kind::TooDeep, 1, 65, "nested deeper than 64 levels"},
     };
     for (const Row& row : rows) {
-        JsonProblem problem;
-        EXPECT_FALSE(ParseJsonText(row.text, problem).has_value()) << row.text;
+        const auto parsed = ParseJsonText(row.text);
+        ASSERT_FALSE(parsed.Ok()) << row.text;
+        const JsonProblem& problem = parsed.Error();
         EXPECT_EQ(problem.kind, row.kind) << row.text << ": " << problem.What();
         EXPECT_EQ(problem.at.line, row.line) << row.text << ": " << problem.What();
         EXPECT_EQ(problem.at.column, row.column) << row.text << ": " << problem.What();
@@ -116,9 +116,8 @@ TEST(JsonText, ReadsEveryShippedFileAsTheLibraryDoes) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        JsonProblem problem;
-        const std::optional<Json> ours = ParseJsonText(text.str(), problem);
-        ASSERT_TRUE(ours.has_value()) << entry.path() << ": " << problem.What();
+        const auto ours = ParseJsonText(text.str());
+        ASSERT_TRUE(ours.Ok()) << entry.path() << ": " << ours.Error().What();
         EXPECT_TRUE(SameTree(*ours, Json::parse(text.str()))) << entry.path();
         ++files;
     }

@@ -158,10 +158,9 @@ TEST_F(SpritePictureTest, RefusesASizeThatIsNotANumberOrBeyondTheDrawable) {
         EXPECT_NE(problem.find(row.why), std::string::npos) << row.what << ": " << problem;
     }
     // The largest side drawn is taken.
-    float w = 0;
-    float h = 0;
-    EXPECT_EQ(ReadSpriteSize(dir.Write("edge.svg", R"~(<svg width="16384" height="1"/>)~"), w, h), "");
-    EXPECT_EQ(w, 16384);
+    const auto size = ReadSpriteSize(dir.Write("edge.svg", R"~(<svg width="16384" height="1"/>)~"));
+    ASSERT_TRUE(size.Ok()) << size.Error();
+    EXPECT_EQ(size->x, 16384);
 }
 
 TEST_F(SpritePictureTest, AcceptsTheArtsOwnShapesAndPaints) {

@@ -13,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Result.h"
 #include "platform/core/Text.h"
+#include "platform/core/Version.h"
 #include "platform/haptics/HapticDevice.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
@@ -123,7 +124,8 @@ public:
         }
         game->_manual = options.manualFrames;
         game->_gate = std::make_unique<Platform::Sdl::PauseGate>(engine, NowSeconds());
-        engine.GetLog().Message("[Runner] In the browser, drawn with " + game->_window->RendererName());
+        engine.GetLog().Message("[Runner] Quillmere " + std::string(Platform::GameVersion()) +
+                                " in the browser, drawn with " + game->_window->RendererName());
         return game;
     }
 

@@ -15,6 +15,7 @@
 #include "platform/cameras/CameraSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Text.h"
+#include "platform/core/Version.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/AssetDatabase.h"
@@ -86,7 +87,7 @@ std::function<void(Platform::Log&)> OpenLog(const RunnerOptions& options, const 
             const std::time_t now = std::time(nullptr);
             char when[32] = "";
             std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
-            logFile.WriteRunHeader(std::string("quillmere run of ") + when);
+            logFile.WriteRunHeader("quillmere " + std::string(Platform::GameVersion()) + " run of " + when);
         } else {
             std::cerr << "quillmere: cannot write the log " << file.string() << " (" << opened.Error()
                       << "); it goes to the terminal\n";

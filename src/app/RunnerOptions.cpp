@@ -176,6 +176,8 @@ const OptionRow Options[] = {
     {"--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)", ReadStrength},
     {"--attempts", "N", "autoplay: a level lost N times ends the run (1 to 1000, default 10)",
      [](const std::string& v, RunnerOptions& o) { return ReadCount("--attempts", 1000, v, o.attempts); }},
+    {"--version", nullptr, "print the game's version and exit",
+     [](const std::string&, RunnerOptions& o) { o.version = true; return Read(); }},
     {"--help,-h", nullptr, "show this and exit",
      [](const std::string&, RunnerOptions& o) { o.help = true; return Read(); }},
 };

@@ -30,6 +30,7 @@ struct RunnerOptions {
     uint64_t seed = 0;
     bool seedGiven = false;
     bool help = false;
+    bool version = false;
 };
 
 // A number as the runner reads every number: plain decimal ("2", "0.25", "1e-3"; no sign, no hex, no

@@ -4,6 +4,7 @@
 #include "app/InputScript.h"
 #include "app/RunnerOptions.h"
 #include "app/StopSignals.h"
+#include "platform/core/Version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,10 @@ int Main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << Usage(program);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << program << " " << Platform::GameVersion() << "\n";
         return 0;
     }
     // A refused input file is a refused option: nothing has run yet.

@@ -199,7 +199,8 @@ TEST(GameBinary, TheLogGoesToTheDataFoldersFileAndTheTerminalGetsWarningsAndRepo
     EXPECT_EQ(r.out.find("[Publisher]"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[Runner] Assets from"), std::string::npos) << r.out;
     const std::string log = data.Read("quillmere.log");
-    EXPECT_EQ(log.rfind("--- quillmere run of ", 0), 0u) << log;
+    // each run's lines open with the release that wrote them
+    EXPECT_EQ(log.rfind("--- quillmere " QUILLMERE_PROJECT_VERSION " run of ", 0), 0u) << log;
     for (const char* line : {"[Runner] Assets from ", "[Publisher] Game started, level 1\n", "prefs.json.bad-1",
                              "[Recorded] Sound sounds/click.wav from 'Click' at 0.6"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
@@ -214,7 +215,7 @@ TEST(GameBinary, TheLogGoesToTheDataFoldersFileAndTheTerminalGetsWarningsAndRepo
     }
     const std::string both = data.Read("quillmere.log");
     EXPECT_EQ(both.rfind(log, 0), 0u) << "the first run's lines are kept";
-    EXPECT_NE(both.find("--- quillmere run of ", log.size()), std::string::npos);
+    EXPECT_NE(both.find("--- quillmere " QUILLMERE_PROJECT_VERSION " run of ", log.size()), std::string::npos);
 
     Testing::TempDir elsewhere;
     const fs::path own = elsewhere.Path() / "logs" / "run.log";
@@ -258,6 +259,8 @@ TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
     };
     const std::vector<Row> rows{
         {{"--help"}, 0, "--data-dir DIR"},
+        {{"--version"}, 0, "quillmere " QUILLMERE_PROJECT_VERSION "\n"},
+        {{"--version=1"}, 2, "--version takes no value, not '1'"},
         {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
         {{"--seconds"}, 2, "--seconds needs a value"},
         {{"--seconds", "soon"}, 2, "--seconds wants a number"},

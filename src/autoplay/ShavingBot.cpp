@@ -50,22 +50,10 @@ float LargerScale(const Platform::Transform& t) {
     return std::max(std::abs(s.x), std::abs(s.y));
 }
 
-const Platform::Collider2D& ColliderOf(const Platform::Component& owner) {
-    const auto* collider = owner.GetGameObject().GetComponent<Platform::Collider2D>();
-    if (collider == nullptr) {
-        throw std::runtime_error("ShavingBot: " + owner.GetGameObject().Path() + " has no collider");
-    }
-    return *collider;
-}
-
 } // namespace
 
 float ShavingBot::DistanceTo(const Platform::Collider2D& collider, Vector2 point) {
-    float nearest = std::numeric_limits<float>::infinity();
-    for (const Platform::ColliderShape& shape : collider.WorldShapes()) {
-        nearest = std::min(nearest, Platform::Distance(shape, point));
-    }
-    return nearest;
+    return ShapeCache::Nearest(collider.WorldShapes(), point);
 }
 
 ShavingBot::ShavingBot(Platform::ScriptedInputSource& input, Level level) : ShavingBot(input, level, Settings{}) {}
@@ -91,6 +79,7 @@ std::vector<Shavable*> ShavingBot::RemainingHairs() const {
 }
 
 std::string ShavingBot::DescribeRemaining() const {
+    _shapes.Look();
     const std::vector<Shavable*> left = RemainingHairs();
     std::string text = fmt::format("{} hairs left", left.size());
     const char* separator = ": ";
@@ -130,6 +119,7 @@ float ShavingBot::RadiusOf(const Platform::Transform& barber) const {
 }
 
 std::optional<ShavingBot::Pose> ShavingBot::Observe() {
+    _shapes.Look();
     if (!_level.rotation.IsOrbiting() || _level.rotation.CurrentPivot() == nullptr) {
         _last.reset();
         return std::nullopt;
@@ -200,20 +190,58 @@ std::optional<ShavingBot::Landing> ShavingBot::NextLanding(const Pose& pose, flo
     return landing;
 }
 
+const std::vector<const ShapeCache::Outline*>& ShavingBot::PieceOutlines() const {
+    if (_piecesLook != _shapes.Looks()) {
+        _pieceOutlines.clear();
+        for (const auto& piece : _level.borders.Pieces()) {
+            if (const LooseTrigger* p = piece.Get()) {
+                _pieceOutlines.push_back(&_shapes.Of(*p));
+            }
+        }
+        _piecesLook = _shapes.Looks();
+    }
+    return _pieceOutlines;
+}
+
 float ShavingBot::BorderDistance(Vector2 point) const {
+    // Only a piece whose box comes nearer than the nearest so far can be nearer: the piece with the
+    // nearest box first, so that most are passed over by their boxes.
+    const std::vector<const ShapeCache::Outline*>& pieces = PieceOutlines();
+    _floors.resize(pieces.size());
+    size_t first = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        _floors[i] = ShapeCache::Floor(*pieces[i], point);
+        if (_floors[i] < _floors[first]) {
+            first = i;
+        }
+    }
     float nearest = std::numeric_limits<float>::max();
-    for (const auto& piece : _level.borders.Pieces()) {
-        if (piece) {
-            nearest = std::min(nearest, DistanceTo(ColliderOf(*piece), point));
+    if (!pieces.empty() && _floors[first] < nearest) {
+        nearest = std::min(nearest, ShapeCache::Nearest(*pieces[first], point));
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i != first && _floors[i] < nearest) {
+            nearest = std::min(nearest, ShapeCache::Nearest(*pieces[i], point));
         }
     }
     return nearest;
 }
 
-bool ShavingBot::Safe(Vector2 point) const { return BorderDistance(point) > _radius + _settings.clearance; }
+bool ShavingBot::FartherThan(Vector2 point, float limit) const {
+    for (const ShapeCache::Outline* piece : PieceOutlines()) {
+        if (ShapeCache::Floor(*piece, point) <= limit && ShapeCache::Nearest(*piece, point) <= limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ShavingBot::Safe(Vector2 point) const { return FartherThan(point, _radius + _settings.clearance); }
 
 bool ShavingBot::Cuts(Vector2 point, const Shavable& hair) const {
-    return DistanceTo(ColliderOf(hair), point) < _radius - CutDepth;
+    const ShapeCache::Outline& outline = _shapes.Of(hair);
+    const float reach = _radius - CutDepth;
+    return ShapeCache::Floor(outline, point) < reach && ShapeCache::Nearest(outline, point) < reach;
 }
 
 Vector2 ShavingBot::CutPoint(const Shavable& hair) {
@@ -221,7 +249,11 @@ Vector2 ShavingBot::CutPoint(const Shavable& hair) {
         return known->second;
     }
     // The landing near the hair that keeps farthest from the border pieces.
-    const Vector2 centre = ColliderOf(hair).WorldBounds().Center();
+    const auto* collider = hair.GetGameObject().GetComponent<Platform::Collider2D>();
+    if (collider == nullptr) {
+        throw std::runtime_error("ShavingBot: " + hair.GetGameObject().Path() + " has no collider");
+    }
+    const Vector2 centre = collider->WorldBounds().Center();
     Vector2 best = centre;
     float bestClearance = BorderDistance(centre);
     for (const float reach : CutPointReach) {
@@ -296,11 +328,16 @@ bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::ve
     }
     if (_target == nullptr) {
         // The nearest hair that has a safe way from here, kept until it is cut so strides add up.
-        std::vector<Shavable*> byDistance = uncut;
-        const auto away = [&](const Shavable* h) { return (CutPoint(*h) - pose.centre).Magnitude(); };
+        // Each hair's distance worked out once, not at every comparison.
+        std::vector<std::pair<float, Shavable*>> byDistance;
+        byDistance.reserve(uncut.size());
+        for (Shavable* hair : uncut) {
+            byDistance.emplace_back((CutPoint(*hair) - pose.centre).Magnitude(), hair);
+        }
         std::stable_sort(byDistance.begin(), byDistance.end(),
-                         [&](const Shavable* a, const Shavable* b) { return away(a) < away(b); });
-        for (Shavable* hair : byDistance) {
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : byDistance) {
+            Shavable* hair = entry.second;
             angles = PlanAngles(pose, *hair);
             if (!angles.empty()) {
                 _target = hair;

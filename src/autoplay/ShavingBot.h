@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoplay/ShapeCache.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
@@ -156,7 +157,12 @@ private:
     std::optional<Pose> Observe();
     std::optional<Landing> NextLanding(const Pose& pose, float delta) const;
     float RadiusOf(const Platform::Transform& barber) const;
+    // The border pieces' outlines as they stand at this look, in the pieces' order.
+    const std::vector<const ShapeCache::Outline*>& PieceOutlines() const;
+    // The nearest any border piece comes to `point`.
     float BorderDistance(Platform::Vector2 point) const;
+    // BorderDistance(point) > limit, without measuring the pieces whose boxes are farther.
+    bool FartherThan(Platform::Vector2 point, float limit) const;
     bool Safe(Platform::Vector2 point) const;
     bool Cuts(Platform::Vector2 point, const Shavable& hair) const;
     Platform::Vector2 CutPoint(const Shavable& hair);
@@ -167,6 +173,12 @@ private:
 
     Platform::ScriptedInputSource& _input;
     Level _level;
+    // The hairs' and the pieces' outlines, asked for many times a frame and mostly standing still.
+    mutable ShapeCache _shapes;
+    mutable std::vector<const ShapeCache::Outline*> _pieceOutlines;
+    mutable uint64_t _piecesLook = 0;
+    // Each piece's floor in BorderDistance, kept to spare an allocation a call.
+    mutable std::vector<float> _floors;
     Settings _settings;
     std::mt19937_64 _random;
     std::mt19937_64 _mistakes;

@@ -79,7 +79,7 @@ std::vector<Shavable*> ShavingBot::RemainingHairs() const {
 }
 
 std::string ShavingBot::DescribeRemaining() const {
-    _shapes.Look();
+    Look();
     const std::vector<Shavable*> left = RemainingHairs();
     std::string text = fmt::format("{} hairs left", left.size());
     const char* separator = ": ";
@@ -118,8 +118,13 @@ float ShavingBot::RadiusOf(const Platform::Transform& barber) const {
     return circle->Radius() * LargerScale(barber);
 }
 
+void ShavingBot::Look() const {
+    _pieceShapes.Look();
+    _hairShapes.Look();
+}
+
 std::optional<ShavingBot::Pose> ShavingBot::Observe() {
-    _shapes.Look();
+    Look();
     if (!_level.rotation.IsOrbiting() || _level.rotation.CurrentPivot() == nullptr) {
         _last.reset();
         return std::nullopt;
@@ -190,61 +195,45 @@ std::optional<ShavingBot::Landing> ShavingBot::NextLanding(const Pose& pose, flo
     return landing;
 }
 
-const std::vector<const ShapeCache::Outline*>& ShavingBot::PieceOutlines() const {
-    if (_piecesLook != _shapes.Looks()) {
-        _pieceOutlines.clear();
-        for (const auto& piece : _level.borders.Pieces()) {
-            if (const LooseTrigger* p = piece.Get()) {
-                _pieceOutlines.push_back(&_shapes.Of(*p));
+const std::vector<OutlineGrid::Near>& ShavingBot::PiecesAround(Vector2 point) const {
+    if (_piecesLook != _pieceShapes.Looks()) {
+        const uint64_t computed = _pieceShapes.Computed();
+        _scratchOutlines.clear();
+        const auto& pieces = _level.borders.Pieces();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (const LooseTrigger* p = pieces[i].Get()) {
+                _scratchOutlines.push_back(&_pieceShapes.Of(i, *p));
             }
         }
-        _piecesLook = _shapes.Looks();
+        // Pieces that moved, came or went since the last look: the grid is laid again, and used from
+        // the next look on where they have stood still (a piece that moves every frame is measured
+        // without it).
+        _piecesStill = computed == _pieceShapes.Computed() && _scratchOutlines == _pieceOutlines;
+        if (!_piecesStill) {
+            _pieceOutlines.swap(_scratchOutlines);
+            _pieceGrid.Reset(_pieceOutlines);
+        }
+        _piecesLook = _pieceShapes.Looks();
     }
-    return _pieceOutlines;
+    return _piecesStill ? _pieceGrid.Around(point) : _pieceGrid.All();
 }
 
-float ShavingBot::BorderDistance(Vector2 point) const {
-    // Only a piece whose box comes nearer than the nearest so far can be nearer: the piece with the
-    // nearest box first, so that most are passed over by their boxes.
-    const std::vector<const ShapeCache::Outline*>& pieces = PieceOutlines();
-    _floors.resize(pieces.size());
-    size_t first = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        _floors[i] = ShapeCache::Floor(*pieces[i], point);
-        if (_floors[i] < _floors[first]) {
-            first = i;
-        }
-    }
-    float nearest = std::numeric_limits<float>::max();
-    if (!pieces.empty() && _floors[first] < nearest) {
-        nearest = std::min(nearest, ShapeCache::Nearest(*pieces[first], point));
-    }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i != first && _floors[i] < nearest) {
-            nearest = std::min(nearest, ShapeCache::Nearest(*pieces[i], point));
-        }
-    }
-    return nearest;
-}
+float ShavingBot::BorderDistance(Vector2 point) const { return OutlineGrid::Nearest(PiecesAround(point), point); }
 
 bool ShavingBot::FartherThan(Vector2 point, float limit) const {
-    for (const ShapeCache::Outline* piece : PieceOutlines()) {
-        if (ShapeCache::Floor(*piece, point) <= limit && ShapeCache::Nearest(*piece, point) <= limit) {
-            return false;
-        }
-    }
-    return true;
+    return OutlineGrid::FartherThan(PiecesAround(point), point, limit);
 }
 
 bool ShavingBot::Safe(Vector2 point) const { return FartherThan(point, _radius + _settings.clearance); }
 
-bool ShavingBot::Cuts(Vector2 point, const Shavable& hair) const {
-    const ShapeCache::Outline& outline = _shapes.Of(hair);
+bool ShavingBot::Cuts(Vector2 point, const Uncut& hair) const {
+    const ShapeCache::Outline& outline = _hairShapes.Of(hair.slot, *hair.hair);
     const float reach = _radius - CutDepth;
     return ShapeCache::Floor(outline, point) < reach && ShapeCache::Nearest(outline, point) < reach;
 }
 
-Vector2 ShavingBot::CutPoint(const Shavable& hair) {
+Vector2 ShavingBot::CutPoint(const Uncut& uncut) {
+    const Shavable& hair = *uncut.hair;
     if (const auto known = _cutPoints.find(&hair); known != _cutPoints.end()) {
         return known->second;
     }
@@ -260,7 +249,7 @@ Vector2 ShavingBot::CutPoint(const Shavable& hair) {
         for (int i = 0; i < 8; ++i) {
             const Vector2 p = OnCircle(centre, reach, static_cast<float>(i) * TwoPi / 8);
             const float clearance = BorderDistance(p);
-            if (clearance > bestClearance && Cuts(p, hair)) {
+            if (clearance > bestClearance && Cuts(p, uncut)) {
                 best = p;
                 bestClearance = clearance;
             }
@@ -270,7 +259,7 @@ Vector2 ShavingBot::CutPoint(const Shavable& hair) {
     return best;
 }
 
-std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Shavable& hair) {
+std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Uncut& hair) {
     const Vector2 cut = CutPoint(hair);
     if (!Safe(cut)) {
         return {};
@@ -314,13 +303,14 @@ std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Shavable& hair
     return angles;
 }
 
-bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut) {
+bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::vector<Uncut>& uncut) {
     std::vector<float> angles;
     if (_target != nullptr) {
-        if (std::find(uncut.begin(), uncut.end(), _target) == uncut.end()) {
+        const auto target = std::find_if(uncut.begin(), uncut.end(), [&](const Uncut& u) { return u.hair == _target; });
+        if (target == uncut.end()) {
             _target = nullptr;
         } else {
-            angles = PlanAngles(pose, *_target);
+            angles = PlanAngles(pose, *target);
             if (angles.empty()) {
                 _target = nullptr;
             }
@@ -329,18 +319,17 @@ bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::ve
     if (_target == nullptr) {
         // The nearest hair that has a safe way from here, kept until it is cut so strides add up.
         // Each hair's distance worked out once, not at every comparison.
-        std::vector<std::pair<float, Shavable*>> byDistance;
+        std::vector<std::pair<float, const Uncut*>> byDistance;
         byDistance.reserve(uncut.size());
-        for (Shavable* hair : uncut) {
-            byDistance.emplace_back((CutPoint(*hair) - pose.centre).Magnitude(), hair);
+        for (const Uncut& hair : uncut) {
+            byDistance.emplace_back((CutPoint(hair) - pose.centre).Magnitude(), &hair);
         }
         std::stable_sort(byDistance.begin(), byDistance.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& entry : byDistance) {
-            Shavable* hair = entry.second;
-            angles = PlanAngles(pose, *hair);
+            angles = PlanAngles(pose, *entry.second);
             if (!angles.empty()) {
-                _target = hair;
+                _target = entry.second->hair;
                 break;
             }
         }
@@ -382,13 +371,21 @@ bool ShavingBot::Decide(float delta) {
     if (!pose) {
         return false;
     }
-    std::vector<Shavable*> uncut = RemainingHairs();
+    std::vector<Uncut>& uncut = _uncut;
+    uncut.clear();
+    const auto& hairs = _level.hairs.Shavables();
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        Shavable* hair = hairs[i].Get();
+        if (hair != nullptr && !hair->IsShaved()) {
+            uncut.push_back({hair, i});
+        }
+    }
     if (uncut.size() < _uncutAtProgress) {
         _uncutAtProgress = uncut.size();
         _turnSinceProgress = 0;
     }
     // What the pivot stands on is cut at the next step: no target.
-    std::erase_if(uncut, [&](const Shavable* h) { return Cuts(pose->centre, *h); });
+    std::erase_if(uncut, [&](const Uncut& h) { return Cuts(pose->centre, h); });
     const std::optional<Landing> landing = NextLanding(*pose, delta);
     if (uncut.empty() || !landing) {
         _pendingTap.reset();
@@ -404,7 +401,7 @@ bool ShavingBot::Decide(float delta) {
         return true;
     }
     const bool cuts =
-        std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); });
+        std::any_of(uncut.begin(), uncut.end(), [&](const Uncut& h) { return Cuts(landing->point, h); });
     if (!std::all_of(landing->possible.begin(), landing->possible.end(), [&](Vector2 p) { return Safe(p); })) {
         // A casual player goes for a hair near the edge now and then.
         const bool chance = cuts && !_riskSeen && _settings.riskyTapChance > 0;

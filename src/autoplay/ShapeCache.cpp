@@ -45,8 +45,6 @@ const ShapeCache::Outline& ShapeCache::Check(size_t slot, const Platform::Compon
         _entries[slot] = std::make_unique<Entry>();
     }
     Entry& entry = *_entries[slot];
-    // The owner is alive (the caller holds it). At the same address on the same object it is that
-    // object's component, whose first collider is still the one kept while that one lives.
     if (entry.owner != &owner || entry.object != &owner.GetGameObject() || entry.collider.Get() == nullptr) {
         // The one dynamic look-up, at the first use (or when the collider went).
         const auto* collider = owner.GetGameObject().GetComponent<Platform::Collider2D>();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider2D.h"
 
 #include <algorithm>
@@ -39,8 +40,18 @@ public:
     // The outline of the collider on `owner`'s object, kept in `slot` (a place of the caller's
     // choosing, one an owner, such as its index in a list); throws when it has none.
     const Outline& Of(size_t slot, const Platform::Component& owner) {
-        if (slot < _entries.size() && _entries[slot] && _entries[slot]->look == _look && _entries[slot]->owner == &owner) {
-            return _entries[slot]->outline;
+        Entry* const entry = slot < _entries.size() ? _entries[slot].get() : nullptr;
+        if (entry != nullptr && entry->owner == &owner) {
+            if (entry->look == _look) {
+                return entry->outline;
+            }
+            // The owner is alive (the caller holds it). At the same address on the same object it is
+            // that object's component, whose first collider is still the one kept while that one lives.
+            if (entry->object == &owner.GetGameObject() && entry->collider.Get() != nullptr &&
+                entry->transform->Version() == entry->version) {
+                entry->look = _look;
+                return entry->outline;
+            }
         }
         return Check(slot, owner);
     }
@@ -77,7 +88,7 @@ private:
         uint64_t look = 0;
         Outline outline;
     };
-    // Of at an entry's first use in a look.
+    // Of where the entry is new, another's, or moved.
     const Outline& Check(size_t slot, const Platform::Component& owner);
     void Compute(Entry& entry);
 

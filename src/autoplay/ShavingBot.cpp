@@ -198,19 +198,31 @@ std::optional<ShavingBot::Landing> ShavingBot::NextLanding(const Pose& pose, flo
 const std::vector<OutlineGrid::Near>& ShavingBot::PiecesAround(Vector2 point) const {
     if (_piecesLook != _pieceShapes.Looks()) {
         const uint64_t computed = _pieceShapes.Computed();
-        _scratchOutlines.clear();
+        bool same = true;
+        size_t n = 0;
         const auto& pieces = _level.borders.Pieces();
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (const LooseTrigger* p = pieces[i].Get()) {
-                _scratchOutlines.push_back(&_pieceShapes.Of(i, *p));
+                const ShapeCache::Outline* outline = &_pieceShapes.Of(i, *p);
+                if (n == _pieceOutlines.size()) {
+                    _pieceOutlines.push_back(outline);
+                    same = false;
+                } else if (_pieceOutlines[n] != outline) {
+                    _pieceOutlines[n] = outline;
+                    same = false;
+                }
+                ++n;
             }
+        }
+        if (n != _pieceOutlines.size()) {
+            _pieceOutlines.resize(n);
+            same = false;
         }
         // Pieces that moved, came or went since the last look: the grid is laid again, and used from
         // the next look on where they have stood still (a piece that moves every frame is measured
         // without it).
-        _piecesStill = computed == _pieceShapes.Computed() && _scratchOutlines == _pieceOutlines;
+        _piecesStill = same && computed == _pieceShapes.Computed();
         if (!_piecesStill) {
-            _pieceOutlines.swap(_scratchOutlines);
             _pieceGrid.Reset(_pieceOutlines);
         }
         _piecesLook = _pieceShapes.Looks();

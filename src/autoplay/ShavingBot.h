@@ -186,7 +186,6 @@ private:
     mutable ShapeCache _pieceShapes;
     mutable ShapeCache _hairShapes;
     mutable std::vector<const ShapeCache::Outline*> _pieceOutlines;
-    mutable std::vector<const ShapeCache::Outline*> _scratchOutlines;
     mutable OutlineGrid _pieceGrid;
     mutable uint64_t _piecesLook = 0;
     // Whether the pieces stood as they were at the look before.

@@ -78,7 +78,6 @@ public:
     static constexpr float Slack = 1e-5f;
 
 private:
-
     struct Entry {
         const Platform::Component* owner = nullptr;
         const Platform::GameObject* object = nullptr;

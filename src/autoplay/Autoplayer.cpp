@@ -192,6 +192,22 @@ void Autoplayer::NewScene(Platform::Scene& scene) {
     _readySince.reset();
     _attempt = 0;
     _phase = Phase::Menu;
+    _rotation = nullptr;
+    _start = nullptr;
+    _win = nullptr;
+}
+
+template <class T>
+T* Autoplayer::TheOne(Platform::Ref<T>& kept) const {
+    if (kept) {
+        return kept.Get();
+    }
+    const auto found = _scene->FindComponents<T>();
+    if (found.size() != 1) {
+        return nullptr;
+    }
+    kept = found.front();
+    return found.front();
 }
 
 void Autoplayer::EndLevel(bool won) {
@@ -317,16 +333,17 @@ void Autoplayer::BeforeFrame(float delta) {
         break;
     }
     case Phase::Landing: {
-        const auto rotations = _scene->FindComponents<Rotation>();
-        const auto starts = _scene->FindComponents<MainMenu::StartPresenter>();
-        if (rotations.size() != 1 || starts.size() != 1 || starts.front()->InstantiatedMonster() == nullptr) {
+        // Looked for once a scene: the search goes through every component.
+        Rotation* const orbit = TheOne(_rotation);
+        MainMenu::StartPresenter* const start = TheOne(_start);
+        if (orbit == nullptr || start == nullptr || start->InstantiatedMonster() == nullptr) {
             throw std::runtime_error("Autoplay: the scene has not the one orbit and the one level start it plays");
         }
-        Rotation& rotation = *rotations.front();
+        Rotation& rotation = *orbit;
         if (!rotation.IsOrbiting()) {
             break;
         }
-        MainMenu::MonsterView& monster = *starts.front()->InstantiatedMonster();
+        MainMenu::MonsterView& monster = *start->InstantiatedMonster();
         const Platform::Camera* camera = Platform::Camera::Main(*_scene);
         if (monster.Goal() == nullptr || monster.Borders() == nullptr || camera == nullptr) {
             throw std::runtime_error("Autoplay: the level's monster has no goal or borders, or the scene no camera");
@@ -358,8 +375,8 @@ void Autoplayer::BeforeFrame(float delta) {
         }
         break;
     case Phase::WayOn: {
-        const auto win = _scene->FindComponents<MainMenu::WinPresenter>();
-        if (ready(win.size() == 1 && win.front()->ListeningForClicks(), LookTime)) {
+        const MainMenu::WinPresenter* const win = TheOne(_win);
+        if (ready(win != nullptr && win->ListeningForClicks(), LookTime)) {
             EndLevel(true);
             TapViewport(0.5f, 0.3f);
             next(Phase::Loading);

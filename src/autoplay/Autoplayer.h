@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 #include "autoplay/ShavingBot.h"
 
@@ -18,6 +19,14 @@ class GameObject;
 class Scene;
 class ScriptedInputSource;
 } // namespace Platform
+
+namespace Quillmere {
+class Rotation;
+namespace MainMenu {
+class StartPresenter;
+class WinPresenter;
+} // namespace MainMenu
+} // namespace Quillmere
 
 namespace Quillmere::Autoplay {
 
@@ -99,6 +108,9 @@ private:
     void TapViewport(float x, float y);
     void Drag(Platform::Vector2 from, Platform::Vector2 to);
     Platform::Vector2 ScreenOfWorld(const std::string& path) const;
+    // The scene's one component of type T, kept in `kept` once found; null while there is not one.
+    template <class T>
+    T* TheOne(Platform::Ref<T>& kept) const;
 
     Platform::Engine& _engine;
     Platform::ScriptedInputSource& _input;
@@ -106,6 +118,9 @@ private:
     Phase _phase = Phase::Menu;
     Platform::Scene* _scene = nullptr;
     std::unique_ptr<ShavingBot> _bot;
+    Platform::Ref<Rotation> _rotation;
+    Platform::Ref<MainMenu::StartPresenter> _start;
+    Platform::Ref<MainMenu::WinPresenter> _win;
     // What the pointer does in the coming frames, one entry a frame.
     std::deque<std::function<void()>> _script;
     LevelReport _report;

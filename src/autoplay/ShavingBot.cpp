@@ -50,22 +50,10 @@ float LargerScale(const Platform::Transform& t) {
     return std::max(std::abs(s.x), std::abs(s.y));
 }
 
-const Platform::Collider2D& ColliderOf(const Platform::Component& owner) {
-    const auto* collider = owner.GetGameObject().GetComponent<Platform::Collider2D>();
-    if (collider == nullptr) {
-        throw std::runtime_error("ShavingBot: " + owner.GetGameObject().Path() + " has no collider");
-    }
-    return *collider;
-}
-
 } // namespace
 
 float ShavingBot::DistanceTo(const Platform::Collider2D& collider, Vector2 point) {
-    float nearest = std::numeric_limits<float>::infinity();
-    for (const Platform::ColliderShape& shape : collider.WorldShapes()) {
-        nearest = std::min(nearest, Platform::Distance(shape, point));
-    }
-    return nearest;
+    return ShapeCache::Nearest(collider.WorldShapes(), point);
 }
 
 ShavingBot::ShavingBot(Platform::ScriptedInputSource& input, Level level) : ShavingBot(input, level, Settings{}) {}
@@ -91,6 +79,7 @@ std::vector<Shavable*> ShavingBot::RemainingHairs() const {
 }
 
 std::string ShavingBot::DescribeRemaining() const {
+    Look();
     const std::vector<Shavable*> left = RemainingHairs();
     std::string text = fmt::format("{} hairs left", left.size());
     const char* separator = ": ";
@@ -129,7 +118,13 @@ float ShavingBot::RadiusOf(const Platform::Transform& barber) const {
     return circle->Radius() * LargerScale(barber);
 }
 
+void ShavingBot::Look() const {
+    _pieceShapes.Look();
+    _hairShapes.Look();
+}
+
 std::optional<ShavingBot::Pose> ShavingBot::Observe() {
+    Look();
     if (!_level.rotation.IsOrbiting() || _level.rotation.CurrentPivot() == nullptr) {
         _last.reset();
         return std::nullopt;
@@ -200,35 +195,73 @@ std::optional<ShavingBot::Landing> ShavingBot::NextLanding(const Pose& pose, flo
     return landing;
 }
 
-float ShavingBot::BorderDistance(Vector2 point) const {
-    float nearest = std::numeric_limits<float>::max();
-    for (const auto& piece : _level.borders.Pieces()) {
-        if (piece) {
-            nearest = std::min(nearest, DistanceTo(ColliderOf(*piece), point));
+const std::vector<OutlineGrid::Near>& ShavingBot::PiecesAround(Vector2 point) const {
+    if (_piecesLook != _pieceShapes.Looks()) {
+        const uint64_t computed = _pieceShapes.Computed();
+        bool same = true;
+        size_t n = 0;
+        const auto& pieces = _level.borders.Pieces();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (const LooseTrigger* p = pieces[i].Get()) {
+                const ShapeCache::Outline* outline = &_pieceShapes.Of(i, *p);
+                if (n == _pieceOutlines.size()) {
+                    _pieceOutlines.push_back(outline);
+                    same = false;
+                } else if (_pieceOutlines[n] != outline) {
+                    _pieceOutlines[n] = outline;
+                    same = false;
+                }
+                ++n;
+            }
         }
+        if (n != _pieceOutlines.size()) {
+            _pieceOutlines.resize(n);
+            same = false;
+        }
+        // Pieces that moved, came or went since the last look: the grid is laid again, and used from
+        // the next look on where they have stood still (a piece that moves every frame is measured
+        // without it).
+        _piecesStill = same && computed == _pieceShapes.Computed();
+        if (!_piecesStill) {
+            _pieceGrid.Reset(_pieceOutlines);
+        }
+        _piecesLook = _pieceShapes.Looks();
     }
-    return nearest;
+    return _piecesStill ? _pieceGrid.Around(point) : _pieceGrid.All();
 }
 
-bool ShavingBot::Safe(Vector2 point) const { return BorderDistance(point) > _radius + _settings.clearance; }
+float ShavingBot::BorderDistance(Vector2 point) const { return OutlineGrid::Nearest(PiecesAround(point), point); }
 
-bool ShavingBot::Cuts(Vector2 point, const Shavable& hair) const {
-    return DistanceTo(ColliderOf(hair), point) < _radius - CutDepth;
+bool ShavingBot::FartherThan(Vector2 point, float limit) const {
+    return OutlineGrid::FartherThan(PiecesAround(point), point, limit);
 }
 
-Vector2 ShavingBot::CutPoint(const Shavable& hair) {
+bool ShavingBot::Safe(Vector2 point) const { return FartherThan(point, _radius + _settings.clearance); }
+
+bool ShavingBot::Cuts(Vector2 point, const Uncut& hair) const {
+    const ShapeCache::Outline& outline = _hairShapes.Of(hair.slot, *hair.hair);
+    const float reach = _radius - CutDepth;
+    return ShapeCache::Floor(outline, point) < reach && ShapeCache::Nearest(outline, point) < reach;
+}
+
+Vector2 ShavingBot::CutPoint(const Uncut& uncut) {
+    const Shavable& hair = *uncut.hair;
     if (const auto known = _cutPoints.find(&hair); known != _cutPoints.end()) {
         return known->second;
     }
     // The landing near the hair that keeps farthest from the border pieces.
-    const Vector2 centre = ColliderOf(hair).WorldBounds().Center();
+    const auto* collider = hair.GetGameObject().GetComponent<Platform::Collider2D>();
+    if (collider == nullptr) {
+        throw std::runtime_error("ShavingBot: " + hair.GetGameObject().Path() + " has no collider");
+    }
+    const Vector2 centre = collider->WorldBounds().Center();
     Vector2 best = centre;
     float bestClearance = BorderDistance(centre);
     for (const float reach : CutPointReach) {
         for (int i = 0; i < 8; ++i) {
             const Vector2 p = OnCircle(centre, reach, static_cast<float>(i) * TwoPi / 8);
             const float clearance = BorderDistance(p);
-            if (clearance > bestClearance && Cuts(p, hair)) {
+            if (clearance > bestClearance && Cuts(p, uncut)) {
                 best = p;
                 bestClearance = clearance;
             }
@@ -238,7 +271,7 @@ Vector2 ShavingBot::CutPoint(const Shavable& hair) {
     return best;
 }
 
-std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Shavable& hair) {
+std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Uncut& hair) {
     const Vector2 cut = CutPoint(hair);
     if (!Safe(cut)) {
         return {};
@@ -282,13 +315,14 @@ std::vector<float> ShavingBot::PlanAngles(const Pose& pose, const Shavable& hair
     return angles;
 }
 
-bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut) {
+bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::vector<Uncut>& uncut) {
     std::vector<float> angles;
     if (_target != nullptr) {
-        if (std::find(uncut.begin(), uncut.end(), _target) == uncut.end()) {
+        const auto target = std::find_if(uncut.begin(), uncut.end(), [&](const Uncut& u) { return u.hair == _target; });
+        if (target == uncut.end()) {
             _target = nullptr;
         } else {
-            angles = PlanAngles(pose, *_target);
+            angles = PlanAngles(pose, *target);
             if (angles.empty()) {
                 _target = nullptr;
             }
@@ -296,14 +330,18 @@ bool ShavingBot::Planned(const Pose& pose, const Landing& landing, const std::ve
     }
     if (_target == nullptr) {
         // The nearest hair that has a safe way from here, kept until it is cut so strides add up.
-        std::vector<Shavable*> byDistance = uncut;
-        const auto away = [&](const Shavable* h) { return (CutPoint(*h) - pose.centre).Magnitude(); };
+        // Each hair's distance worked out once, not at every comparison.
+        std::vector<std::pair<float, const Uncut*>> byDistance;
+        byDistance.reserve(uncut.size());
+        for (const Uncut& hair : uncut) {
+            byDistance.emplace_back((CutPoint(hair) - pose.centre).Magnitude(), &hair);
+        }
         std::stable_sort(byDistance.begin(), byDistance.end(),
-                         [&](const Shavable* a, const Shavable* b) { return away(a) < away(b); });
-        for (Shavable* hair : byDistance) {
-            angles = PlanAngles(pose, *hair);
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& entry : byDistance) {
+            angles = PlanAngles(pose, *entry.second);
             if (!angles.empty()) {
-                _target = hair;
+                _target = entry.second->hair;
                 break;
             }
         }
@@ -345,13 +383,21 @@ bool ShavingBot::Decide(float delta) {
     if (!pose) {
         return false;
     }
-    std::vector<Shavable*> uncut = RemainingHairs();
+    std::vector<Uncut>& uncut = _uncut;
+    uncut.clear();
+    const auto& hairs = _level.hairs.Shavables();
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        Shavable* hair = hairs[i].Get();
+        if (hair != nullptr && !hair->IsShaved()) {
+            uncut.push_back({hair, i});
+        }
+    }
     if (uncut.size() < _uncutAtProgress) {
         _uncutAtProgress = uncut.size();
         _turnSinceProgress = 0;
     }
     // What the pivot stands on is cut at the next step: no target.
-    std::erase_if(uncut, [&](const Shavable* h) { return Cuts(pose->centre, *h); });
+    std::erase_if(uncut, [&](const Uncut& h) { return Cuts(pose->centre, h); });
     const std::optional<Landing> landing = NextLanding(*pose, delta);
     if (uncut.empty() || !landing) {
         _pendingTap.reset();
@@ -367,7 +413,7 @@ bool ShavingBot::Decide(float delta) {
         return true;
     }
     const bool cuts =
-        std::any_of(uncut.begin(), uncut.end(), [&](const Shavable* h) { return Cuts(landing->point, *h); });
+        std::any_of(uncut.begin(), uncut.end(), [&](const Uncut& h) { return Cuts(landing->point, h); });
     if (!std::all_of(landing->possible.begin(), landing->possible.end(), [&](Vector2 p) { return Safe(p); })) {
         // A casual player goes for a hair near the edge now and then.
         const bool chance = cuts && !_riskSeen && _settings.riskyTapChance > 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoplay/ShapeCache.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 
@@ -152,21 +153,43 @@ private:
         float window = 0;
     };
 
+    // An uncut hair and its place in the goal's list, where its outline is kept.
+    struct Uncut {
+        Shavable* hair = nullptr;
+        size_t slot = 0;
+    };
+
+    // The scene may have moved since the last decision.
+    void Look() const;
     Platform::Transform& Orbiter(Platform::Transform& pivot) const;
     std::optional<Pose> Observe();
     std::optional<Landing> NextLanding(const Pose& pose, float delta) const;
     float RadiusOf(const Platform::Transform& barber) const;
+    // The border pieces' outlines as they stand at this look, in the order to ask them about `point`.
+    const std::vector<OutlineGrid::Near>& PiecesAround(Platform::Vector2 point) const;
+    // The nearest any border piece comes to `point`.
     float BorderDistance(Platform::Vector2 point) const;
+    // BorderDistance(point) > limit, without measuring the pieces whose boxes are farther.
+    bool FartherThan(Platform::Vector2 point, float limit) const;
     bool Safe(Platform::Vector2 point) const;
-    bool Cuts(Platform::Vector2 point, const Shavable& hair) const;
-    Platform::Vector2 CutPoint(const Shavable& hair);
-    std::vector<float> PlanAngles(const Pose& pose, const Shavable& hair);
-    bool Planned(const Pose& pose, const Landing& landing, const std::vector<Shavable*>& uncut);
+    bool Cuts(Platform::Vector2 point, const Uncut& hair) const;
+    Platform::Vector2 CutPoint(const Uncut& hair);
+    std::vector<float> PlanAngles(const Pose& pose, const Uncut& hair);
+    bool Planned(const Pose& pose, const Landing& landing, const std::vector<Uncut>& uncut);
     bool Fallback(const Landing& landing);
     void Tap(Platform::Vector2 landing);
 
     Platform::ScriptedInputSource& _input;
     Level _level;
+    // The pieces' and the hairs' outlines, asked for many times a frame and mostly standing still, by
+    // their places in the borders' and the goal's lists.
+    mutable ShapeCache _pieceShapes;
+    mutable ShapeCache _hairShapes;
+    mutable std::vector<const ShapeCache::Outline*> _pieceOutlines;
+    mutable OutlineGrid _pieceGrid;
+    mutable uint64_t _piecesLook = 0;
+    // Whether the pieces stood as they were at the look before.
+    mutable bool _piecesStill = false;
     Settings _settings;
     std::mt19937_64 _random;
     std::mt19937_64 _mistakes;
@@ -182,6 +205,8 @@ private:
     // Where the pivot stood before the last reversal.
     std::optional<Platform::Vector2> _cameFrom;
     Shavable* _target = nullptr;
+    // The frame's uncut hairs, kept to spare an allocation a frame.
+    std::vector<Uncut> _uncut;
     std::map<const Shavable*, Platform::Vector2> _cutPoints;
     size_t _uncutAtProgress = 0;
     float _turnSinceProgress = 0;

@@ -309,6 +309,45 @@ TEST(ShavingBot, NamesTheHairNoSafeLandingReachesAndNeverStepsOnItsBorder) {
         << outcome.failure;
 }
 
+// A border piece that moves is measured where it now stands: one moved onto a hair (after the bot
+// has seen it far away) keeps the bot off that hair, which it shaves once the piece has gone again.
+TEST(ShavingBot, KeepsOffABorderPieceWhereverItIsMoved) {
+    FaceFixture::Pieces pieces = {{{9, 9}}};
+    for (int i = -6; i <= 6; i += 2) {
+        pieces.push_back({{static_cast<float>(i), 6}, {2, 0.5f}});
+        pieces.push_back({{static_cast<float>(i), -6}, {2, 0.5f}});
+        pieces.push_back({{-7, static_cast<float>(i)}, {0.5f, 2}});
+        pieces.push_back({{7, static_cast<float>(i)}, {0.5f, 2}});
+    }
+    FaceFixture f(FaceFixture::Hairs{{{-2, -2}}, {{0, 1.5f}}}, pieces);
+    Play play(f.World(), "Face", "Borders", "Shots/LevelStart");
+    int lost = 0;
+    auto loss = play.Rules().Lost().Subscribe([&] { ++lost; });
+    double cutAt = -1;
+    auto drop = f.Hair(0).SubscribeOnDrop([&](Shavable&) { cutAt = f.World().Engine().GetClock().time; });
+    Platform::Transform& wanderer = f.Scene().Find("Borders/Piece 0")->GetTransform();
+    constexpr int Covered = 60 * 10;
+    int frames = 0;
+    Quillmere::Autoplay::ShavingBot::Settings settings;
+    settings.frameBudget = 60 * 60;
+    Quillmere::Autoplay::ShavingBot bot = play.Bot(settings);
+
+    const Quillmere::Autoplay::ShavingBot::Outcome outcome = bot.Shave([&](float delta) {
+        f.World().Step(1, delta);
+        // Between frames, as a piece moved by the game would be by the next decision.
+        if (++frames == 1) {
+            wanderer.SetPosition({-2, -2, 0});
+        } else if (frames == Covered) {
+            wanderer.SetPosition({9, 9, 0});
+        }
+    });
+
+    EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(lost, 0);
+    EXPECT_GT(cutAt, static_cast<double>(Covered) / 60 - 0.5) << "the hair under the piece waited for it to go";
+    EXPECT_GT(outcome.closestToBorder, bot.BarberRadius());
+}
+
 // The clumsiest bot on the last shipped level, the hardest: its mistakes come from its seed alone (a
 // seed plays the same twice), and they cost it attempts, which the best bot never loses there.
 TEST(ShavingBot, ACasualPlayersMistakesFollowTheSeedAndCostAttempts) {

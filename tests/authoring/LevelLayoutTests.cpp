@@ -135,6 +135,15 @@ TEST(LevelLayout, EachBrokenDescriptionIsAnErrorNamingFileAndSettingAndTheTempla
          "art/arrow.svg: no path filled with url(#skin)"},
         {kKit, [](ordered_json& j) { j["characters"]["6"]["eyes"][0] = {1, 2}; },
          std::string(kKit) + ": 'characters.6.eyes[0]': must be a list of 4 numbers"},
+        // A face the layout would read from outside the folder (a device there might never end).
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["art"]["face"] = "/etc/hostname"; },
+         std::string(kKit) + ": 'characters.6.art.face': must name a picture file under the assets folder, not \"/etc/hostname\""},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["art"]["face"] = "../project.json"; },
+         std::string(kKit) + ": 'characters.6.art.face': must name a picture file under the assets folder"},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["art"]["face"] = "art"; },
+         std::string(kKit) + ": 'characters.6.art.face': must name a picture file under the assets folder"},
+        {kKit, [](ordered_json& j) { j["characters"]["6"]["art"]["highlight"] = "art/nowhere.svg"; },
+         std::string(kKit) + ": 'characters.6.art.highlight': must name a picture file under the assets folder"},
     };
     for (const Case& c : cases) {
         Shop shop;
@@ -154,6 +163,22 @@ TEST(LevelLayout, EachBrokenDescriptionIsAnErrorNamingFileAndSettingAndTheTempla
     std::ostringstream err;
     EXPECT_EQ(shop.Tool().LayoutCommand({kDescription}, out, err), 1);
     EXPECT_NE(err.str().find(d + "line 1, column 11: not valid JSON"), std::string::npos) << err.str();
+}
+
+TEST(LevelLayout, AFaceLinkedFromOutsideTheAssetsFolderIsRefused) {
+    Shop shop;
+    // A good face, but another folder's.
+    fs::create_symlink(fs::path(QUILLMERE_SOURCE_ASSETS) / "art/monster6_face.svg", shop.Root() / "art/linked_face.svg");
+    ordered_json kit = shop.Json(kKit);
+    kit["characters"]["6"]["art"]["face"] = "art/linked_face.svg";
+    shop.Write(kKit, kit);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(shop.Tool().LayoutCommand({kDescription}, out, err), 1);
+    EXPECT_NE(err.str().find(std::string(kKit) + ": 'characters.6.art.face': must name a picture file under the assets "
+                                                  "folder, not \"art/linked_face.svg\""),
+              std::string::npos)
+        << err.str();
 }
 
 TEST(LevelLayout, NumbersOutOfRangeOrBeyondAFloatOrADoubleAreRefusedNamingFileAndSetting) {

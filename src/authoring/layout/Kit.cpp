@@ -1,8 +1,11 @@
 #include "authoring/layout/Kit.h"
 
+#include "platform/json/JsonText.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace Quillmere::Authoring::LayoutParts {
 
@@ -59,6 +62,26 @@ void ReadScenery(const Reader& r, const Json& doc, Kit& kit) {
     }
 }
 
+// A picture of the character, a file under the assets folder: the layout reads the face from it, and
+// a name that leads out of the folder (or to a device that never ends) must not be read.
+std::string Picture(const Reader& r, const std::filesystem::path& root, const Json& art, const std::string& key,
+                    const std::string& where) {
+    namespace fs = std::filesystem;
+    const std::string name = r.Text(art, key, where);
+    const fs::path p(name);
+    const fs::path normal = p.lexically_normal();
+    std::error_code ec;
+    // Through links too: one inside the folder must not lead outside it.
+    const fs::path inside =
+        fs::weakly_canonical(root / normal, ec).lexically_relative(fs::weakly_canonical(root, ec));
+    if (name.empty() || p.is_absolute() || p.has_root_name() || *normal.begin() == ".." || inside.empty() ||
+        *inside.begin() == ".." || !fs::is_regular_file(root / normal, ec)) {
+        r.Fail(where + "." + key,
+               "must name a picture file under the assets folder, not " + Platform::Excerpt(Json(name).dump(-1, ' ', false, Json::error_handler_t::replace)));
+    }
+    return name;
+}
+
 // Where the eyes, nose and mouth sit and where the barbers land, in picture pixels.
 void ReadFeatures(const Reader& r, const Json& c, const std::string& where, Character& ch) {
     const Json& eyes = r.At(c, "eyes", where);
@@ -81,16 +104,16 @@ void ReadFeatures(const Reader& r, const Json& c, const std::string& where, Char
     ch.landing = {l[0], l[1]};
 }
 
-Character ReadCharacter(const Reader& r, const std::string& key, const Json& c) {
+Character ReadCharacter(const Reader& r, const std::filesystem::path& root, const std::string& key, const Json& c) {
     const std::string where = "characters." + key;
     Character ch;
     ch.name = key;
     ch.description = r.Text(c, "description", where);
     ch.data = r.Text(c, "data", where);
     const Json& art = r.At(c, "art", where);
-    ch.face = r.Text(art, "face", where + ".art");
-    ch.happy = r.Text(art, "happy", where + ".art");
-    ch.highlight = r.Text(art, "highlight", where + ".art");
+    ch.face = Picture(r, root, art, "face", where + ".art");
+    ch.happy = Picture(r, root, art, "happy", where + ".art");
+    ch.highlight = Picture(r, root, art, "highlight", where + ".art");
     ch.facePosition = r.Vector(c, "facePosition", 2, where);
     ch.faceScale = r.Number(c, "faceScale", where);
     if (ch.faceScale <= 0 || ch.faceScale > kMostFaceScale) {
@@ -119,7 +142,7 @@ Kit ReadKit(const std::filesystem::path& root, const std::string& name) {
         r.Fail("characters", "must be an object of characters by name");
     }
     for (const auto& [key, c] : characters.items()) {
-        kit.characters.emplace(key, ReadCharacter(r, key, c));
+        kit.characters.emplace(key, ReadCharacter(r, root, key, c));
     }
     return kit;
 }

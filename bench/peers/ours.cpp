@@ -33,7 +33,6 @@
 #include "goal/Shavable.h"
 #include "player/Rotation.h"
 
-#include "../HairField.h"
 #include "Workload.h"
 
 #include <algorithm>
@@ -46,7 +45,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -57,6 +59,28 @@ constexpr int FrameRate = 120; // the game's target frame rate, which its headle
 constexpr float FrameDelta = 1.0f / FrameRate;
 
 fs::path SourceAssets() { return fs::path(QUILLMERE_BENCH_ASSETS); }
+
+// The run's data folder, removed at the end.
+class TempRoot {
+public:
+    TempRoot() {
+        char pattern[] = "/tmp/quillmere-bench-peers-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("cannot make a folder under /tmp");
+        }
+        _path = pattern;
+    }
+    ~TempRoot() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
 
 struct Game {
     std::unique_ptr<Runtime> runtime;
@@ -340,8 +364,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_peers_ours: --step is 120 or 50\n");
         return 2;
     }
-    const Bench::TempRoot temp("quillmere-bench-peers");
     try {
+        const TempRoot temp;
         if (!write.empty() || !check.empty()) {
             if (!check.empty()) {
                 level = Peers::Read(check).level;

@@ -85,6 +85,7 @@ private:
 struct Game {
     std::unique_ptr<Runtime> runtime;
     long frame = 0; // frames run so far
+    Quillmere::Rotation* orbit = nullptr;
 };
 
 // As the headless game from a data folder whose prefs hold the level: seed 5, a 540x960 screen, the
@@ -126,13 +127,15 @@ Game Start(const fs::path& root, int level, float step) {
     ++game.frame;
 }
 
+// The scene's orbit; looked up once the scene holds one (the scene stays for the level).
 Quillmere::Rotation* Orbit(Game& game) {
-    Scene* scene = game.runtime->GetEngine().ActiveScene();
-    if (scene == nullptr) {
-        return nullptr;
+    if (game.orbit == nullptr) {
+        if (Scene* scene = game.runtime->GetEngine().ActiveScene()) {
+            auto found = scene->FindComponents<Quillmere::Rotation>();
+            game.orbit = found.empty() ? nullptr : found.front();
+        }
     }
-    auto found = scene->FindComponents<Quillmere::Rotation>();
-    return found.empty() ? nullptr : found.front();
+    return game.orbit;
 }
 
 bool Orbiting(Game& game) {
@@ -258,30 +261,41 @@ Peers::Workload Record(const fs::path& root, int level) {
         }
     }
 
-    // The speed from the first step's turn about the pivot.
-    Transform* current = orbit.CurrentPivot();
-    const Peers::Point before = At(*other);
-    const double fixedBefore = engine.GetClock().fixedTime;
-    Frame(game);
-    const double turned = std::atan2(before.x - w.pivot.x, before.y - w.pivot.y) -
-                          std::atan2(At(*other).x - w.pivot.x, At(*other).y - w.pivot.y);
-    const double seconds = engine.GetClock().fixedTime - fixedBefore;
-    const double degrees = std::remainder(turned, 2 * M_PI) * 180 / M_PI / seconds;
-    w.orbitSpeed = static_cast<float>(std::round(std::abs(degrees) * 1000) / 1000);
-
-    // Frame 0 of the workload is the one just run; swaps are noted after the frame that made them.
-    const long first = game.frame - 1;
+    // Frame 0 of the workload is the next one; swaps are noted after the frame that made them. The
+    // speed is read from the first frame that stepped without a swap: the turn about the pivot.
+    const long first = game.frame;
     w.clock = first;
-    while (orbit.IsOrbiting()) {
-        if (orbit.CurrentPivot() != current) {
-            current = orbit.CurrentPivot();
-            w.swaps.push_back(static_cast<int>(game.frame - 1 - first));
-        }
+    Transform* current = orbit.CurrentPivot();
+    bool speedRead = false;
+    for (;;) {
         if (game.frame - first > 600L * FrameRate) {
             throw std::runtime_error("the level was still in play after ten minutes of game time");
         }
+        Transform* otherNow = current == orbit.LeftPivot() ? orbit.RightPivot() : orbit.LeftPivot();
+        const Peers::Point centre = At(*current);
+        const Peers::Point before = At(*otherNow);
+        const double fixedBefore = engine.GetClock().fixedTime;
         Frame(game);
+        if (!orbit.IsOrbiting()) {
+            break; // stopping puts the left barber back as the pivot: no swap
+        }
+        if (orbit.CurrentPivot() != current) {
+            current = orbit.CurrentPivot();
+            w.swaps.push_back(static_cast<int>(game.frame - 1 - first));
+        } else if (!speedRead && engine.GetClock().fixedTime > fixedBefore) {
+            const Peers::Point after = At(*otherNow);
+            const double turned = std::atan2(before.y - centre.y, before.x - centre.x) -
+                                  std::atan2(after.y - centre.y, after.x - centre.x);
+            const double seconds = engine.GetClock().fixedTime - fixedBefore;
+            const double degrees = std::remainder(turned, 2 * M_PI) * 180 / M_PI / seconds;
+            w.orbitSpeed = static_cast<float>(std::round(std::abs(degrees) * 1000) / 1000);
+            speedRead = true;
+        }
     }
+    if (!speedRead) {
+        throw std::runtime_error("play ended before the barbers turned");
+    }
+    // The frame that ended the orbit (the win) is not play.
     w.frames = static_cast<int>(game.frame - 1 - first);
     return w;
 }

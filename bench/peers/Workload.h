@@ -16,6 +16,8 @@
 //   pivot x y                 where the pivot barber stands when play starts
 //   orbiter x y               the other barber
 //   direction left            left: clockwise, right: counter-clockwise
+//   pivot-finds hair border   what each barber's layer touches (and a hair's cutting layers allow)
+//   orbiter-finds border
 //   hair K INSECT DEP N x1 y1 ... xN yN    hair number K (DEP: the hair it falls with, -1 none)
 //   border K N x1 y1 ... xN yN             border outline number K
 //   swap F                    after the steps of frame F (0-based) the other barber is the pivot
@@ -52,6 +54,10 @@ struct Workload {
     Point pivot;
     Point orbiter;
     bool clockwise = true;
+    bool pivotFindsHairs = false;
+    bool pivotFindsBorders = false;
+    bool orbiterFindsHairs = false;
+    bool orbiterFindsBorders = false;
     std::vector<Outline> hairs;
     std::vector<Outline> borders;
     std::vector<int> swaps;
@@ -77,6 +83,8 @@ inline std::string Write(const Workload& w) {
     out << "pivot " << Number(w.pivot.x) << " " << Number(w.pivot.y) << "\n";
     out << "orbiter " << Number(w.orbiter.x) << " " << Number(w.orbiter.y) << "\n";
     out << "direction " << (w.clockwise ? "left" : "right") << "\n";
+    out << "pivot-finds" << (w.pivotFindsHairs ? " hair" : "") << (w.pivotFindsBorders ? " border" : "") << "\n";
+    out << "orbiter-finds" << (w.orbiterFindsHairs ? " hair" : "") << (w.orbiterFindsBorders ? " border" : "") << "\n";
     auto points = [&out](const Outline& o) {
         out << o.points.size();
         for (const Point& p : o.points) {
@@ -166,6 +174,14 @@ inline Workload Read(const std::string& path) {
             std::string d;
             ok = static_cast<bool>(s >> d) && (d == "left" || d == "right");
             w.clockwise = d == "left";
+        } else if (key == "pivot-finds" || key == "orbiter-finds") {
+            bool& hairs = key == "pivot-finds" ? w.pivotFindsHairs : w.orbiterFindsHairs;
+            bool& borders = key == "pivot-finds" ? w.pivotFindsBorders : w.orbiterFindsBorders;
+            std::string kind;
+            while (ok && s >> kind) {
+                ok = kind == "hair" || kind == "border";
+                (kind == "hair" ? hairs : borders) = true;
+            }
         } else if (key == "hair") {
             Outline o;
             int insect = 0;

@@ -235,8 +235,21 @@ Peers::Workload Record(const fs::path& root, int level) {
         throw std::runtime_error("the pivot barber has no circle collider");
     }
     w.barberRadius = circle->WorldShapes()[0].radius;
+    // What each barber's layer meets, by the project's matrix; hairs only where their cutting layers
+    // name it (every hair of a level is given the same by the authoring tool: the first one's is read).
+    const std::vector<Shavable*> levelHairs = Hairs(game);
+    const LayerMask cutBy = levelHairs.empty() ? LayerMask{} : levelHairs.front()->Layer();
+    const int pivotLayer = pivot->GetGameObject().Layer();
+    const int orbiterLayer = other->GetGameObject().Layer();
+    w.pivotFindsHairs = project.Collides(pivotLayer, hairLayer) && cutBy.Contains(pivotLayer);
+    w.pivotFindsBorders = project.Collides(pivotLayer, borderLayer);
+    w.orbiterFindsHairs = project.Collides(orbiterLayer, hairLayer) && cutBy.Contains(orbiterLayer);
+    w.orbiterFindsBorders = project.Collides(orbiterLayer, borderLayer);
 
-    for (Shavable* s : Hairs(game)) {
+    for (Shavable* s : levelHairs) {
+        if (s->Layer() != cutBy) {
+            throw std::runtime_error(s->GetGameObject().Name() + ": cut by other layers than the first hair");
+        }
         const GameObject& o = s->GetGameObject();
         const auto* collider = o.GetComponent<Collider2D>();
         if (!o.ActiveInHierarchy() || o.Layer() != hairLayer || collider == nullptr) {

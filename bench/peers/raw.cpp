@@ -34,7 +34,7 @@ public:
             if (half && h.number % 2 != 0) {
                 continue;
             }
-            _hairs.push_back({&h, Static(h, Tag(HairKind, _hairs.size()), HairBit, CutterBit), false});
+            _hairs.push_back({&h, Static(h, Tag(HairKind, _hairs.size()), HairBit, CutterBit | EdgeBit), false});
             _byNumber[h.number] = _hairs.size() - 1;
         }
         for (size_t i = 0; i < _hairs.size(); ++i) {
@@ -46,6 +46,8 @@ public:
         for (const Peers::Outline& b : w.borders) {
             Static(b, Tag(BorderKind, 0), BorderBit, CutterBit | EdgeBit);
         }
+        _pivotMask = static_cast<uint16>((w.pivotFindsHairs ? HairBit : 0) | (w.pivotFindsBorders ? BorderBit : 0));
+        _orbiterMask = static_cast<uint16>((w.orbiterFindsHairs ? HairBit : 0) | (w.orbiterFindsBorders ? BorderBit : 0));
         _pivot = {w.pivot.x, w.pivot.y};
         _orbiter = {w.orbiter.x, w.orbiter.y};
         _clockwise = w.clockwise;
@@ -163,7 +165,7 @@ private:
             b2Filter filter;
             const bool pivot = i == _pivotBarber;
             filter.categoryBits = pivot ? CutterBit : EdgeBit;
-            filter.maskBits = pivot ? (HairBit | BorderBit) : BorderBit;
+            filter.maskBits = pivot ? _pivotMask : _orbiterMask;
             _barbers[i]->GetFixtureList()->SetFilterData(filter);
         }
     }
@@ -190,6 +192,8 @@ private:
     std::array<b2Body*, 2> _barbers{};
     std::array<double, 2> _pivot{};
     std::array<double, 2> _orbiter{};
+    uint16 _pivotMask = 0;
+    uint16 _orbiterMask = 0;
     int _pivotBarber = 0;
     bool _clockwise = true;
 };

@@ -19,6 +19,8 @@ var rate = 120
 var radius = 0.0
 var speed = 0.0
 var clockwise = true
+var pivot_mask = -1
+var orbiter_mask = -1
 var pivot = Vector2()
 var orbiter = Vector2()
 var swaps = []
@@ -91,6 +93,14 @@ func read(path):
 			orbiter = Vector2(float(t[1]), float(t[2]))
 		elif key == "direction":
 			clockwise = t[1] == "left"
+		elif key == "pivot-finds" or key == "orbiter-finds":
+			var mask = 0
+			for k in range(1, t.size()):
+				mask |= HAIR if t[k] == "hair" else BORDER
+			if key == "pivot-finds":
+				pivot_mask = mask
+			else:
+				orbiter_mask = mask
 		elif key == "hair":
 			var number = int(t[1])
 			if not (half and number % 2 != 0):
@@ -101,7 +111,7 @@ func read(path):
 		elif key == "swap":
 			swaps.append(int(t[1]))
 	file.close()
-	if radius <= 0.0:
+	if radius <= 0.0 or pivot_mask < 0 or orbiter_mask < 0:
 		fail(path + ": incomplete workload")
 		return false
 	return true
@@ -152,10 +162,10 @@ func layers():
 	for i in range(2):
 		if i == pivot_barber:
 			barbers[i].collision_layer = CUTTER
-			barbers[i].collision_mask = HAIR | BORDER
+			barbers[i].collision_mask = pivot_mask
 		else:
 			barbers[i].collision_layer = EDGE
-			barbers[i].collision_mask = BORDER
+			barbers[i].collision_mask = orbiter_mask
 
 
 func cut(hair):

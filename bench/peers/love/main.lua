@@ -46,6 +46,10 @@ local function read(path)
       elseif key == "pivot" then w.pivot = { tonumber(t[2]), tonumber(t[3]) }
       elseif key == "orbiter" then w.orbiter = { tonumber(t[2]), tonumber(t[3]) }
       elseif key == "direction" then w.clockwise = t[2] == "left"
+      elseif key == "pivot-finds" or key == "orbiter-finds" then
+        local mask = 0
+        for i = 2, #t do mask = mask + (t[i] == "hair" and HAIR or BORDER) end
+        if key == "pivot-finds" then w.pivotMask = mask else w.orbiterMask = mask end
       elseif key == "hair" then
         w.hairs[#w.hairs + 1] = { number = tonumber(t[2]), dependency = tonumber(t[4]), points = outline(5) }
       elseif key == "border" then w.borders[#w.borders + 1] = { points = outline(3) }
@@ -54,7 +58,7 @@ local function read(path)
     end
   end
   file:close()
-  if not w.radius then fail(path .. ": incomplete workload") end
+  if not w.radius or not w.pivotMask or not w.orbiterMask then fail(path .. ": incomplete workload") end
   return w
 end
 
@@ -93,7 +97,7 @@ local function run(o)
   for _, h in ipairs(w.hairs) do
     if not (o.half and h.number % 2 ~= 0) then
       local hair = { number = h.number, dependency = h.dependency, cut = false }
-      hair.body = static(h.points, hair, HAIR, CUTTER)
+      hair.body = static(h.points, hair, HAIR, CUTTER + EDGE)
       hairs[#hairs + 1] = hair
       byNumber[h.number] = hair
     end
@@ -126,8 +130,8 @@ local function run(o)
   local clockwise = w.clockwise
   local function layers()
     for i = 1, 2 do
-      if i == pivotBarber then fixtures[i]:setFilterData(CUTTER, HAIR + BORDER, 0)
-      else fixtures[i]:setFilterData(EDGE, BORDER, 0) end
+      if i == pivotBarber then fixtures[i]:setFilterData(CUTTER, w.pivotMask, 0)
+      else fixtures[i]:setFilterData(EDGE, w.orbiterMask, 0) end
     end
   end
   layers()

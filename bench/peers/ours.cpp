@@ -7,9 +7,9 @@
 //   bench_peers_ours --workload FILE --frames N [--step 120|50] [--half]
 //       plays by the level's input file to the start of play, then N frames more (N = 0: stops at the
 //       start of play) in which the workload's swaps are made by the reversal a tap calls, at the
-//       frames the recorded taps made them; prints what was cut. --step 120 steps the physics at 1/120 s, 50 at the shipped 1/50 s
-//       (the project's fixedTimestep is 0.02). --half makes every odd-numbered hair inactive when play
-//       starts, as the other programs leave those hairs out.
+//       frames the recorded taps made them; prints what was cut. --step 120 steps the physics at
+//       1/120 s, 50 at the shipped 1/50 s (the project's fixedTimestep is 0.02). --half makes every
+//       odd-numbered hair inactive when play starts, as the other programs leave those hairs out.
 //   bench_peers_ours --write-workload FILE [--level L]
 //       plays the level by its input file at the shipped step from start to win and writes what the
 //       peers need: the swaps are where that win made them.

@@ -1,8 +1,8 @@
 // The floor of the peers benchmark: the workload in Box2D alone, with nothing of ours. Hairs and
 // border outlines are static sensors, the barbers two dynamic sensor circles set in place before each
-// step; layers are Box2D's category bits. A hair is cut when the pivot begins to touch it (and the
-// hairs that fall with it with it), its body destroyed after the step; a barber that begins to touch
-// a border outline is counted.
+// step; layers are Box2D's category bits. A hair is cut when a barber that finds hairs (the pivot)
+// begins to touch it, and so are the hairs that fall with it; its body is destroyed after the step. A
+// barber that begins to touch a border outline is counted.
 //
 //   bench_peers_raw --workload FILE --frames N [--step 120|50] [--half]
 

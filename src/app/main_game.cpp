@@ -424,7 +424,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     };
     bool shotsOk = true;
     const auto keepRunning = [&] {
-        return StopSignal == 0 && !OutputFailed() && shotsOk && (limit < 0 || engine.GetClock().time + 1e-9 < limit);
+        return StopSignal == 0 && !OutputFailed() && shotsOk && engine.Scenes().Refusal().empty() &&
+               (limit < 0 || engine.GetClock().time + 1e-9 < limit);
     };
     RecordedReport report;
     const auto afterFrame = [&] {
@@ -471,6 +472,11 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
                                 Platform::FormatFloat(static_cast<float>(engine.GetClock().time)) + " s of game time");
     }
     bool failed = false;
+    // A level template is checked when its level comes: a broken one ends the game as at the start.
+    if (const std::string& refusal = engine.Scenes().Refusal(); !refusal.empty()) {
+        std::cerr << "quillmere: the first scene was rejected:\n" << refusal << "\n";
+        failed = true;
+    }
     if (!autoplayError.empty()) {
         std::cerr << "quillmere: " << autoplayError << "\n";
         failed = true;

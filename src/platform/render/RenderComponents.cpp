@@ -18,22 +18,13 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
 }
 
 void RegisterRenderAssets(AssetDatabase& assets) {
-    assets.RegisterType<Sprite>(
-        {".svg", ".png"},
-        [](const std::filesystem::path& file) {
-            float w = 0;
-            float h = 0;
-            return ReadSpriteSize(file, w, h);
-        },
-        [](const std::filesystem::path& file) {
-            auto sprite = std::make_shared<Sprite>();
-            sprite->path = file;
-            const std::string problem = ReadSpriteSize(file, sprite->pixelWidth, sprite->pixelHeight);
-            if (!problem.empty()) {
-                throw AssetError(file.string() + ": " + problem);
-            }
-            return sprite;
-        });
+    // The check reads the size, which is all a sprite holds: the scene's build takes it from there.
+    assets.RegisterType<Sprite>({".svg", ".png"}, [](const std::filesystem::path& file, std::string& problem) {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->path = file;
+        problem = ReadSpriteSize(file, sprite->pixelWidth, sprite->pixelHeight);
+        return problem.empty() ? sprite : nullptr;
+    });
 }
 
 } // namespace Platform

@@ -290,6 +290,10 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
         auto scene = std::make_unique<Scene>("prefab " + key, nullptr, &_registry);
         BuildScene(*description, *scene, *this);
         it = _templates.emplace(key, std::move(scene)).first;
+        // The template is what is copied from now on: its description goes (a level's is some
+        // megabytes of values), and a check that names the prefab again reads it again.
+        std::lock_guard lock(_mutex);
+        _prefabDescriptions.erase(key);
     }
     return *it->second->RootObjects().front();
 }

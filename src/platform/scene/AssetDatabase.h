@@ -48,7 +48,8 @@ public:
 // once, and keeps prefab templates. Checking is thread-safe (background scene loads check files);
 // loading and building run on the main thread. Files are taken not to change while the process runs:
 // a typed asset that passed its check once passes again without a look at the disk (a scene names one
-// picture hundreds of times), and a prefab is read and checked once; loading looks at the file again,
+// picture hundreds of times), and a prefab is read and checked once, its description kept until its
+// template is built; loading looks at the file again,
 // so one that went since it was checked fails to load (AssetError) rather than loading as nothing.
 class AssetDatabase {
 public:

@@ -2,6 +2,7 @@
 // checks that one with the scene, and each of the others when a load picks it.
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/PrefabRef.h"
@@ -145,6 +146,18 @@ TEST_F(PickedPrefabs, AFailureThatIsNoRefusalLeavesNoneToEndOn) {
     ASSERT_TRUE(_world->StepUntil([&second] { return second->IsDone(); }, 5000));
     EXPECT_FALSE(second->Failed()) << second->Error();
     EXPECT_TRUE(Scenes().Refusal().empty());
+}
+
+// A prefab's description is held until its template is built, then let go: a level's is megabytes.
+TEST_F(PickedPrefabs, APrefabsDescriptionGoesOnceItsTemplateIsBuilt) {
+    AssetDatabase& assets = _world->Runtime().Assets();
+    const std::weak_ptr<const SceneDescription> read = assets.ReadPrefab("prefabs/A.json");
+    EXPECT_FALSE(read.expired()) << "kept for the checks that ask again";
+    EXPECT_EQ(assets.ReadPrefab("prefabs/A.json"), read.lock());
+    const GameObject& root = assets.PrefabRoot("prefabs/A.json");
+    EXPECT_TRUE(read.expired());
+    EXPECT_EQ(&assets.PrefabRoot("prefabs/A.json"), &root) << "the template stays";
+    ASSERT_NE(assets.ReadPrefab("prefabs/A.json"), nullptr) << "read again when a check names it";
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // What loading the shipped scene costs: the first load (read, check, build) in a fresh runtime, and the
 // next level's reload, through the scene manager and through the game's own flow (the win's tap).
 //
-//   first   a fresh runtime on the shipped assets (saved level 23), LoadScene(0) timed: Main.json, the
-//           24 monster templates its factory names, read, checked and built
+//   first   a fresh runtime on the shipped assets (saved level 23), LoadScene(0) timed: Main.json and
+//           the monster template the saved level plays, read, checked and built (the factory's
+//           other templates by their paths only)
 //   reload  in that runtime, LoadSceneAsync(0) as the win does: the read and check in the background
 //           (frames running back to back meanwhile), then the frame that builds the scene and runs
 //           its first update; and, waiting for the read as a headless run does, the request to the

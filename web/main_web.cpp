@@ -147,6 +147,9 @@ public:
         }
         const double start = emscripten_get_now();
         Engine().Frame(*delta);
+        if (Refused()) {
+            return;
+        }
         const double drawStart = emscripten_get_now();
         Draw();
         const double end = emscripten_get_now();
@@ -235,6 +238,18 @@ public:
 
 private:
     WebGame() = default;
+
+    // A level template is checked when its level comes: a broken one stops the page's frames with the
+    // start's refusal.
+    bool Refused() {
+        const std::string& refusal = Engine().Scenes().Refusal();
+        if (refusal.empty()) {
+            return false;
+        }
+        std::cerr << "quillmere: the first scene was rejected:\n" << refusal << "\n";
+        emscripten_cancel_main_loop();
+        return true;
+    }
 
     static void SyncSaves() {
         EM_ASM({

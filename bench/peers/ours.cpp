@@ -111,10 +111,10 @@ Game Start(const fs::path& root, int level, float step) {
     char file[32];
     std::snprintf(file, sizeof file, "level%02d.txt", level);
     auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "levels" / file, 540, 960);
-    if (!script.error.empty()) {
-        throw std::runtime_error(script.error);
+    if (!script) {
+        throw std::runtime_error(script.Error());
     }
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script.events));
+    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
     return game;
 }
 

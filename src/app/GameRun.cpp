@@ -130,7 +130,8 @@ Observers WatchTheRun(Platform::Engine& engine, const RunnerOptions& options, co
 void PlayFrames(Platform::Engine& engine, Platform::Sdl::Window* window, const RunnerOptions& options,
                 Observers& observers, const RunEnd& end) {
     const auto keepRunning = [&] {
-        return StopSignal() == 0 && !OutputFailed() && !end.Reached(engine.GetClock().time);
+        return StopSignal() == 0 && !OutputFailed() && engine.Scenes().Refusal().empty() &&
+               !end.Reached(engine.GetClock().time);
     };
     const auto beforeFrame = [&](float delta) {
         for (auto& o : observers) {
@@ -271,7 +272,13 @@ int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPoint
     // The process ends once the game is torn down: what the asset check read goes with it.
     engine.Assets().LeaveDescriptionsToTheProcessEnd();
     SayWhyItStopped(engine);
-    return EndObservers(observers);
+    // A level template is checked when its level comes: a broken one ends the game as at the start.
+    const std::string& refusal = engine.Scenes().Refusal();
+    if (!refusal.empty()) {
+        std::cerr << "quillmere: the first scene was rejected:\n" << refusal << "\n";
+    }
+    const int observed = EndObservers(observers);
+    return refusal.empty() ? observed : 1;
 }
 
 } // namespace Quillmere::App

@@ -7,33 +7,29 @@
 
 namespace Quillmere::MainMenu::Monsters {
 
-namespace {
-constexpr const char* LevelKey = "Level";
-} // namespace
-
 Levels::Levels(Platform::PlayerPrefs& prefs) : _prefs(prefs) {
-    if (!_prefs.HasKey(LevelKey)) {
+    if (!_prefs.HasKey(Key)) {
         Initialize();
     }
 }
 
 void Levels::Initialize() {
     // The first level, which a later start would write again: saved soon, with the other defaults.
-    _prefs.SetInt(LevelKey, 1);
+    _prefs.SetInt(Key, 1);
     _prefs.SaveSoon();
 }
 
-int32_t Levels::GetLevel() const { return _prefs.GetInt(LevelKey); }
+int32_t Levels::GetLevel() const { return _prefs.GetInt(Key); }
 
 void Levels::Increment() {
     // The last number stays the last: past it the count would wrap to a negative level.
-    const int32_t level = _prefs.GetInt(LevelKey);
-    _prefs.SetInt(LevelKey, level == std::numeric_limits<int32_t>::max() ? level : level + 1);
+    const int32_t level = _prefs.GetInt(Key);
+    _prefs.SetInt(Key, level == std::numeric_limits<int32_t>::max() ? level : level + 1);
     _prefs.Save();
 }
 
 void Levels::Reset() {
-    _prefs.SetInt(LevelKey, 1);
+    _prefs.SetInt(Key, 1);
     _prefs.Save();
 }
 

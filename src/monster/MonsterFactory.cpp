@@ -8,7 +8,11 @@
 namespace Quillmere::MainMenu::Monsters {
 
 void MonsterFactory::Declare(Platform::ComponentDeclaration<MonsterFactory>& d) {
-    d.Field("_monsters", &MonsterFactory::_monsters).Required().NonEmpty();
+    d.Field("_monsters", &MonsterFactory::_monsters).Required().NonEmpty().PickedBy(Levels::Key, &MonsterFactory::IndexFor);
+}
+
+size_t MonsterFactory::IndexFor(int32_t level, size_t count) {
+    return level < 1 || static_cast<size_t>(level - 1) >= count ? 0 : static_cast<size_t>(level - 1);
 }
 
 void MonsterFactory::Construct(Levels* level) {
@@ -33,7 +37,7 @@ MonsterView& MonsterFactory::PeekMonster() {
     if (level < 1 || static_cast<size_t>(level - 1) >= _monsters.size()) {
         _levels->Reset();
     }
-    return *_monsters[static_cast<size_t>(_levels->GetLevel() - 1)];
+    return *_monsters[IndexFor(_levels->GetLevel(), _monsters.size())];
 }
 
 } // namespace Quillmere::MainMenu::Monsters

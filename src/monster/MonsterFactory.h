@@ -4,6 +4,8 @@
 #include "platform/scene/ComponentDeclarationFwd.h"
 #include "platform/scene/PrefabRef.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Quillmere::MainMenu {
@@ -16,8 +18,8 @@ class Levels;
 
 // Picks the monster template for the stored level: element 0 at level 1, element n-1 at level n, and
 // back to the first (storing level 1 again) once the stored level passes the last template. It only
-// picks; the level start makes the copy. A file must give at least one template; a template is built
-// when it is first picked.
+// picks; the level start makes the copy. A file must give at least one template; a template is read,
+// checked and built when it is first picked (a scene load checks the paths of the others).
 class MonsterFactory final : public Platform::Component {
 public:
     // `level` is the composition root's model, which outlives the scene's components.
@@ -26,6 +28,9 @@ public:
     // AssertionError before Construct or with no templates; InvalidOperationError when the chosen
     // template is gone.
     MonsterView& PeekMonster();
+    // The template that a stored `level` plays out of `count`: level n the (n-1)-th, the first past
+    // the last or below 1. The scene check reads only that one of the templates with the scene.
+    static size_t IndexFor(int32_t level, size_t count);
 
     static void Declare(Platform::ComponentDeclaration<MonsterFactory>& d);
 

@@ -23,7 +23,10 @@ Runtime::Runtime(Options options) : _registry(std::make_unique<ComponentRegistry
     _prefs = std::make_unique<PlayerPrefs>(options.dataDirectory, &_log);
     _engine = std::make_unique<Engine>(_project, *_registry, *_assets, *_prefs, _log, options.engine);
     _engine->SetFixedDeltaTime(_project.fixedTimestep);
-    _engine->SetScenes(std::make_unique<SceneManager>(*_engine));
+    auto scenes = std::make_unique<SceneManager>(*_engine);
+    // The level templates a scene picks by a saved number are read when they are picked.
+    scenes->SetStoredNumbers([prefs = _prefs.get()](const std::string& key) { return prefs->GetInt(key); });
+    _engine->SetScenes(std::move(scenes));
     _input = std::make_unique<InputStage>(*_engine);
     if (options.coalesceSoonSaves) {
         _prefs->SetCoalesceSoonSaves(true);

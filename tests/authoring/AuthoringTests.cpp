@@ -388,6 +388,8 @@ std::vector<BrokenLevel> BrokenLevels() {
     missingArt["root"]["children"][0]["components"][2]["_sprite"] = "art/no-such.svg";
     const json factory = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster1.json"}}}}}}}}}}};
     const json missingPrefab = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster9.json"}}}}}}}}}}};
+    // The second template is a monster's data file, no prefab: refused though the game reads it only at level 2.
+    const json brokenLater = {{"objects", {{{"name", "Factory"}, {"components", {{{"type", "MonsterFactory"}, {"_monsters", {{{"prefab", "prefabs/monsters/monster1.json"}}, {{"prefab", "monsters/monster1.json"}}}}}}}}}}};
     return {
         {"no hairs", "goal lists", empty, {}, "prefabs/t.json: object M: no hairs: the Hairs list is empty"},
         {"no Shavable", "prefab without hairs", Prefab(json::array(), json::array()), {}, "prefabs/t.json: object M: no hairs: the prefab holds no Shavable"},
@@ -403,6 +405,8 @@ std::vector<BrokenLevel> BrokenLevels() {
         {"prefab not in the factory", "monsters in the factory", factory, {"prefabs/monsters/monster1.json", "prefabs/monsters/monster2.json"},
          "prefabs/monsters/monster2.json: no MonsterFactory of the given scenes lists this monster"},
         {"factory names a missing prefab", "file problems", missingPrefab, {}, "monster9.json"},
+        {"factory names a broken later prefab", "file problems", brokenLater, {},
+         "component 'MonsterFactory', field '_monsters': prefab 'monsters/monster1.json' is broken (see above)"},
     };
 }
 

@@ -251,6 +251,51 @@ TEST(GameBinary, ABrokenSceneIsRejectedNamingFileObjectAndField) {
     EXPECT_FALSE(fs::exists(data.Path() / "prefs.json")) << "nothing of the scene was built";
 }
 
+// A level's template is checked when its level comes: a broken second one lets the first level play,
+// then ends the game as a start on that level would, in the same words and with the same code, the
+// first level's win kept.
+TEST(GameBinary, ABrokenLevelTemplateIsRefusedWhenItsLevelIsReached) {
+    Testing::TempDir assets;
+    CopyAssets(assets.Path() / "assets");
+    const fs::path second = assets.Path() / "assets/prefabs/monsters/monster2.json";
+    nlohmann::json prefab = nlohmann::json::parse(std::ifstream(second));
+    for (auto& c : prefab.at("root").at("components")) {
+        if (c.at("type") == "MonsterView") {
+            c["_bubbleDialog"] = "Monster2/Gone";
+        }
+    }
+    std::ofstream(second) << prefab.dump(1);
+    const std::string assetsArg = (assets.Path() / "assets").string();
+    Testing::TempDir data;
+    const Result played = RunGame({"--headless", "--autoplay", "--levels", "2", "--seed", "1", "--assets", assetsArg,
+                                   "--data-dir", data.Path().string()});
+    EXPECT_EQ(played.exitCode, 1) << played.err;
+    EXPECT_NE(played.out.find("[Autoplay] 1 of 2 level(s) won"), std::string::npos) << played.out;
+    EXPECT_EQ(played.err.rfind("quillmere: the first scene was rejected:\n"
+                               "prefabs/monsters/monster2.json: object 'Monster2', component 'MonsterView', field "
+                               "'_bubbleDialog': no object 'Monster2/Gone' in this file",
+                               0),
+              0u)
+        << played.err;
+    EXPECT_NE(played.err.find("\nscenes/Main.json: object 'Monsters', component 'MonsterFactory', field '_monsters': "
+                              "prefab 'prefabs/monsters/monster2.json' is broken (see above)\n"),
+              std::string::npos)
+        << played.err;
+    const std::string saved = data.Read("prefs.json");
+    {
+        Platform::PlayerPrefs prefs(data.Path());
+        EXPECT_EQ(prefs.GetInt("Level"), 2) << "the first level's win is kept";
+        EXPECT_GT(prefs.GetInt("Money"), 100) << "and its reward";
+    }
+    // The next start on that level is refused before anything runs, in the same words.
+    const Result started = RunGame({"--headless", "--seconds", "1", "--assets", assetsArg, "--data-dir",
+                                    data.Path().string(), "--log", "-"});
+    EXPECT_EQ(started.exitCode, played.exitCode);
+    EXPECT_EQ(started.err, played.err);
+    EXPECT_EQ(started.out.find("[Publisher]"), std::string::npos) << started.out;
+    EXPECT_EQ(data.Read("prefs.json"), saved);
+}
+
 TEST(GameBinary, OptionsAreCheckedBeforeAnythingRuns) {
     struct Row {
         std::vector<std::string> args;

@@ -18,23 +18,19 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
 }
 
 void RegisterRenderAssets(AssetDatabase& assets) {
-    assets.RegisterType<Sprite>(
-        {".svg", ".png"},
-        [](const std::filesystem::path& file) {
-            const Result<Vector2> size = ReadSpriteSize(file);
-            return size ? std::string() : size.Error();
-        },
-        [](const std::filesystem::path& file) {
-            const Result<Vector2> size = ReadSpriteSize(file);
-            if (!size) {
-                throw AssetError(file.string() + ": " + size.Error());
-            }
-            auto sprite = std::make_shared<Sprite>();
-            sprite->path = file;
-            sprite->pixelWidth = size->x;
-            sprite->pixelHeight = size->y;
-            return sprite;
-        });
+    // The check reads the size, which is all a sprite holds: the scene's build takes it from there.
+    assets.RegisterType<Sprite>({".svg", ".png"}, [](const std::filesystem::path& file, std::string& problem) {
+        const Result<Vector2> size = ReadSpriteSize(file);
+        if (!size) {
+            problem = size.Error();
+            return std::shared_ptr<Sprite>();
+        }
+        auto sprite = std::make_shared<Sprite>();
+        sprite->path = file;
+        sprite->pixelWidth = size->x;
+        sprite->pixelHeight = size->y;
+        return sprite;
+    });
 }
 
 } // namespace Platform

@@ -149,13 +149,22 @@ std::string AssetDatabase::CheckTyped(std::type_index type, std::string_view rel
         std::lock_guard lock(_mutex);
         contentChecked = _contentChecked.count(checkedKey) != 0;
     }
-    if (!contentChecked && entry->check) {
-        problem = entry->check(resolved);
-        if (!problem.empty()) {
-            return "asset '" + std::string(relative) + "': " + problem;
+    std::shared_ptr<void> read;
+    if (!contentChecked && entry->read) {
+        read = entry->read(resolved, problem);
+        if (!read && problem.empty()) {
+            problem = "could not be read";
         }
+    } else if (!contentChecked && entry->check) {
+        problem = entry->check(resolved);
+    }
+    if (!problem.empty()) {
+        return "asset '" + std::string(relative) + "': " + problem;
     }
     std::lock_guard lock(_mutex);
+    if (read && _loaded.count(checkedKey) == 0) {
+        _checkedReads.emplace(checkedKey, std::move(read));
+    }
     if (_contentChecked.insert(checkedKey).second) {
         _passedFiles[type].push_back(resolved);
     }
@@ -194,12 +203,25 @@ const void* AssetDatabase::GetTyped(std::type_index type, std::string_view relat
     if (const std::string gone = CheckPath(relative, &resolved); !gone.empty()) {
         throw AssetError(gone);
     }
-    std::function<std::shared_ptr<void>(const fs::path&)> load;
+    std::shared_ptr<void> asset;
+    const TypeEntry* entry = nullptr;
     {
         std::lock_guard lock(_mutex);
-        load = _types.at(type).load;
+        entry = &_types.at(type);
+        if (auto read = _checkedReads.find({type, key}); read != _checkedReads.end()) {
+            asset = std::move(read->second);
+            _checkedReads.erase(read);
+        }
     }
-    auto asset = load(resolved);
+    if (!asset && entry->read) {
+        std::string unread;
+        asset = entry->read(resolved, unread);
+        if (!asset) {
+            throw AssetError("asset '" + std::string(relative) + "': " + (unread.empty() ? "could not be read" : unread));
+        }
+    } else if (!asset) {
+        asset = entry->load(resolved);
+    }
     if (!asset) {
         throw AssetError("asset '" + std::string(relative) + "' could not be loaded");
     }
@@ -268,6 +290,10 @@ GameObject& AssetDatabase::PrefabRoot(std::string_view relative) {
         auto scene = std::make_unique<Scene>("prefab " + key, nullptr, &_registry);
         BuildScene(*description, *scene, *this);
         it = _templates.emplace(key, std::move(scene)).first;
+        // The template is what is copied from now on: its description goes (a level's is some
+        // megabytes of values), and a check that names the prefab again reads it again.
+        std::lock_guard lock(_mutex);
+        _prefabDescriptions.erase(key);
     }
     return *it->second->RootObjects().front();
 }

@@ -48,7 +48,8 @@ public:
 // once, and keeps prefab templates. Checking is thread-safe (background scene loads check files);
 // loading and building run on the main thread. Files are taken not to change while the process runs:
 // a typed asset that passed its check once passes again without a look at the disk (a scene names one
-// picture hundreds of times), and a prefab is read and checked once; loading looks at the file again,
+// picture hundreds of times), and a prefab is read and checked once, its description kept until its
+// template is built; loading looks at the file again,
 // so one that went since it was checked fails to load (AssetError) rather than loading as nothing.
 class AssetDatabase {
 public:
@@ -70,13 +71,28 @@ public:
         // Returns the problem with the file's content, empty when it loads.
         std::function<std::string(const std::filesystem::path&)> check;
         std::function<std::shared_ptr<void>(const std::filesystem::path&)> load;
+        // For a type whose check reads all that loading needs: the asset, or null with the problem.
+        std::function<std::shared_ptr<void>(const std::filesystem::path&, std::string& problem)> read;
     };
     template <Asset A>
     void RegisterType(std::vector<std::string> extensions,
                       std::function<std::string(const std::filesystem::path&)> check,
                       std::function<std::shared_ptr<A>(const std::filesystem::path&)> load) {
         RegisterTypeEntry(typeid(A), TypeEntry{AssetTraits<A>::Name, std::move(extensions), std::move(check),
-                                               [load](const std::filesystem::path& p) { return std::shared_ptr<void>(load(p)); }});
+                                               [load](const std::filesystem::path& p) { return std::shared_ptr<void>(load(p)); },
+                                               nullptr});
+    }
+
+    // The same for a type whose check reads all that loading needs (a picture's size): `read` gives the
+    // asset, or null and the problem, and what passed the check is what Get gives, not read again.
+    template <Asset A>
+    void RegisterType(std::vector<std::string> extensions,
+                      std::function<std::shared_ptr<A>(const std::filesystem::path&, std::string& problem)> read) {
+        TypeEntry entry{AssetTraits<A>::Name, std::move(extensions), nullptr, nullptr, nullptr};
+        entry.read = [read](const std::filesystem::path& p, std::string& problem) {
+            return std::shared_ptr<void>(read(p, problem));
+        };
+        RegisterTypeEntry(typeid(A), std::move(entry));
     }
 
     // Empty when `relative` is a loadable asset of type A.
@@ -134,6 +150,8 @@ private:
     std::map<std::type_index, TypeEntry> _types;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _loaded;
     std::set<std::pair<std::type_index, std::string>> _contentChecked;
+    // What a reading check passed, until Get asks for it.
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _checkedReads;
     // The same files, resolved, in the order they passed.
     std::map<std::type_index, std::vector<std::filesystem::path>> _passedFiles;
     // Typed checks passed, by the path as it was spelt.

@@ -1,5 +1,6 @@
 #include "platform/scene/ComponentRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Platform {
@@ -27,6 +28,11 @@ void ComponentRegistry::Add(std::unique_ptr<ComponentTypeInfo> info) {
     for (const auto& need : info->requirements) {
         if (!need.unlessSet.empty() && info->Field(need.unlessSet) == nullptr) {
             throw std::logic_error("requirement of " + info->name + " names no setting: " + need.unlessSet);
+        }
+    }
+    for (const auto& f : info->fields) {
+        if (!f.pickedBy.empty() && std::find(_pickKeys.begin(), _pickKeys.end(), f.pickedBy) == _pickKeys.end()) {
+            _pickKeys.push_back(f.pickedBy);
         }
     }
     _byType[info->type] = info.get();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -24,6 +25,10 @@ struct FieldInfo {
     std::function<void(Component&, const Component&, const CopyContext&)> copy;
     // The value as a file would give it (the content tool writes files back with it).
     std::function<Json(const Component&, const WriteContext&)> write;
+    // A list of which one element is used, picked by the stored number `pickedBy` (PickedBy); empty
+    // for any other setting.
+    std::string pickedBy;
+    ElementPick pick = nullptr;
 };
 
 // Another component that one takes from its own object when it starts, and cannot do without.
@@ -143,6 +148,27 @@ public:
         _info.requirements.push_back({ShortTypeName(typeid(C)), &FieldCodec<Ref<C>>::Is, std::move(unlessSet)});
         return *this;
     }
+    // The last declared setting, a list of prefab references, is used one element at a time: `pick`
+    // gives the element for the number stored under `key` (0 when none is) and the list's length. A
+    // scene load reads and checks the picked prefab with the scene and only the paths of the others,
+    // each of which is checked in full by the load that picks it; a check without stored numbers (the
+    // content tool, the lint) reads every one.
+    ComponentDeclaration& PickedBy(std::string key, ElementPick pick) {
+        FieldInfo& f = _info.fields.back();
+        f.pickedBy = key;
+        f.pick = pick;
+        f.validate = [inner = std::move(f.validate), key = std::move(key), pick](const Json& v, ValidationContext& c) {
+            const std::optional<int32_t> stored = c.Stored(key);
+            const size_t picked = stored && v.is_array() && !v.empty() ? pick(*stored, v.size()) : 0;
+            if (!stored || !v.is_array() || picked >= v.size()) {
+                inner(v, c);
+                return;
+            }
+            const ValidationContext::PickedElement only(c, picked);
+            inner(v, c);
+        };
+        return *this;
+    }
     // A file is refused when `check` finds a problem with this component's settings as a whole.
     ComponentDeclaration& Check(ComponentCheck check) {
         _info.checks.push_back(std::move(check));
@@ -183,6 +209,8 @@ public:
     // Whether a component of the registered type `name` passes `test`.
     bool IsA(const std::string& name, ComponentTest test) const;
     std::vector<std::string> Names() const;
+    // The stored numbers that pick an element of some setting (PickedBy), each once.
+    const std::vector<std::string>& PickKeys() const { return _pickKeys; }
 
     // CloneTree with this registry.
     GameObject& CopyTree(Scene& scene, const GameObject& original, Transform* parent) const override;
@@ -192,6 +220,7 @@ private:
 
     std::map<std::string, std::unique_ptr<ComponentTypeInfo>> _byName;
     std::map<std::type_index, const ComponentTypeInfo*> _byType;
+    std::vector<std::string> _pickKeys;
 };
 
 } // namespace Platform

@@ -37,7 +37,16 @@ bool HasComponentOf(const ComponentRegistry& registry, const ObjectDesc& object,
     return false;
 }
 
+std::optional<int32_t> ValidationContext::Stored(const std::string& key) const {
+    if (_picks == nullptr) {
+        return std::nullopt;
+    }
+    const auto it = _picks->find(key);
+    return it == _picks->end() ? std::nullopt : std::optional<int32_t>(it->second);
+}
+
 void ValidationContext::CheckReference(const Json& value, ComponentTest test, const std::string& typeName) {
+    const bool unpicked = _picking && _element++ != _picked;
     if (value.is_null()) {
         return;
     }
@@ -58,6 +67,9 @@ void ValidationContext::CheckReference(const Json& value, ComponentTest test, co
         const std::string pathProblem = _assets.CheckPath(prefab);
         if (!pathProblem.empty()) {
             Error(pathProblem);
+            return;
+        }
+        if (unpicked) {
             return;
         }
         try {

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -23,17 +27,24 @@ using Json = nlohmann::json;
 // Tells whether a component can stand where a setting's type is asked for.
 using ComponentTest = bool (*)(const Component&);
 
+// The element of a list that the number `stored` picks, below `count` (which is at least 1).
+using ElementPick = size_t (*)(int32_t stored, size_t count);
+// The stored numbers that pick list elements, by key, as a scene load read them on the main thread.
+using StoredPicks = std::map<std::string, int32_t, std::less<>>;
+
 // Whether the described object carries a component that passes `test`.
 bool HasComponentOf(const ComponentRegistry& registry, const ObjectDesc& object, ComponentTest test);
 
 // What a setting's check can see: the file being checked (its objects by path), the project, the
-// registry and the assets. Problems are collected with their place; nothing is built.
+// registry and the assets. Problems are collected with their place; nothing is built. With `picks`, a
+// list declared PickedBy one of them has only its picked prefab read and checked.
 class ValidationContext {
 public:
     ValidationContext(const SceneDescription& file, const Project& project, const ComponentRegistry& registry,
-                      AssetDatabase& assets, std::vector<std::string>& problems, std::vector<std::string> chain)
+                      AssetDatabase& assets, std::vector<std::string>& problems, std::vector<std::string> chain,
+                      const StoredPicks* picks = nullptr)
         : _file(file), _project(project), _registry(registry), _assets(assets), _problems(problems),
-          _chain(std::move(chain)) {}
+          _chain(std::move(chain)), _picks(picks) {}
 
     const SceneDescription& File() const { return _file; }
     const Project& GetProject() const { return _project; }
@@ -66,6 +77,26 @@ public:
     // Whether a checked reference names `object` itself.
     static bool RefersTo(const Json& reference, const ObjectDesc& object);
 
+    // The number stored under `key` when this check picks by it; none for a check of every element.
+    std::optional<int32_t> Stored(const std::string& key) const;
+    // While one lives, the references checked are the elements of a list of which only the
+    // `picked`-th has its prefab read: the others' paths are checked, their files left for the load
+    // that picks them.
+    class PickedElement {
+    public:
+        PickedElement(ValidationContext& context, size_t picked) : _context(context) {
+            _context._picked = picked;
+            _context._element = 0;
+            _context._picking = true;
+        }
+        ~PickedElement() { _context._picking = false; }
+        PickedElement(const PickedElement&) = delete;
+        PickedElement& operator=(const PickedElement&) = delete;
+
+    private:
+        ValidationContext& _context;
+    };
+
 private:
     const SceneDescription& _file;
     const Project& _project;
@@ -73,6 +104,10 @@ private:
     AssetDatabase& _assets;
     std::vector<std::string>& _problems;
     std::vector<std::string> _chain; // files being checked above this one, this one last
+    const StoredPicks* _picks = nullptr;
+    bool _picking = false;
+    size_t _picked = 0;
+    size_t _element = 0; // the next element of the picked list
     std::string _place;
     const std::string* _object = nullptr; // when set, the place is made of these parts
     const std::string* _component = nullptr;

@@ -177,12 +177,29 @@ void CollectPrefabs(const Json& value, std::vector<std::string>& out) {
     }
 }
 
-void CollectPrefabs(const ObjectDesc& o, std::vector<std::string>& out) {
+// The same for a described object and its children; of a list that `picks` picks from, only the element
+// picked.
+void CollectPrefabs(const ObjectDesc& o, const StoredPicks* picks, std::vector<std::string>& out) {
     for (const auto& c : o.components) {
-        CollectPrefabs(c.settings, out);
+        if (picks == nullptr || c.info == nullptr) {
+            CollectPrefabs(c.settings, out);
+            continue;
+        }
+        for (const auto& [key, value] : c.settings.items()) {
+            const FieldInfo* field = c.info->Field(key);
+            const auto stored = field != nullptr && !field->pickedBy.empty() ? picks->find(field->pickedBy) : picks->end();
+            if (stored != picks->end() && value.is_array() && !value.empty()) {
+                const size_t picked = field->pick(stored->second, value.size());
+                if (picked < value.size()) {
+                    CollectPrefabs(value[picked], out);
+                }
+            } else {
+                CollectPrefabs(value, out);
+            }
+        }
     }
     for (const auto& child : o.children) {
-        CollectPrefabs(child, out);
+        CollectPrefabs(child, picks, out);
     }
 }
 
@@ -266,7 +283,11 @@ SceneLoadError::SceneLoadError(std::vector<std::string> problems)
 
 std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
                                                      const std::string& text, SceneFileKind kind,
-                                                     const std::vector<std::string>& chain) {
+                                                     const std::vector<std::string>& chain, const StoredPicks* picks) {
+    // A prefab is kept and shared once checked: it is checked whole, whatever picks it.
+    if (kind == SceneFileKind::Prefab) {
+        picks = nullptr;
+    }
     Result<Json, JsonProblem> parsed = ParseJsonText(text);
     if (!parsed) {
         const JsonProblem& problem = parsed.Error();
@@ -320,13 +341,13 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
     if (kind == SceneFileKind::Scene) {
         std::vector<std::string> prefabs;
         for (const auto& r : description->roots) {
-            CollectPrefabs(r, prefabs);
+            CollectPrefabs(r, picks, prefabs);
         }
         if (prefabs.size() > 1) {
             assets.ReadPrefabsAhead(prefabs, innerChain);
         }
     }
-    ValidationContext ctx(*description, assets.GetProject(), assets.Registry(), assets, problems, innerChain);
+    ValidationContext ctx(*description, assets.GetProject(), assets.Registry(), assets, problems, innerChain, picks);
     for (const auto& r : description->roots) {
         CheckComponents(r, ctx, assets.Registry());
     }
@@ -337,7 +358,8 @@ std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, cons
 }
 
 std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative,
-                                                SceneFileKind kind, const std::vector<std::string>& chain) {
+                                                SceneFileKind kind, const std::vector<std::string>& chain,
+                                                const StoredPicks* picks) {
     std::filesystem::path resolved;
     const std::string problem = assets.CheckPath(relative, &resolved);
     if (!problem.empty()) {
@@ -349,7 +371,7 @@ std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::stri
     if (!in) {
         throw SceneLoadError({std::string(relative) + ": cannot be read"});
     }
-    return ParseSceneDocument(assets, std::string(relative), buffer.str(), kind, chain);
+    return ParseSceneDocument(assets, std::string(relative), buffer.str(), kind, chain, picks);
 }
 
 std::vector<GameObject*> BuildScene(const SceneDescription& description, Scene& scene, AssetDatabase& assets,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/scene/FieldContext.h"
 #include "platform/scene/SceneLoadError.h"
 
 #include <nlohmann/json.hpp>
@@ -61,13 +62,16 @@ enum class SceneFileKind { Scene, Prefab };
 
 // Reads `relative` (under assets/) and checks everything in it: structure, component types, every
 // setting's kind, references inside the file and into prefabs, asset paths. Throws SceneLoadError.
-// `chain` is the prefabs being checked above this file.
+// `chain` is the prefabs being checked above this file. With `picks` (a scene load's), a scene's lists
+// declared PickedBy have only their picked prefab read and checked, the others' paths only.
 std::shared_ptr<SceneDescription> ReadSceneFile(AssetDatabase& assets, std::string_view relative, SceneFileKind kind,
-                                                const std::vector<std::string>& chain = {});
+                                                const std::vector<std::string>& chain = {},
+                                                const StoredPicks* picks = nullptr);
 // Same, for a document already in memory (tests, tools); `name` is used in messages.
 std::shared_ptr<SceneDescription> ParseSceneDocument(AssetDatabase& assets, const std::string& name,
                                                      const std::string& text, SceneFileKind kind,
-                                                     const std::vector<std::string>& chain = {});
+                                                     const std::vector<std::string>& chain = {},
+                                                     const StoredPicks* picks = nullptr);
 
 // Builds a checked description into `scene` under `parent`; returns the new root objects. The
 // objects are created (Awake) only when the scene's outermost build ends.

@@ -37,7 +37,9 @@ void SceneManager::LoadScene(int index) {
     if (_inFrame) {
         throw InvalidOperationError("A scene cannot be replaced in the middle of a frame; use LoadSceneAsync");
     }
-    auto description = ReadSceneFile(_engine.Assets(), ScenePath(_engine.GetProject(), index), SceneFileKind::Scene);
+    const std::optional<StoredPicks> picks = Picks();
+    auto description = ReadSceneFile(_engine.Assets(), ScenePath(_engine.GetProject(), index), SceneFileKind::Scene,
+                                     {}, picks ? &*picks : nullptr);
     // A load still waiting in the background would otherwise replace this scene later.
     Supersede("Replaced by a direct load of scene " + std::to_string(index) + " before it was activated");
     Activate(*description, index);
@@ -66,7 +68,9 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int index) {
 #else
     constexpr auto policy = std::launch::async;
 #endif
-    op->_future = std::async(policy, [&assets, path] { return ReadSceneFile(assets, path, SceneFileKind::Scene); });
+    op->_future = std::async(policy, [&assets, path, picks = Picks()] {
+        return ReadSceneFile(assets, path, SceneFileKind::Scene, {}, picks ? &*picks : nullptr);
+    });
     Supersede("Replaced by a later load of scene " + std::to_string(index) + " before it was activated");
     _pending = op;
     return op;
@@ -81,6 +85,10 @@ void SceneManager::Poll() {
     auto fail = [&](const std::exception& e) {
         op._error = e.what();
         op._done = true;
+        if (dynamic_cast<const SceneLoadError*>(&e) != nullptr) {
+            op._refused = true;
+            _refusal = op._error;
+        }
         _pending.reset();
         _engine.GetLog().Warning("[Scenes] Could not load scene " + std::to_string(op._index) + ":\n" + op._error);
     };
@@ -107,6 +115,17 @@ void SceneManager::Poll() {
         op._progress = 1.0f;
         op._done = true;
     }
+}
+
+std::optional<StoredPicks> SceneManager::Picks() const {
+    if (!_readStored) {
+        return std::nullopt;
+    }
+    StoredPicks picks;
+    for (const std::string& key : _engine.Registry().PickKeys()) {
+        picks.emplace(key, _readStored(key));
+    }
+    return picks;
 }
 
 void SceneManager::Activate(const SceneDescription& description, int index) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/core/ActiveScenes.h"
+#include "platform/scene/FieldContext.h"
 
+#include <functional>
 #include <future>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,9 @@ public:
     bool AllowSceneActivation() const { return _allowActivation; }
     void SetAllowSceneActivation(bool allow) { _allowActivation = allow; }
     int SceneIndex() const { return _index; }
+    // Failed because the check refused the file (or a prefab it picked), rather than for its end
+    // being overtaken or a build that could not finish.
+    bool Refused() const { return _refused; }
 
 private:
     friend class SceneManager;
@@ -31,6 +37,7 @@ private:
     float _progress = 0;
     bool _done = false;
     bool _allowActivation = true;
+    bool _refused = false;
     std::string _error;
     std::future<std::shared_ptr<SceneDescription>> _future;
     std::shared_ptr<SceneDescription> _description;
@@ -38,7 +45,10 @@ private:
 
 // The scenes of project.json by index, and the one that is active. One background load at a time: a
 // newer load, background or direct, ends the pending one as failed (its Error() says why), and so
-// does the manager's end, which waits for the background read first.
+// does the manager's end, which waits for the background read first. Given where stored numbers are
+// read, a load reads those that pick list elements (PickedBy) as it is asked for, on the main thread,
+// and checks with the scene only the prefabs they pick: of a factory's two dozen level templates the
+// one played now, and the next by the load that plays it.
 class SceneManager final : public ActiveScenes {
 public:
     explicit SceneManager(Engine& engine);
@@ -62,16 +72,25 @@ public:
 
     // Frame stage: activates a ready load whose activation is allowed.
     void Poll() override;
+    // The problems of the last background load that the check refused, as a direct load would have
+    // thrown them; empty while none was. A runner ends the game on them as it does on a refused
+    // first scene.
+    const std::string& Refusal() const { return _refusal; }
     // When set, the first Poll after a background load starts waits for its read to end, so the
     // frame its scene is ready at does not hang on the machine's speed: a run played again from its
     // input (a replay, an autoplay) meets every scene at the same frame.
     void SetWaitForBackgroundReads(bool wait) { _waitForReads = wait; }
     void SetInFrame(bool inFrame) override { _inFrame = inFrame; }
+    // Where the numbers that pick list elements are read (the preferences); without it every
+    // element is checked.
+    void SetStoredNumbers(std::function<int32_t(const std::string& key)> read) { _readStored = std::move(read); }
 
 private:
     void Activate(const SceneDescription& description, int index);
     // Ends a pending background load as failed, done, never activated, with `why` as its error.
     void Supersede(const std::string& why);
+    // The stored numbers of the registry's PickedBy settings, now.
+    std::optional<StoredPicks> Picks() const;
 
     Engine& _engine;
     std::unique_ptr<Scene> _active;
@@ -79,6 +98,8 @@ private:
     std::shared_ptr<SceneLoadOperation> _pending;
     bool _inFrame = false;
     bool _waitForReads = false;
+    std::string _refusal;
+    std::function<int32_t(const std::string&)> _readStored;
 };
 
 } // namespace Platform

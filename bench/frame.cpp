@@ -349,7 +349,7 @@ std::pair<int, int> HeaviestLevel() {
     return {best, bestHairs};
 }
 
-std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endTime) {
+std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, float fixedStep, double& endTime) {
     fs::create_directories(root / "data");
     std::ofstream(root / "data" / "prefs.json") << "{\"Level\": " << level << "}\n";
     Runtime::Options ro;
@@ -362,6 +362,9 @@ std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endT
     ro.coalesceSoonSaves = true; // as the game
     auto runtime = std::make_unique<Runtime>(ro);
     Engine& engine = runtime->GetEngine();
+    if (fixedStep > 0) {
+        engine.SetFixedDeltaTime(fixedStep);
+    }
     // As the headless runner: the next level's load takes the same frames however fast they run.
     engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
@@ -479,7 +482,7 @@ void RunSynthetic(const char* name, const Shape& shape, const fs::path& root, in
     Print(name, best, runner.RawBodies());
 }
 
-void RunLevel(const fs::path& root, int repeats) {
+void RunLevel(const fs::path& root, int repeats, float fixedStep) {
     const auto [level, hairs] = HeaviestLevel();
     std::printf("level   level%02d.json (%d hairs), played by input/levels/level%02d.txt at 1/120 s a frame\n", level,
                 hairs, level);
@@ -489,7 +492,7 @@ void RunLevel(const fs::path& root, int repeats) {
     int levelAfter = 0;
     for (int r = 0; r < repeats; ++r) {
         double endTime = 0;
-        auto runtime = MakeLevel(root / ("level-" + std::to_string(r)), level, endTime);
+        auto runtime = MakeLevel(root / ("level-" + std::to_string(r)), level, fixedStep, endTime);
         Engine& engine = runtime->GetEngine();
         Runner runner(*runtime);
         Totals t;
@@ -519,12 +522,15 @@ int main(int argc, char** argv) {
     std::string which = "all";
     int frames = 3000;
     int repeats = 3;
+    float step = 0; // the project's
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--case") {
             which = argv[i + 1];
         } else if (key == "--frames") {
             frames = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--step") {
+            step = static_cast<float>(std::atof(argv[i + 1]));
         } else if (key == "--repeats") {
             repeats = std::max(1, std::atoi(argv[i + 1]));
         } else {
@@ -544,7 +550,7 @@ int main(int argc, char** argv) {
             RunSynthetic("shaped", Shape{300, 150, 2, 20}, root, frames, repeats);
         }
         if (which == "all" || which == "level") {
-            RunLevel(root, repeats);
+            RunLevel(root, repeats, step);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_frame: %s\n", e.what());

@@ -10,6 +10,10 @@
 //
 //   cmake --preset release && cmake --build build/release --target bench_frame
 //   ./build/release/bench/bench_frame [--case live|shaped|level|all] [--frames N] [--repeats R] [--markdown PAGE.md]
+//       level case: [--step S] physics step (default the project's; 0.008333333 for 120 Hz),
+//                   [--level-frames N] stop after N frames, [--hairs N] keep N of the level's hairs
+//   The cost of a hair: the same frames with all hairs and with part of them, e.g.
+//     --case level --level-frames 7200 --repeats 1   and the same with --hairs 100
 //
 // Instructions, free of timer noise (one run gives both sides; "Ir" of each function, inclusive, over
 // the measured frames only; the warm-up runs in functions of its own):
@@ -39,6 +43,8 @@
 
 #include "HairField.h"
 #include "Markdown.h"
+
+#include <nlohmann/json.hpp>
 
 #include <box2d/box2d.h>
 
@@ -350,11 +356,88 @@ std::pair<int, int> HeaviestLevel() {
     return {best, bestHairs};
 }
 
-std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endTime) {
+// A copy of the assets whose level keeps only `keep` of its plain hairs (spread over the face; the
+// insects and the hairs others fall with stay), for the cost of a hair: the same play with fewer.
+// Returns how many hairs the level has then.
+int ThinnedAssets(const fs::path& to, int level, int keep) {
+    fs::copy(SourceAssets(), to, fs::copy_options::recursive);
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d.json", level);
+    const fs::path file = to / "prefabs" / "monsters" / name;
+    std::ifstream in(file);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    in.close();
+    const std::string rootName = doc["root"]["name"].get<std::string>();
+    // Paths of the plain hairs, and of those some hair falls with.
+    std::vector<std::string> plain;
+    std::vector<std::string> needed;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node,
+                                                                               const std::string& path) {
+        for (const auto& c : node.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "Shavable") {
+                plain.push_back(path);
+            }
+            if (c.contains("_dependency") && c["_dependency"].is_string()) {
+                needed.push_back(c["_dependency"].get<std::string>());
+            }
+        }
+        for (const auto& child : node.value("children", nlohmann::json::array())) {
+            walk(child, path + "/" + child["name"].get<std::string>());
+        }
+    };
+    walk(doc["root"], rootName);
+    std::vector<std::string> droppable;
+    for (const std::string& p : plain) {
+        if (std::find(needed.begin(), needed.end(), p) == needed.end()) {
+            droppable.push_back(p);
+        }
+    }
+    const int total = static_cast<int>(plain.size());
+    const int drop = std::clamp(total - keep, 0, static_cast<int>(droppable.size()));
+    std::vector<std::string> dropped;
+    for (int i = 0; i < drop; ++i) { // evenly spread over the droppable ones
+        dropped.push_back(droppable[static_cast<size_t>(i) * droppable.size() / static_cast<size_t>(drop)]);
+    }
+    const auto isDropped = [&](const std::string& p) { return std::find(dropped.begin(), dropped.end(), p) != dropped.end(); };
+    nlohmann::json empty = nlohmann::json::array();
+    std::function<void(nlohmann::json&, const std::string&)> prune = [&](nlohmann::json& node, const std::string& path) {
+        for (auto& c : node.contains("components") ? node["components"] : empty) {
+            for (auto& [key, value] : c.items()) {
+                if (value.is_array()) {
+                    nlohmann::json kept = nlohmann::json::array();
+                    for (const auto& v : value) {
+                        if (!(v.is_string() && isDropped(v.get<std::string>()))) {
+                            kept.push_back(v);
+                        }
+                    }
+                    value = kept;
+                }
+            }
+        }
+        if (!node.contains("children")) {
+            return;
+        }
+        nlohmann::json kept = nlohmann::json::array();
+        for (auto& child : node["children"]) {
+            const std::string childPath = path + "/" + child["name"].get<std::string>();
+            if (!isDropped(childPath)) {
+                prune(child, childPath);
+                kept.push_back(child);
+            }
+        }
+        node["children"] = kept;
+    };
+    prune(doc["root"], rootName);
+    std::ofstream(file) << doc.dump(1);
+    return total - drop;
+}
+
+std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, float fixedStep, const fs::path& assets,
+                                   double& endTime) {
     fs::create_directories(root / "data");
     std::ofstream(root / "data" / "prefs.json") << "{\"Level\": " << level << "}\n";
     Runtime::Options ro;
-    ro.assetsRoot = SourceAssets();
+    ro.assetsRoot = assets;
     ro.dataDirectory = root / "data";
     ro.registerComponents = Quillmere::RegisterGameComponents;
     ro.registerAssets = Quillmere::RegisterGameAssets;
@@ -363,6 +446,9 @@ std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, double& endT
     ro.coalesceSoonSaves = true; // as the game
     auto runtime = std::make_unique<Runtime>(ro);
     Engine& engine = runtime->GetEngine();
+    if (fixedStep > 0) {
+        engine.SetFixedDeltaTime(fixedStep);
+    }
     // As the headless runner: the next level's load takes the same frames however fast they run.
     engine.Scenes().SetWaitForBackgroundReads(true);
     engine.Scenes().LoadScene(0);
@@ -488,22 +574,30 @@ void RunSynthetic(const char* name, const Shape& shape, const fs::path& root, in
     Print(name, best, runner.RawBodies());
 }
 
-void RunLevel(const fs::path& root, int repeats) {
-    const auto [level, hairs] = HeaviestLevel();
-    std::printf("level   level%02d.json (%d hairs), played by input/levels/level%02d.txt at 1/120 s a frame\n", level,
-                hairs, level);
+void RunLevel(const fs::path& root, int repeats, float fixedStep, int keepHairs, long frameLimit) {
+    const auto [level, shipped] = HeaviestLevel();
+    fs::path assets = SourceAssets();
+    int hairs = shipped;
+    if (keepHairs >= 0) {
+        assets = root / "thinned-assets";
+        hairs = ThinnedAssets(assets, level, keepHairs);
+    }
+    std::printf("level   level%02d.json (%d hairs%s), played by input/levels/level%02d.txt at 1/120 s a frame, physics "
+                "%s\n",
+                level, hairs, keepHairs >= 0 ? (" of " + std::to_string(shipped)).c_str() : "", level,
+                fixedStep > 0 ? ("every " + std::to_string(fixedStep) + " s").c_str() : "at the project's step");
     Totals best;
     double bestWall = 0;
     double gameTime = 0;
     int levelAfter = 0;
     for (int r = 0; r < repeats; ++r) {
         double endTime = 0;
-        auto runtime = MakeLevel(root / ("level-" + std::to_string(r)), level, endTime);
+        auto runtime = MakeLevel(root / ("level-" + std::to_string(r)), level, fixedStep, assets, endTime);
         Engine& engine = runtime->GetEngine();
         Runner runner(*runtime);
         Totals t;
         const auto start = Clock::now();
-        while (engine.GetClock().time + 1e-9 < endTime) {
+        while (engine.GetClock().time + 1e-9 < endTime && (frameLimit <= 0 || t.frames < frameLimit)) {
             runner.Frame(t);
         }
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -537,12 +631,21 @@ int main(int argc, char** argv) {
     std::string which = "all";
     int frames = 3000;
     int repeats = 3;
+    float step = 0; // the project's
+    int keepHairs = -1; // all
+    long levelFrames = 0; // to the end of the input
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--case") {
             which = argv[i + 1];
         } else if (key == "--frames") {
             frames = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--hairs") {
+            keepHairs = std::max(0, std::atoi(argv[i + 1]));
+        } else if (key == "--level-frames") {
+            levelFrames = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--step") {
+            step = static_cast<float>(std::atof(argv[i + 1]));
         } else if (key == "--repeats") {
             repeats = std::max(1, std::atoi(argv[i + 1]));
         } else {
@@ -567,7 +670,7 @@ int main(int argc, char** argv) {
             RunSynthetic("shaped", Shape{300, 150, 2, 20}, root, frames, repeats);
         }
         if (which == "all" || which == "level") {
-            RunLevel(root, repeats);
+            RunLevel(root, repeats, step, keepHairs, levelFrames);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_frame: %s\n", e.what());

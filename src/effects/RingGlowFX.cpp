@@ -29,23 +29,97 @@ void RingGlowFX::Construct(Platform::LineRenderer* outline, Rotation* barbers) {
     _restStartWidth = outline->StartWidth();
     _restEndWidth = outline->EndWidth();
     _distance = std::numeric_limits<float>::max();
+    _ringKnown = false;
 }
 
+namespace {
+
+// One segment's squared distance, worked out as NearestDistance does.
+double SegmentSquare(const Platform::Vector3& a, const Platform::Vector3& b, Platform::Vector3 point) {
+    const float ax = a.x;
+    const float ay = a.y;
+    const float dx = b.x - ax;
+    const float dy = b.y - ay;
+    const float length2 = dx * dx + dy * dy;
+    const float t = length2 > 0 ? std::clamp(((point.x - ax) * dx + (point.y - ay) * dy) / length2, 0.0f, 1.0f) : 0;
+    const double ex = ax + dx * t - point.x;
+    const double ey = ay + dy * t - point.y;
+    return ex * ex + ey * ey;
+}
+
+constexpr size_t RunLength = 8;
+// Boxes are grown by far more than the rounding of a segment's nearest point can leave it outside.
+constexpr float BoxMargin = 1e-3f;
+
+} // namespace
+
 float RingGlowFX::NearestDistance(const std::vector<Platform::Vector3>& ring, Platform::Vector3 point) {
-    float best = std::numeric_limits<float>::max();
     if (ring.size() == 1) {
         return std::hypot(ring[0].x - point.x, ring[0].y - point.y);
     }
-    for (size_t i = 1; i < ring.size(); ++i) {
-        const float ax = ring[i - 1].x;
-        const float ay = ring[i - 1].y;
-        const float dx = ring[i].x - ax;
-        const float dy = ring[i].y - ay;
-        const float length2 = dx * dx + dy * dy;
-        const float t = length2 > 0 ? std::clamp(((point.x - ax) * dx + (point.y - ay) * dy) / length2, 0.0f, 1.0f) : 0;
-        best = std::min(best, std::hypot(ax + dx * t - point.x, ay + dy * t - point.y));
+    if (ring.empty()) {
+        return std::numeric_limits<float>::max();
     }
-    return best;
+    // The least square in double, one root at the end: the float distance of each segment is the
+    // rounded root of that square, so the nearest comes out as a root per segment would give it.
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 1; i < ring.size(); ++i) {
+        best = std::min(best, SegmentSquare(ring[i - 1], ring[i], point));
+    }
+    return static_cast<float>(std::sqrt(best));
+}
+
+void NearestOnRing::Reset(const std::vector<Platform::Vector3>& ring) {
+    _runs.clear();
+    for (size_t first = 0; first + 1 < ring.size(); first += RunLength) {
+        Run run;
+        run.first = first;
+        run.last = std::min(first + RunLength, ring.size() - 1);
+        run.minX = run.maxX = ring[first].x;
+        run.minY = run.maxY = ring[first].y;
+        for (size_t i = first + 1; i <= run.last; ++i) {
+            run.minX = std::min(run.minX, ring[i].x);
+            run.maxX = std::max(run.maxX, ring[i].x);
+            run.minY = std::min(run.minY, ring[i].y);
+            run.maxY = std::max(run.maxY, ring[i].y);
+        }
+        run.minX -= BoxMargin;
+        run.minY -= BoxMargin;
+        run.maxX += BoxMargin;
+        run.maxY += BoxMargin;
+        _runs.push_back(run);
+    }
+    _lowest.resize(_runs.size());
+}
+
+float NearestOnRing::Distance(const std::vector<Platform::Vector3>& ring, Platform::Vector3 point) const {
+    if (ring.size() < 2 || _runs.empty()) {
+        return RingGlowFX::NearestDistance(ring, point);
+    }
+    // The nearest box first, so that the rest are mostly passed over.
+    size_t start = 0;
+    for (size_t r = 0; r < _runs.size(); ++r) {
+        const Run& run = _runs[r];
+        const double gx = std::max({run.minX - point.x, point.x - run.maxX, 0.0f});
+        const double gy = std::max({run.minY - point.y, point.y - run.maxY, 0.0f});
+        _lowest[r] = gx * gx + gy * gy;
+        if (_lowest[r] < _lowest[start]) {
+            start = r;
+        }
+    }
+    double best = std::numeric_limits<double>::max();
+    const auto scan = [&](const Run& run) {
+        for (size_t i = run.first; i < run.last; ++i) {
+            best = std::min(best, SegmentSquare(ring[i], ring[i + 1], point));
+        }
+    };
+    scan(_runs[start]);
+    for (size_t r = 0; r < _runs.size(); ++r) {
+        if (r != start && _lowest[r] <= best) {
+            scan(_runs[r]);
+        }
+    }
+    return static_cast<float>(std::sqrt(best));
 }
 
 float RingGlowFX::ClosenessAt(float distance, float near, float far) {
@@ -68,7 +142,13 @@ void RingGlowFX::Update() {
         const Platform::Transform* walker =
             pivot == _barbers->LeftPivot() ? _barbers->RightPivot() : _barbers->LeftPivot();
         if (walker != nullptr) {
-            _distance = NearestDistance(_outline->WorldPositions(), walker->Position());
+            const std::vector<Platform::Vector3>& ring = _outline->WorldPositions();
+            if (!_ringKnown || _ringStamp != _outline->WorldPositionsStamp()) {
+                _nearest.Reset(ring);
+                _ringStamp = _outline->WorldPositionsStamp();
+                _ringKnown = true;
+            }
+            _distance = _nearest.Distance(ring, walker->Position());
             target = ClosenessAt(_distance, _nearDistance, _farDistance);
         }
     }

@@ -4,6 +4,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Platform {
@@ -20,6 +22,24 @@ namespace Quillmere::Core::Presentation::Line {
 // colour's red, green and blue and the width are written, so the outline's blinking, which owns the
 // alpha, goes on as before. Far from the ring, or while the pair does not orbit, the outline is as
 // its template made it.
+// The least distance to a ring as RingGlowFX::NearestDistance gives it, to the bit, looking only at
+// the runs of segments whose box could hold a nearer point: the ring stays put while the barber
+// walks round it every frame. Kept for one ring; Reset when its points change.
+class NearestOnRing {
+public:
+    void Reset(const std::vector<Platform::Vector3>& ring);
+    float Distance(const std::vector<Platform::Vector3>& ring, Platform::Vector3 point) const;
+
+private:
+    struct Run {
+        size_t first = 0; // segments first .. last-1 end at points first+1 .. last
+        size_t last = 0;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+    std::vector<Run> _runs;
+    mutable std::vector<double> _lowest;
+};
+
 class RingGlowFX final : public Platform::Component {
 public:
     // Reads the outline's own colour and width as its rest look.
@@ -57,6 +77,9 @@ private:
     float _restEndWidth = 0;
     float _closeness = 0;
     float _distance = 0;
+    NearestOnRing _nearest;
+    uint64_t _ringStamp = 0;
+    bool _ringKnown = false;
 };
 
 } // namespace Quillmere::Core::Presentation::Line

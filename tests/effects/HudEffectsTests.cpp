@@ -19,6 +19,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -26,6 +30,7 @@
 using namespace Platform;
 using nlohmann::json;
 using Quillmere::Core::Presentation::Line::LineRendererBlinking;
+using Quillmere::Core::Presentation::Line::NearestOnRing;
 using Quillmere::Core::Presentation::Line::RingGlowFX;
 using Quillmere::MainMenu::Presentation::HairsLeftBarFX;
 using Quillmere::MainMenu::Presentation::LevelLabelFX;
@@ -97,6 +102,65 @@ TEST(RingGlow, NearestDistanceIsToTheStripNotJustItsPoints) {
     EXPECT_EQ(RingGlowFX::ClosenessAt(0.75f, 0.15f, 0.75f), 0);
     EXPECT_EQ(RingGlowFX::ClosenessAt(0.15f, 0.15f, 0.75f), 1);
     EXPECT_NEAR(RingGlowFX::ClosenessAt(0.45f, 0.15f, 0.75f), 0.5f, 1e-5f);
+}
+
+// The glow's colour and width come from this distance every frame: it must be the very float the
+// least of the segments' own distances is, whatever ring and point.
+TEST(RingGlow, NearestDistanceIsTheLeastSegmentDistanceToTheBit) {
+    uint32_t state = 12345;
+    const auto draw = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * 6.0f - 3.0f;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Vector3> ring(static_cast<size_t>(2 + round % 40));
+        for (Vector3& p : ring) {
+            p = {draw(), draw(), 0};
+        }
+        if (round % 7 == 0) {
+            ring[1] = ring[0]; // a segment of no length
+        }
+        const Vector3 point{draw(), draw(), draw()};
+        float expected = std::numeric_limits<float>::max();
+        for (size_t i = 1; i < ring.size(); ++i) {
+            const float ax = ring[i - 1].x;
+            const float ay = ring[i - 1].y;
+            const float dx = ring[i].x - ax;
+            const float dy = ring[i].y - ay;
+            const float length2 = dx * dx + dy * dy;
+            const float t =
+                length2 > 0 ? std::clamp(((point.x - ax) * dx + (point.y - ay) * dy) / length2, 0.0f, 1.0f) : 0;
+            expected = std::min(expected, std::hypot(ax + dx * t - point.x, ay + dy * t - point.y));
+        }
+        EXPECT_EQ(RingGlowFX::NearestDistance(ring, point), expected) << "round " << round;
+    }
+}
+
+// What the glow asks every frame: the same float, from the runs of the ring near the point, for
+// points near the ring, on it, far off, and rings of fewer points than a run.
+TEST(RingGlow, TheRingsRunsGiveTheFullScansDistance) {
+    uint32_t state = 777;
+    const auto draw = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int round = 0; round < 60; ++round) {
+        const size_t count = static_cast<size_t>(2 + round * 4);
+        std::vector<Vector3> ring(count);
+        for (size_t i = 0; i < count; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count - 1);
+            const float r = 2.0f + 0.3f * draw();
+            ring[i] = {r * std::cos(a), 1.5f * r * std::sin(a), 0};
+        }
+        NearestOnRing nearest;
+        nearest.Reset(ring);
+        for (int k = 0; k < 40; ++k) {
+            const Vector3 point = k % 4 == 0 ? ring[static_cast<size_t>(k) % count]
+                                             : Vector3{(draw() - 0.5f) * 8, (draw() - 0.5f) * 10, 0};
+            EXPECT_EQ(nearest.Distance(ring, point), RingGlowFX::NearestDistance(ring, point))
+                << "round " << round << ", point " << k;
+        }
+    }
 }
 
 // The nearer the orbiting barber, the brighter and wider the ring; far off it is as its template made

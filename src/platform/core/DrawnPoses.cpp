@@ -80,6 +80,7 @@ void DrawnPoses::EndStep() {
         Record& r = _records[i];
         if (r.step == _step) {
             r.to = PoseOf(*r.transform);
+            r.shownAt = -1;
         } else {
             // At rest through the whole step: drawn where it stands.
             Remove(i);
@@ -97,6 +98,7 @@ void DrawnPoses::WillMove(Transform& t) {
         } else if (_stepping) {
             if (r.step != _step) {
                 r.from = PoseOf(t);
+                r.shownAt = -1;
                 r.step = _step;
             }
             return;
@@ -107,7 +109,7 @@ void DrawnPoses::WillMove(Transform& t) {
     if (_stepping && t.GetGameObject().Id() < _firstNewId) {
         t._drawnIndex = static_cast<int32_t>(_records.size());
         const Pose now = PoseOf(t);
-        _records.push_back({&t, now, now, _step});
+        _records.push_back({&t, now, now, _step, now, -1});
     }
 }
 
@@ -136,7 +138,11 @@ void DrawnPoses::PutIn() {
     _mark = ++_showings << MarkShift;
     const float fraction = _scene.IsLive() ? _scene.GetClock().stepFraction : 1.0f;
     for (Record& r : _records) {
-        Set(*r.transform, Interpolate(r.from, r.to, fraction));
+        if (r.shownAt != fraction) {
+            r.shown = Interpolate(r.from, r.to, fraction);
+            r.shownAt = fraction;
+        }
+        Set(*r.transform, r.shown);
         r.transform->_version += _mark;
     }
 }

@@ -86,6 +86,10 @@ private:
         Pose from;
         Pose to;
         uint64_t step = 0; // the step that last moved it
+        // The pose drawn at `shownAt` of the step between from and to (the frame puts the poses in
+        // more than once); a negative fraction: none yet.
+        Pose shown;
+        float shownAt = -1;
     };
 
     // Before any write of `t`: notes where a step's move starts, drops a teleported one.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Platform {
 
@@ -24,10 +25,7 @@ float NormalizeDegrees(float d) {
     return d;
 }
 
-struct Turn {
-    float c;
-    float s;
-};
+using Turn = Transform::Turn;
 
 Turn TurnOf(float degrees) {
     const float r = degrees * Mathf::Deg2Rad;
@@ -174,15 +172,25 @@ Vector3 Transform::LossyScale() const {
     return _parent != nullptr ? Vector3::Scale(_parent->LossyScale(), _localScale) : _localScale;
 }
 
+Transform::Turn Transform::LocalTurn() const {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &_localRotation, sizeof bits);
+    if (bits != _turnBits) {
+        _turn = TurnOf(_localRotation);
+        _turnBits = bits;
+    }
+    return _turn;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    const Vector3 inParent = _localPosition + RotateZ(Vector3::Scale(local, _localScale), _localRotation);
+    const Vector3 inParent = _localPosition + Rotated(Vector3::Scale(local, _localScale), LocalTurn());
     return _parent != nullptr ? _parent->TransformPoint(inParent) : inParent;
 }
 
 void Transform::TransformPoints(Vector3* points, size_t count) const {
     // Level by level, each level's turn worked out once: the same steps as TransformPoint's for each point.
     for (const Transform* t = this; t != nullptr; t = t->_parent) {
-        const Turn turn = TurnOf(t->_localRotation);
+        const Turn turn = t->LocalTurn();
         for (size_t i = 0; i < count; ++i) {
             points[i] = t->_localPosition + Rotated(Vector3::Scale(points[i], t->_localScale), turn);
         }
@@ -198,7 +206,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 Vector3 Transform::TransformVector(Vector3 local) const {
-    const Vector3 inParent = RotateZ(Vector3::Scale(local, _localScale), _localRotation);
+    const Vector3 inParent = Rotated(Vector3::Scale(local, _localScale), LocalTurn());
     return _parent != nullptr ? _parent->TransformVector(inParent) : inParent;
 }
 

@@ -17,6 +17,12 @@ class GameObject;
 // reads as drawn (DrawnPoses); everywhere else every read is the simulation's.
 class Transform {
 public:
+    // A turn's cosine and sine.
+    struct Turn {
+        float c = 1;
+        float s = 0;
+    };
+
     explicit Transform(GameObject& owner) : _owner(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -85,6 +91,11 @@ private:
     float _localRotation = 0;
     Vector3 _localScale{1, 1, 1};
     uint64_t _version = 0;
+    // The cosine and sine of _localRotation, for the rotation whose bits they were worked out from:
+    // poses are read far more often than they turn.
+    Turn LocalTurn() const;
+    mutable uint32_t _turnBits = 0;
+    mutable Turn _turn{};
     // One bit per reader of the scene's moved lists (Scene::MovedReader) that has it noted.
     uint8_t _movedNoted = 0;
     // This transform's place among its scene's drawn poses; -1: drawn where it is.

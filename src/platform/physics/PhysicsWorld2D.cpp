@@ -636,6 +636,7 @@ void PhysicsWorld2D::PushBody(Rigidbody2D& rb) {
         return;
     }
     rb._syncedVersion = version;
+    rb.Stir();
     const Vector3 p = t.Position();
     b2Body& body = *rb._body;
     body.SetTransform({p.x, p.y}, t.Rotation() * Mathf::Deg2Rad);
@@ -700,19 +701,30 @@ void PhysicsWorld2D::PullPoses() {
         _movingStale = false;
         _moving.clear();
         for (Rigidbody2D* rb : _bodies) {
-            if (rb->_body->GetType() != b2_staticBody && rb->_body->IsEnabled()) {
+            if (rb->_body->GetType() != b2_staticBody && rb->_body->IsEnabled() && !rb->_dozing) {
                 _moving.push_back(rb);
             }
         }
     }
-    for (Rigidbody2D* rb : _moving) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _moving.size(); ++i) {
+        Rigidbody2D* rb = _moving[i];
         const b2Body& body = *rb->_body;
         // Asleep since the last pull, it has not moved: only our own pushes move a sleeping body,
         // and they wake it. One that fell asleep in this step may still have moved in it.
         const bool asleep = !body.IsAwake();
         if (asleep && rb->_pulledAsleep) {
+            bool triggersOnly = true;
+            for (const b2Fixture* f = body.GetFixtureList(); f != nullptr; f = f->GetNext()) {
+                triggersOnly = triggersOnly && f->IsSensor();
+            }
+            rb->_dozing = triggersOnly;
+            if (!triggersOnly) {
+                _moving[kept++] = rb;
+            }
             continue;
         }
+        _moving[kept++] = rb;
         rb->_pulledAsleep = asleep;
         const b2Vec2& p = body.GetPosition();
         const float angle = body.GetAngle();
@@ -726,6 +738,7 @@ void PhysicsWorld2D::PullPoses() {
         t.SetPositionAndRotation({p.x, p.y, rb->_syncedZ}, angle * Mathf::Rad2Deg);
         rb->_syncedVersion = t.Version();
     }
+    _moving.resize(kept);
 }
 
 void PhysicsWorld2D::Deliver() {

@@ -23,8 +23,18 @@ void Rigidbody2D::Declare(ComponentDeclaration<Rigidbody2D>& d) {
     d.Field("_freezeRotation", &Rigidbody2D::_freezeRotation);
 }
 
+void Rigidbody2D::Stir() {
+    if (_dozing) {
+        _dozing = false;
+        _world->BodiesChanged();
+    }
+}
+
+// Every call that writes to the body comes through here (or stirs it itself), so that a dozing
+// body is pulled again.
 b2Body* Rigidbody2D::EnsureBody() {
     if (_body != nullptr) {
+        Stir();
         return _body;
     }
     if (IsDestroyed() || !GetScene().IsLive()) {
@@ -56,6 +66,7 @@ void Rigidbody2D::ApplyMass() {
 
 void Rigidbody2D::ApplyEnabled() {
     if (_body != nullptr) {
+        Stir();
         _body->SetEnabled(_simulated && IsActiveAndEnabled());
         _world->BodiesChanged();
     }
@@ -70,6 +81,7 @@ void Rigidbody2D::OnValidate() {
     if (_body == nullptr) {
         return;
     }
+    Stir();
     SetBodyType(_bodyType);
     _body->SetGravityScale(_gravityScale);
     _body->SetLinearDamping(_linearDrag);
@@ -174,6 +186,7 @@ bool Rigidbody2D::IsSleeping() const { return _body != nullptr && !_body->IsAwak
 
 void Rigidbody2D::WakeUp() {
     if (_body != nullptr) {
+        Stir();
         _body->SetAwake(true);
     }
 }

@@ -94,6 +94,11 @@ private:
     uint64_t _serial = 0;
     uint64_t _visited = 0;
     bool _pulledAsleep = false;
+    // Asleep with only triggers on it: nothing in the world can wake it (sensors neither wake nor join
+    // islands, and there are no joints), so the pull passes it over until one of our own calls on the
+    // body stirs it.
+    bool _dozing = false;
+    void Stir();
     // What the body and the transform agreed on last; a different version means the transform moved.
     uint64_t _syncedVersion = 0;
     Vector3 _syncedScale{1, 1, 1};

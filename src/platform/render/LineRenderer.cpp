@@ -97,13 +97,17 @@ Bounds2D LineRenderer::WorldBounds() const {
     if (_boundsStamp == _worldStamp && _boundsHalf == half) {
         return _bounds;
     }
-    Bounds2D b = Bounds::AtPoint(points.front().XY());
-    for (const Vector3& p : points) {
-        Bounds::Encapsulate(b, p.XY());
+    if (_boundsStamp != _worldStamp) {
+        Bounds2D p = Bounds::AtPoint(points.front().XY());
+        for (const Vector3& point : points) {
+            Bounds::Encapsulate(p, point.XY());
+        }
+        _pointBounds = p;
+        _boundsStamp = _worldStamp;
     }
+    Bounds2D b = _pointBounds;
     Bounds::Expand(b, half);
     _bounds = b;
-    _boundsStamp = _worldStamp;
     _boundsHalf = half;
     return b;
 }

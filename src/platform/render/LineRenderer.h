@@ -4,6 +4,7 @@
 #include "platform/render/StrokeRenderer.h"
 #include "platform/scene/ComponentDeclarationFwd.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     const std::vector<Vector3>& Positions() const { return _positions; }
     // The points where they are drawn; valid until the points or the transform change.
     const std::vector<Vector3>& WorldPositions() const { return CachedWorldPositions(); }
+    // Changes whenever WorldPositions() may hold other points than when it was read before, so that
+    // what is worked out from them can be kept; read it after WorldPositions().
+    uint64_t WorldPositionsStamp() const { return _worldStamp; }
 
     bool UseWorldSpace() const { return _useWorldSpace; }
     void SetUseWorldSpace(bool world);
@@ -59,6 +63,9 @@ private:
     mutable uint64_t _boundsStamp = 0;
     mutable float _boundsHalf = 0;
     mutable Bounds2D _bounds{};
+    // The points' own box, before the stroke's half width: a width that eases frame by frame
+    // (a glow) only grows it again.
+    mutable Bounds2D _pointBounds{};
 };
 
 } // namespace Platform

@@ -63,6 +63,9 @@ private:
     bool _boundsStale = true;
     bool _checkQueued = false;
     bool _checkedOn = false;
+    // How far the views' edges may travel (RendererVisibility's running total) before this one,
+    // unchanged itself, can be seen otherwise than at its last check.
+    double _sameUntil = 0;
     // The stage's tie-break, set when it registers: creation order (its object's, then its place on it).
     uint64_t _drawObject = 0;
     uint64_t _drawIndex = 0;

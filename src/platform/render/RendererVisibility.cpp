@@ -8,6 +8,8 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Platform {
 
@@ -124,6 +126,22 @@ bool RendererVisibility::ReadViews() {
     const bool changed =
         !_viewsKnown || !std::equal(_views.begin(), _views.end(), _lastViews.begin(), _lastViews.end(), same);
     if (changed) {
+        _viewsRecounted = !_viewsKnown || _views.size() != _lastViews.size();
+        if (!_viewsRecounted) {
+            double farthest = 0;
+            for (size_t i = 0; i < _views.size(); ++i) {
+                const Bounds2D& a = _views[i];
+                const Bounds2D& b = _lastViews[i];
+                for (const auto& [x, y] : {std::pair{a.min.x, b.min.x}, {a.min.y, b.min.y}, {a.max.x, b.max.x},
+                                          {a.max.y, b.max.y}}) {
+                    const double moved = std::abs(static_cast<double>(x) - static_cast<double>(y));
+                    // A view gone to NaN or infinity: nothing can be said of any renderer.
+                    farthest = std::isfinite(moved) ? std::max(farthest, moved) : HUGE_VAL;
+                }
+            }
+            _travel += farthest;
+            _viewsRecounted = !std::isfinite(_travel);
+        }
         _lastViews = _views;
         _viewsKnown = true;
     }
@@ -153,6 +171,7 @@ bool RendererVisibility::Check(Renderer& r) {
         r._checkedBounds = r.WorldBounds();
     }
     const bool inView = InView(r._checkedBounds);
+    Judged(r);
     const Renderer::Seen now = inView ? Renderer::Seen::Visible : Renderer::Seen::Hidden;
     const Renderer::Seen before = r._seen;
     // Set first: the hook may destroy the renderer.
@@ -166,6 +185,34 @@ bool RendererVisibility::Check(Renderer& r) {
         ComponentHooks::BecameInvisible(r.GetGameObject());
     }
     return true;
+}
+
+double RendererVisibility::Slack(const Bounds2D& bounds) const {
+    double least = HUGE_VAL;
+    for (const Bounds2D& v : _views) {
+        // In a view while all four are 0 or more (Bounds2D::Intersects); differences of floats in
+        // double keep their sign.
+        const double d[4] = {static_cast<double>(bounds.max.x) - v.min.x, static_cast<double>(v.max.x) - bounds.min.x,
+                             static_cast<double>(bounds.max.y) - v.min.y, static_cast<double>(v.max.y) - bounds.min.y};
+        double inside = HUGE_VAL; // the least an edge must move to leave
+        double outside = 0;       // the most a side lacks to come in
+        for (const double x : d) {
+            inside = std::min(inside, x);
+            outside = std::max(outside, -x);
+        }
+        const double margin = inside >= 0 ? inside : outside;
+        if (!(margin > 0)) {
+            return 0;
+        }
+        least = std::min(least, margin);
+    }
+    return least;
+}
+
+void RendererVisibility::Judged(Renderer& r) const {
+    // Kept a little short of the slack, for the rounding of the running total.
+    const double slack = Slack(r._checkedBounds);
+    r._sameUntil = slack > 0 ? _travel + slack * (1 - 1e-9) - 1e-9 : _travel;
 }
 
 bool RendererVisibility::InView(const Bounds2D& bounds) const {
@@ -196,6 +243,10 @@ void RendererVisibility::Tick() {
         _pass.reserve(_on.size() + _queued.size());
         size_t q = 0;
         for (Renderer* r : _on) {
+            if (!_viewsRecounted && !r->_checkQueued && r->_sameUntil > _travel) {
+                // The edges have not travelled far enough to reach it.
+                continue;
+            }
             for (; q < _queued.size() && Registered(_queued[q], r); ++q) {
                 _pass.push_back(_queued[q]);
             }
@@ -224,6 +275,7 @@ void RendererVisibility::Tick() {
             r.GetGameObject().ActiveInHierarchy() &&
             (InView(r._checkedBounds) ? Renderer::Seen::Visible : Renderer::Seen::Hidden) == r._seen) {
             r._checkQueued = false;
+            Judged(r);
             continue;
         }
         if (Check(r)) {

@@ -24,9 +24,10 @@ class Transform;
 //      OnBecameVisible / OnBecameInvisible on a change
 // Step 1 runs on the drawn poses (the camera stage's, see DrawnPoses), step 2 on the simulation's:
 // the cameras stand where the picture puts them, the renderers where the simulation has them.
-// Step 2 looks only at what can have changed since the last check: every renderer that is on when a
-// camera's view changed (or a camera came or went), otherwise only those that moved (their transform
-// or a parent), said their bounds changed, or were switched on or off. The rest would find what they
+// Step 2 looks only at what can have changed since the last check: those that moved (their transform
+// or a parent), said their bounds changed, or were switched on or off; and, when a camera's view
+// changed, every renderer that is on and lies near enough to an edge of a view for the edges' travel
+// since its last check to have crossed it (every one that is on when a camera came or went). The rest would find what they
 // found last time. A handler that moves, switches or changes a renderer checked after it in the same
 // pass is seen in that pass, as a check of every renderer would see it.
 class RendererVisibility final : public Extension {
@@ -57,6 +58,12 @@ private:
     bool ReadViews();
     // In some view of _views.
     bool InView(const Bounds2D& bounds) const;
+    // How far any edge of _views may move before `bounds` is in some view or out of all of them
+    // otherwise than now; 0 when it touches an edge.
+    double Slack(const Bounds2D& bounds) const;
+    // The renderer was judged against _views: it need not be looked at while they travel less than
+    // its slack.
+    void Judged(Renderer& r) const;
     // Registration order.
     static bool Registered(const Renderer* a, const Renderer* b);
 
@@ -83,6 +90,11 @@ private:
     std::vector<Bounds2D> _views;
     std::vector<Bounds2D> _lastViews;
     bool _viewsKnown = false;
+    // The views' travel so far: the sum over their changes of the farthest any edge moved. A renderer
+    // is looked at again when the views change only once this reaches its _sameUntil; a change in the
+    // number of views looks at every one.
+    double _travel = 0;
+    bool _viewsRecounted = true;
     std::vector<Transform*> _moved;
     std::vector<const Transform*> _walk;
     int _lastChecked = 0;

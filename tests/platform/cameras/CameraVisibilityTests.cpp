@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -393,13 +396,38 @@ TEST_F(VisibilityTest, AStillSceneUnderAStillCameraIsNotLookedAtAgain) {
     hairs[7].renderer->GetTransform().SetPosition({0, 1});
     w.Step();
     EXPECT_EQ(checked(), 1);
-    // The camera moved: every one that is on.
     hairs[3].renderer->SetEnabled(false);
     w.Step();
     EXPECT_EQ(checked(), 1);
-    camera.GetTransform().SetPosition({0.5f, 0, -10});
+    // The camera moved a little: of those that are on, only the ones whose box lies within the move
+    // of an edge of the view can have crossed it.
+    const Bounds2D view = camera.ViewRect();
+    std::vector<float> reach;
+    for (const Seen& hair : hairs) {
+        const Bounds2D b = hair.renderer->WorldBounds();
+        const float gaps[] = {b.max.x - view.min.x, view.max.x - b.min.x, b.max.y - view.min.y, view.max.y - b.min.y};
+        reach.push_back(*std::min_element(std::begin(gaps), std::end(gaps))); // all are in view
+    }
+    // Half a column past the nearest ones to an edge.
+    const float move = *std::min_element(reach.begin(), reach.end()) + 0.5f;
+    int near = 0;
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        near += i != 3 && reach[i] <= move ? 1 : 0;
+    }
+    ASSERT_GT(near, 0);
+    ASSERT_LT(near, 19);
+    camera.GetTransform().SetPosition({move, 0, -10});
+    w.Step();
+    EXPECT_EQ(checked(), near);
+    w.Step();
+    EXPECT_EQ(checked(), 0);
+    // Far off: every one that is on, and each is told.
+    camera.GetTransform().SetPosition({40, 0, -10});
     w.Step();
     EXPECT_EQ(checked(), 19);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(hairs[static_cast<size_t>(i)].watcher->invisible, i == 3 ? 0 : 1) << i;
+    }
     w.Step();
     EXPECT_EQ(checked(), 0);
 }

@@ -633,6 +633,69 @@ TEST_F(PhysicsTest, ABodyThatFallsAsleepLeavesItsTransformWhereItCameToRest) {
     EXPECT_EQ(box.GetTransform().Position(), rested);
 }
 
+// A sleeping body with only triggers on it is passed over by the pull (nothing in the world can wake
+// it); each of our calls that can set it going makes it pulled again, so its transform follows.
+TEST_F(PhysicsTest, ASleepingTriggerBodyFollowsAgainWhenAnyOfOurCallsSetsItGoing) {
+    struct Row {
+        const char* what;
+        std::function<void(Rigidbody2D&)> stir;
+    };
+    const Row rows[] = {
+        {"force", [](Rigidbody2D& rb) { rb.AddForce({50, 0}, ForceMode2D::Force); }},
+        {"impulse", [](Rigidbody2D& rb) { rb.AddForce({1, 0}, ForceMode2D::Impulse); }},
+        {"velocity", [](Rigidbody2D& rb) { rb.SetVelocity({2, 0}); }},
+        {"turn", [](Rigidbody2D& rb) { rb.SetAngularVelocity(90); }},
+        {"gravity, then woken", [](Rigidbody2D& rb) {
+             rb.SetGravityScale(1);
+             rb.WakeUp();
+         }},
+        {"made solid and woken", [](Rigidbody2D& rb) {
+             rb.GetGameObject().GetComponent<BoxCollider2D>()->SetIsTrigger(false);
+             rb.SetGravityScale(1);
+             rb.WakeUp();
+         }},
+        {"switched off and on", [](Rigidbody2D& rb) {
+             rb.SetSimulated(false);
+             rb.SetSimulated(true);
+             rb.SetVelocity({2, 0});
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GameObject& hair = MakeHair("Hair", {0, 0});
+        auto& rb = *hair.GetComponent<Rigidbody2D>();
+        Frames(60);
+        ASSERT_TRUE(rb.IsSleeping());
+        Frames(2);
+        const Transform& t = hair.GetTransform();
+        const Vector3 rested = t.Position();
+        const float restedTurn = t.Rotation();
+        row.stir(rb);
+        Frames(10);
+        EXPECT_TRUE(t.Position() != rested || t.Rotation() != restedTurn);
+        // The transform is where the world has the body.
+        bool inside = false;
+        for (Collider2D* c : Physics().OverlapPoint(t.Position().XY())) {
+            inside = inside || &c->GetGameObject() == &hair;
+        }
+        EXPECT_TRUE(inside);
+        TheScene().DestroyImmediate(hair);
+    }
+    // Gravity alone leaves a sleeping body asleep, where it was, as the world has it.
+    GameObject& hair = MakeHair("Hair", {0, 0});
+    auto& rb = *hair.GetComponent<Rigidbody2D>();
+    Frames(62);
+    rb.SetGravityScale(1);
+    Frames(10);
+    EXPECT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(hair.GetTransform().Position(), (Vector3{0, 0, 0}));
+    // Moved by its transform it wakes; let go, it falls.
+    hair.GetTransform().SetPosition({1, 0});
+    Frames(10);
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_LT(hair.GetTransform().Position().y, -0.1f);
+}
+
 // --- Shapes -----------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, ShapesFollowTheObjectsScaleAndRotation) {

@@ -58,10 +58,13 @@ namespace {
 // big in mappings of their own, handed back to the system when freed. The price is their pages faulted
 // in anew each time; a window pays it in its frames (on Mesa's llvmpipe every texture upload is such a
 // block: in bench_render steady frames about 0.2 ms dearer, the dearest blend frame 2 to 3 ms), so
-// only headless runs take it.
+// only headless runs take it. The threads that read prefabs each got an arena of their own from glibc,
+// whose slack stays with the process after they end (2.5 MB of a headless level's 34 MB); a headless
+// run has no drawing thread that would contend for one arena, so all share the main heap.
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlDevices.h"
+#include "platform/backend-sdl/SdlMemory.h"
 #include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
@@ -523,6 +524,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
 
 // The game from its options to its end; the code before a signal or the output has its say.
 int Main(int argc, char** argv) {
+    // Before anything of SDL: the window's pictures come and go by the megabyte.
+    Platform::Sdl::MapLargeSdlBlocks(256 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);

@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +17,25 @@
 namespace Platform::Sdl {
 
 namespace {
+
+// Rows [from, to) of `surface`, copied into textures, are not read again before it is freed: the
+// pages wholly inside the rows up to `to` go back to the system now, so a large picture taken in band
+// by band is not held twice (its texels and the driver's copy) until its last band.
+void DropRowsTaken(SDL_Surface* surface, int from, int to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(surface->pixels);
+    const uintptr_t first = (start + page - 1) / page * page;
+    const uintptr_t lo = std::max(first, (start + static_cast<uintptr_t>(from) * surface->pitch) / page * page);
+    const uintptr_t hi = (start + static_cast<uintptr_t>(to) * surface->pitch) / page * page;
+    if (hi > lo) {
+        madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+    }
+#else
+    (void)surface, (void)from, (void)to;
+#endif
+}
+
 // A drawn side (checked to be at most MaxDrawnSide) as a texture side.
 int TextureSide(float pixels) {
     return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
@@ -234,6 +258,9 @@ bool SvgTextureCache::AddBands(Image& image, SDL_Surface* surface, int from, int
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
         }
         image.bands.push_back({texture, y, h});
+    }
+    if (rows < surface->h) {
+        DropRowsTaken(surface, from, to);
     }
     return true;
 }

@@ -69,14 +69,19 @@ declare -A label=(
     [floor]="bench_window_floor (a window and one frame of nothing)"
 )
 rows=()
+opengl_kb=()
+floor_kbs=()
 for case in software opengl headless floor; do
     [[ -n "$only" && "$only" != "$case" ]] && continue
     figures=()
     for ((i = 0; i < runs; ++i)); do
         if [[ "$case" == floor ]]; then
-            figures+=("$(mb "$(floor_kb)") MB")
+            kb="$(floor_kb)"
+            floor_kbs+=("$kb")
+            figures+=("$(mb "$kb") MB")
         else
             read -r kb result < <(level "$case")
+            [[ "$case" == opengl ]] && opengl_kb+=("$kb")
             f="$(mb "$kb") MB"
             [[ "$result" == won ]] || f="$f (not won)"
             figures+=("$f")
@@ -85,6 +90,15 @@ for case in software opengl headless floor; do
     joined="$(printf '%s / ' "${figures[@]}")"
     rows+=("${label[$case]}|${joined% / }")
 done
+# The OpenGL window above the floor, run by run (the floor's runs came after the window's).
+if [[ ${#opengl_kb[@]} -gt 0 && ${#floor_kbs[@]} -gt 0 ]]; then
+    figures=()
+    for ((i = 0; i < runs; ++i)); do
+        figures+=("$(mb $((opengl_kb[i] - floor_kbs[i]))) MB")
+    done
+    joined="$(printf '%s / ' "${figures[@]}")"
+    rows+=("OpenGL window above bench_window_floor|${joined% / }")
+fi
 
 if [[ $markdown -eq 1 ]]; then
     echo "| peak RSS ($runs run(s) each) | MB |"

@@ -59,12 +59,19 @@ namespace {
 // big in mappings of their own, handed back to the system when freed. The price is their pages faulted
 // in anew each time; a window pays it in its frames (on Mesa's llvmpipe every texture upload is such a
 // block: in bench_render steady frames about 0.2 ms dearer, the dearest blend frame 2 to 3 ms), so
-// only headless runs take it. The threads that read prefabs each got an arena of their own from glibc,
-// whose slack stays with the process after they end (2.5 MB of a headless level's 34 MB); a headless
-// run has no drawing thread that would contend for one arena, so all share the main heap.
+// only headless runs take it (a window's own pictures are mapped apart: MapLargeSdlBlocks).
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+// glibc gives each thread that allocates an arena of its own, up to eight a core: the threads that
+// read prefabs and the picture worker each held one, whose free slack stays with the process (2.5 MB
+// of a headless level's 34 MB, 3 MB of a window's). One arena for all: its lock costs a scene load's
+// parallel reads about 0.2 ms of its frame, and nothing measurable in the frames that draw.
+void OneMallocArena() {
+#if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);
 #endif
 }
@@ -524,7 +531,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
 
 // The game from its options to its end; the code before a signal or the output has its say.
 int Main(int argc, char** argv) {
-    // Before anything of SDL: the window's pictures come and go by the megabyte.
+    // Before any thread starts or SDL allocates: the window's pictures come and go by the megabyte.
+    OneMallocArena();
     Platform::Sdl::MapLargeSdlBlocks(256 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";

@@ -67,6 +67,9 @@ SceneRenderer::Options SceneRenderer::Live(int width, int height) {
     // its stand-in meanwhile, so more only holds a blend's passing sizes longer (four screenfuls were
     // 6 MB more at a won level's peak at 540 x 960). A tiny window still keeps a few pictures besides.
     o.textures.maxBytes = std::max<int64_t>(int64_t{2} << 20, int64_t{1} * width * height * 4);
+    // Stand-ins are kept for every picture the game has (3.7 MB at 128 x 128) and show only until
+    // the picture's own size is made, a few frames: 96 x 96 holds 2.1 MB.
+    o.textures.firstPixels = 96 * 96;
     // A large picture taken in at once (SDL clearing and filling megabytes of texture) cost its frame
     // 2 to 9 ms at 540 x 960; in bands of half a megabyte, a megabyte a frame, a frame that takes one
     // in costs about what its neighbours do.

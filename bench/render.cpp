@@ -41,7 +41,6 @@
 #include "platform/cameras/CameraSystem.h"
 #include "platform/input/Input.h"
 #include "platform/input/TimedInputSource.h"
-#include "platform/backend-sdl/SdlMemory.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/cameras/Camera.h"
 #include "platform/core/Engine.h"
@@ -464,8 +463,6 @@ int LevelCase(const fs::path& root, int width, int height, double seconds, bool 
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the game's own main does, before anything of SDL.
-    Platform::Sdl::MapLargeSdlBlocks(256 * 1024);
     int frames = 300;
     int repeats = 3;
     int levelWidth = Width;

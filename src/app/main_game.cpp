@@ -3,7 +3,6 @@
 #include "platform/Runtime.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend-sdl/SdlDevices.h"
-#include "platform/backend-sdl/SdlMemory.h"
 #include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
@@ -59,7 +58,10 @@ namespace {
 // big in mappings of their own, handed back to the system when freed. The price is their pages faulted
 // in anew each time; a window pays it in its frames (on Mesa's llvmpipe every texture upload is such a
 // block: in bench_render steady frames about 0.2 ms dearer, the dearest blend frame 2 to 3 ms), so
-// only headless runs take it (a window's own pictures are mapped apart: MapLargeSdlBlocks).
+// only headless runs and a window SDL draws in software take it. There our own passes draw, from the
+// worker's texels, and no block that big is made in a frame: the level's steady frame costs the same
+// (bench_render, 0.474 / 0.481 ms with glibc's own threshold, 0.477 / 0.478 with this), and a level
+// won in the window peaks 10 MB lower.
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
@@ -283,6 +285,9 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         if (!window) {
             std::cerr << "quillmere: no window (" << error << "); use --headless to run without a display\n";
             return 1;
+        }
+        if (window->RendererName() == "software") {
+            KeepLargeBlocksOutOfTheHeap();
         }
     }
     std::optional<Screenshots> screenshots;
@@ -531,9 +536,8 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
 
 // The game from its options to its end; the code before a signal or the output has its say.
 int Main(int argc, char** argv) {
-    // Before any thread starts or SDL allocates: the window's pictures come and go by the megabyte.
+    // Before any thread starts.
     OneMallocArena();
-    Platform::Sdl::MapLargeSdlBlocks(256 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = "quillmere";
     const auto parsed = Quillmere::App::ParseRunnerOptions(args);

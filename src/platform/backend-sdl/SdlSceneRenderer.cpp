@@ -64,8 +64,9 @@ SceneRenderer::Options SceneRenderer::Live(int width, int height) {
     Options o;
     o.textures.immediate = false;
     // One screenful besides what the frame draws: what goes is made again by the worker, shown from
-    // its stand-in meanwhile, so more only holds a blend's passing sizes longer (four screenfuls were
-    // 6 MB more at a won level's peak at 540 x 960). A tiny window still keeps a few pictures besides.
+    // its stand-in meanwhile, so more mostly held a blend's passing sizes longer (four screenfuls,
+    // with sizes kept a frame after they were replaced, peaked at 23 MB of pictures over the road
+    // level in bench_render, this at 16 MB). A tiny window still keeps a few pictures besides.
     o.textures.maxBytes = std::max<int64_t>(int64_t{2} << 20, int64_t{1} * width * height * 4);
     // Stand-ins are kept for every picture the game has (3.7 MB at 128 x 128) and show only until
     // the picture's own size is made, a few frames: 96 x 96 holds 2.1 MB.

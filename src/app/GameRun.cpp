@@ -3,6 +3,7 @@
 #include "app/AutoplayRun.h"
 #include "app/GameStart.h"
 #include "app/LogFile.h"
+#include "app/MallocSettings.h"
 #include "app/RecordedReport.h"
 #include "app/RunRecording.h"
 #include "app/RunnerOptions.h"
@@ -233,6 +234,9 @@ int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPoint
     std::unique_ptr<Platform::Sdl::Window> window;
     if (!options.headless && !(window = Platform::Sdl::Window::Open({options.width, options.height}, &error))) {
         return fail("no window (" + error + "); use --headless to run without a display");
+    }
+    if (window && window->RendererName() == "software") {
+        KeepLargeBlocksOutOfTheHeap();
     }
     LogFile logFile;
     Platform::Result<GameSettings> prepared = Prepare(options, logFile);

@@ -2,6 +2,7 @@
 
 #include "app/GameRun.h"
 #include "app/InputScript.h"
+#include "app/MallocSettings.h"
 #include "app/RunnerOptions.h"
 #include "app/StopSignals.h"
 #include "platform/core/Version.h"
@@ -13,30 +14,13 @@
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 using namespace Quillmere::App;
 
-// Pictures come and go by the megabyte (rasterised, copied into a texture, evicted). glibc raises its
-// mmap threshold to the largest block freed so far, so after the first picture every later one is
-// carved from the heap, where the pages of freed pictures mostly stay with the process: a headless
-// level with screenshots held 30 MB more than it ever had in use. A fixed threshold keeps blocks this
-// big in mappings of their own, handed back to the system when freed. The price is their pages faulted
-// in anew each time; a window pays it in its frames (on Mesa's llvmpipe every texture upload is such a
-// block: in bench_render steady frames about 0.2 ms dearer, the dearest blend frame 2 to 3 ms), so
-// only headless runs take it.
-void KeepLargeBlocksOutOfTheHeap() {
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-}
-
 // The game from its options to its end; the code before a signal or the output has its say.
 int Main(int argc, char** argv) {
+    OneMallocArena();
     const std::string program = "quillmere";
     const auto parsed = ParseRunnerOptions(argc, argv);
     if (!parsed) {

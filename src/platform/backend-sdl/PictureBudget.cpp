@@ -13,7 +13,7 @@ float Stretch(int w0, int h0, int w1, int h1) {
 
 void PictureBudget::Add(const PictureKey& key, int64_t bytes, bool standIn) {
     Remove(key);
-    _held[key] = {bytes, 0, _frame, standIn};
+    _held[key] = {bytes, 0, _frame, _frame, standIn};
     _bytes += bytes;
     if (standIn) {
         _standInBytes += bytes;
@@ -39,9 +39,22 @@ void PictureBudget::Grow(const PictureKey& key, int64_t bytes) {
     }
 }
 
-void PictureBudget::Use(const PictureKey& key) {
+void PictureBudget::Use(const PictureKey& key, bool itself) {
     if (const auto it = _held.find(key); it != _held.end()) {
         it->second.lastUsed = _frame;
+        if (itself) {
+            it->second.lastItself = _frame;
+        }
+    }
+}
+
+void PictureBudget::Replaced(const PictureKey& key) {
+    for (auto it = _held.lower_bound(PictureKey{key.file, 0, 0}); it != _held.end() && it->first.file == key.file;
+         ++it) {
+        Held& h = it->second;
+        if (!(it->first == key) && !h.standIn && h.lastUsed == _frame && h.lastItself != _frame) {
+            h.lastUsed = h.lastItself;
+        }
     }
 }
 

@@ -39,7 +39,12 @@ public:
     void Remove(const PictureKey& key);
     // Bytes held with a size besides its own (what was made of it), from now on.
     void Grow(const PictureKey& key, int64_t bytes);
-    void Use(const PictureKey& key);
+    // `itself`: drawn at its own size; otherwise in place of a size not held yet (Replaced).
+    void Use(const PictureKey& key, bool itself = true);
+    // A size of `file` has come that the frame drew from others: those the frame drew only in its
+    // place count as used when they were last drawn as themselves, so the cap may release them now
+    // rather than a frame later. Stand-ins are kept as ever.
+    void Replaced(const PictureKey& key);
 
     bool Holds(const PictureKey& key) const { return _held.count(key) != 0; }
     // Whether some size of `file` is held.
@@ -66,6 +71,7 @@ private:
         int64_t bytes = 0; // its own
         int64_t extra = 0; // made of it
         uint64_t lastUsed = 0;
+        uint64_t lastItself = 0; // the last frame that drew it at its own size
         bool standIn = false;
     };
     int64_t _maxBytes;

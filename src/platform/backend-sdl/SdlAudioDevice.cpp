@@ -67,7 +67,10 @@ Mix_Chunk* SdlAudioDevice::Chunk(const AudioClip& clip) {
             cvt.buf = converted.bytes.data();
             cvt.len = static_cast<int>(length);
             if (SDL_ConvertAudio(&cvt) == 0) {
+                // SDL asks room for every stage of the conversion (16 times a mono 22050 Hz clip's
+                // bytes, for four times as many out): only what came out is kept.
                 converted.bytes.resize(static_cast<size_t>(cvt.len_cvt));
+                converted.bytes.shrink_to_fit();
             } else {
                 converted.bytes.clear();
             }
@@ -149,6 +152,14 @@ int SdlAudioDevice::ChannelOf(uint64_t source) const {
 const Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClip& clip) const {
     auto found = _chunks.find(&clip);
     return found == _chunks.end() ? nullptr : found->second.chunk;
+}
+
+size_t SdlAudioDevice::HeldBytes() const {
+    size_t bytes = 0;
+    for (const auto& [clip, converted] : _chunks) {
+        bytes += converted.bytes.capacity();
+    }
+    return bytes;
 }
 
 } // namespace Platform::Sdl

@@ -35,6 +35,8 @@ public:
     int ChannelOf(uint64_t source) const;
     // The clip as the mixer holds it, or null before its first Play.
     const Mix_Chunk* ChunkOf(const AudioClip& clip) const;
+    // Memory held for the clips converted so far.
+    size_t HeldBytes() const;
 
 private:
     SdlAudioDevice(int frequency, uint16_t format, int channels);

@@ -63,9 +63,14 @@ SceneRenderer::SceneRenderer(int width, int height, Options options) : _width(wi
 SceneRenderer::Options SceneRenderer::Live(int width, int height) {
     Options o;
     o.textures.immediate = false;
-    // Four screenfuls, as screenshots keep: a floor of 32 MB doubled the pictures held at 540 x 960
-    // without making a blend's frames any cheaper. A tiny window still keeps a few pictures besides.
-    o.textures.maxBytes = std::max<int64_t>(int64_t{8} << 20, int64_t{4} * width * height * 4);
+    // One screenful besides what the frame draws: what goes is made again by the worker, shown from
+    // its stand-in meanwhile, so more mostly held a blend's passing sizes longer (four screenfuls,
+    // with sizes kept a frame after they were replaced, peaked at 23 MB of pictures over the road
+    // level in bench_render, this at 16 MB). A tiny window still keeps a few pictures besides.
+    o.textures.maxBytes = std::max<int64_t>(int64_t{2} << 20, int64_t{1} * width * height * 4);
+    // Stand-ins are kept for every picture the game has (3.7 MB at 128 x 128) and show only until
+    // the picture's own size is made, a few frames: 96 x 96 holds 2.1 MB.
+    o.textures.firstPixels = 96 * 96;
     // A large picture taken in at once (SDL clearing and filling megabytes of texture) cost its frame
     // 2 to 9 ms at 540 x 960; in bands of half a megabyte, a megabyte a frame, a frame that takes one
     // in costs about what its neighbours do.

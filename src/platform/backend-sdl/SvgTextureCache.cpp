@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +17,25 @@
 namespace Platform::Sdl {
 
 namespace {
+
+// Rows [from, to) of `surface`, copied into textures, are not read again before it is freed: the
+// pages wholly inside the rows up to `to` go back to the system now, so a large picture taken in band
+// by band is not held twice (its texels and the driver's copy) until its last band.
+void DropRowsTaken(SDL_Surface* surface, int from, int to) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(surface->pixels);
+    const uintptr_t first = (start + page - 1) / page * page;
+    const uintptr_t lo = std::max(first, (start + static_cast<uintptr_t>(from) * surface->pitch) / page * page);
+    const uintptr_t hi = (start + static_cast<uintptr_t>(to) * surface->pitch) / page * page;
+    if (hi > lo) {
+        madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+    }
+#else
+    (void)surface, (void)from, (void)to;
+#endif
+}
+
 // A drawn side (checked to be at most MaxDrawnSide) as a texture side.
 int TextureSide(float pixels) {
     return std::clamp(static_cast<int>(std::ceil(pixels)), 1, SvgTextureCache::MaxSide);
@@ -64,6 +88,7 @@ const SvgTextureCache::Image* SvgTextureCache::Get(const std::filesystem::path& 
     // Bitmaps have a single entry, whatever size they are drawn at.
     const Key key{name, svg ? TextureSide(std::abs(width)) : 0, svg ? TextureSide(std::abs(height)) : 0};
     Entry* entry = nullptr;
+    bool itself = true;
     if (auto it = _entries.find(key); it != _entries.end()) {
         entry = &it->second;
     } else {
@@ -98,10 +123,11 @@ const SvgTextureCache::Image* SvgTextureCache::Get(const std::filesystem::path& 
             if (same == _waiting.end()) {
                 _waiting.push_back({key, stretch});
             }
+            itself = false;
         }
         entry = near;
     }
-    _budget.Use(entry->image.key);
+    _budget.Use(entry->image.key, itself);
     return &entry->image;
 }
 
@@ -233,6 +259,9 @@ bool SvgTextureCache::AddBands(Image& image, SDL_Surface* surface, int from, int
         }
         image.bands.push_back({texture, y, h});
     }
+    if (rows < surface->h) {
+        DropRowsTaken(surface, from, to);
+    }
     return true;
 }
 
@@ -309,16 +338,37 @@ void SvgTextureCache::Collect() {
     // The pictures the frame drew (what is drawn from another size is marked used too), before what
     // is taken in below is marked so.
     const std::set<std::string> drawn = _taking.empty() ? std::set<std::string>{} : _budget.UsedFiles();
+    // A failure leaves what is held in place: a size's stand-in, or for a stand-in the picture's first
+    // draw, which reports it. A stand-in comes too late for a picture drawn meanwhile. A size the
+    // frame no longer drew (a blend has moved on) is not worth its frame's upload.
+    const auto wanted = [&](const Taking& t) {
+        const std::string& name = t.job.key.file;
+        return t.surface != nullptr &&
+               !(t.job.standIn ? _budget.HoldsAny(name) : _budget.Holds(t.key) || Superseded(t.key, drawn));
+    };
+    const auto drop = [&](Taking& t) {
+        Destroy(t.image); // the bands of one not wanted any more or that failed (nothing once held)
+        if (t.surface != nullptr) {
+            made.push_back(t.surface);
+        }
+        finished.push_back(t.job.key);
+    };
+    // What waits behind a large picture's bands and is no longer wanted goes now: a blend's sizes
+    // would otherwise hold their megabytes for as many frames as those bands take.
+    for (auto it = _taking.begin(); it != _taking.end();) {
+        if (it->next == 0 && !wanted(*it)) {
+            drop(*it);
+            it = _taking.erase(it);
+        } else {
+            ++it;
+        }
+    }
     int64_t bytes = 0;
     while (!_taking.empty()) {
         Taking& t = _taking.front();
         const std::string& name = t.job.key.file;
-        // A failure leaves what is held in place: a size's stand-in, or for a stand-in the picture's
-        // first draw, which reports it. A stand-in comes too late for a picture drawn meanwhile.
-        // A size the frame no longer drew (a blend has moved on) is not worth its frame's upload.
-        const bool wanted = t.surface != nullptr && !(t.job.standIn ? _budget.HoldsAny(name)
-                                                                     : _budget.Holds(t.key) || Superseded(t.key, drawn));
-        if (wanted && _options.texels) {
+        const bool want = wanted(t);
+        if (want && _options.texels) {
             // The worker's picture is the texels: nothing to copy.
             const int64_t whole = int64_t{t.surface->w} * t.surface->h * 4;
             std::string ignored;
@@ -327,8 +377,9 @@ void SvgTextureCache::Collect() {
                 bytes += whole;
                 _takenBytes += whole;
                 Insert(t.key, std::move(t.image), t.job.standIn);
+                _budget.Replaced(t.key);
             }
-        } else if (wanted) {
+        } else if (want) {
             const int to = std::min(t.surface->h, t.next + BandRows(t.surface->w, t.surface->h));
             const int64_t band = int64_t{t.surface->w} * (to - t.next) * 4;
             if (bytes > 0 && bytes + band > _options.uploadBytesPerFrame) {
@@ -344,13 +395,10 @@ void SvgTextureCache::Collect() {
                 }
                 // Counts as drawn this frame: it is what the next frame will ask for.
                 Insert(t.key, std::move(t.image), t.job.standIn);
+                _budget.Replaced(t.key);
             }
         }
-        Destroy(t.image); // the bands of one not wanted any more or that failed (nothing once held)
-        if (t.surface != nullptr) {
-            made.push_back(t.surface);
-        }
-        finished.push_back(t.job.key);
+        drop(t);
         _taking.pop_front();
     }
     // Busy until held, so the worker is not asked for a size it made and is being taken in.

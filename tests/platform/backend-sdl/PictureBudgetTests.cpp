@@ -120,4 +120,30 @@ TEST(PictureBudget, TheNearestSizeHeldIsByRatioOfTheSideThatDiffersMost) {
     EXPECT_EQ(budget.UsedFiles(), (std::set<std::string>{"q.svg"}));
 }
 
+// A blend draws a picture from the size held while the worker makes the one wanted: once that has
+// come, the size drawn only in its place is past its use, and the cap may take it at this frame's end.
+TEST(PictureBudget, ASizeDrawnOnlyInPlaceOfOneThatCameMayGoAtOnce) {
+    PictureBudget budget(50, true);
+    const PictureKey standIn{"p.svg", 8, 8}, old{"p.svg", 100, 100}, mine{"p.svg", 50, 50}, other{"q.svg", 10, 10};
+    budget.Add(standIn, 10, true);
+    budget.Add(old, 100, false);
+    budget.Add(mine, 100, false);
+    budget.Add(other, 100, false);
+    budget.EndFrame();
+    // This frame: p wanted at 120 x 120 and drawn from `old`; `mine` drawn as itself, q as itself.
+    budget.Use(old, false);
+    budget.Use(standIn, false);
+    budget.Use(mine);
+    budget.Use(other);
+    EXPECT_TRUE(budget.OverCap().empty()) << "all of it the frame's own";
+    const PictureKey came{"p.svg", 120, 120};
+    budget.Add(came, 100, false);
+    budget.Replaced(came);
+    EXPECT_EQ(Release(budget), (std::vector<PictureKey>{old}))
+        << "only the size drawn in the new one's place goes; the stand-in, a size drawn as itself and "
+           "other pictures stay";
+    EXPECT_TRUE(budget.Holds(came));
+    EXPECT_TRUE(budget.Holds(standIn));
+}
+
 } // namespace

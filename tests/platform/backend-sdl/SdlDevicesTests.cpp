@@ -204,6 +204,8 @@ TEST_F(SdlAudio, ConvertsEachClipOnceToTheDeviceFormat) {
     ASSERT_NE(lowChunk, nullptr);
     EXPECT_NEAR(static_cast<double>(lowChunk->alen), 2000.0 * 2 * 4, 2000.0 * 2 * 4 * 0.05);
     EXPECT_EQ(Mix_Playing(_device->ChannelOf(3)), 1);
+    EXPECT_EQ(_device->HeldBytes(), size_t{chunk->alen} + lowChunk->alen)
+        << "only the converted sound is kept, not the room the conversion asked for";
 }
 
 TEST_F(SdlAudio, AnEmptyClipPlaysNothingAndSilencesTheSource) {

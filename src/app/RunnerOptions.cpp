@@ -1,5 +1,7 @@
 #include "app/RunnerOptions.h"
 
+#include "platform/ui/Translations.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -77,6 +79,15 @@ bool ReadSize(std::string_view s, int& width, int& height) {
     return true;
 }
 
+// The shipped languages' codes, for the usage and the refusal.
+std::string Codes() {
+    std::string out;
+    for (const Platform::Language& l : Platform::ShippedLanguages()) {
+        out += (out.empty() ? "" : ", ") + std::string(l.code);
+    }
+    return out;
+}
+
 // The options as CLI11 sees them: it finds each one and its raw values (and writes the usage text);
 // reading the values is ours, so every refusal names the option in the game's own words.
 struct CommandLine {
@@ -123,6 +134,7 @@ struct CommandLine {
         option("--input", "FILE", "play the timed pointer events of FILE (format in the README)");
         option("--record", "FILE", "write the run's pointer events to FILE at its end, in --input's format");
         option("--log", "FILE", "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal");
+        option("--lang", "CODE", "show the game in this language instead of the system's (" + Codes() + ")");
         flag("--autoplay", "the bot plays, through the pointer, and prints a line a level");
         option("--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)");
         option("--strength", "S", "autoplay: the bot's skill, 0 (clumsy) to 1 (its best, the default)");
@@ -207,6 +219,13 @@ std::string ReadValues(CommandLine& cl, RunnerOptions& o) {
     o.logFile = value("--log");
     if (o.logFile && o.logFile->empty()) {
         return "--log wants a file, or - for the terminal";
+    }
+    if (const auto v = value("--lang")) {
+        const Platform::Language* language = Platform::FindLanguage(*v);
+        if (language == nullptr) {
+            return "--lang wants one of " + Codes() + ", not " + Quoted(*v);
+        }
+        o.language = std::string(language->code);
     }
     o.autoplay = cl.app.get_option("--autoplay")->count() == 1;
     for (const auto& [name, into, most] : {std::tuple{"--levels", &o.levels, 100000}, std::tuple{"--attempts", &o.attempts, 1000}}) {

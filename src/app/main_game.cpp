@@ -18,6 +18,7 @@
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneLoadError.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Translations.h"
 
 #include "app/InputScript.h"
 #include "app/LogFile.h"
@@ -354,6 +355,17 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
     }
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + assets.string());
+    {
+        // --lang, else the first of the system's languages the game ships, else English.
+        const Platform::Language& language = options.language ? *Platform::FindLanguage(*options.language)
+                                                               : Platform::ChooseLanguage(Platform::Sdl::PreferredLanguages());
+        std::string error;
+        if (!engine.Extension<Platform::Translations>().Use(assets, language, error)) {
+            std::cerr << "quillmere: " << error << "\n";
+            return 1;
+        }
+        engine.GetLog().Message("[Runner] Language " + std::string(language.code));
+    }
     // A run that is to play again the same (headless, from a file, recorded, the bot's) meets each
     // scene at the same frame however fast the machine reads it.
     const bool repeatable = options.headless || input != nullptr || options.recordFile || options.autoplay;

@@ -49,6 +49,54 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 } // namespace
 
+namespace {
+// Han, kana and the full-width forms: a line may break between two of them.
+bool BreaksAround(uint32_t cp) {
+    return (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF01 && cp <= 0xFF60);
+}
+// Closing punctuation and the long vowel mark stay with what they follow.
+bool StaysWithPrevious(uint32_t cp) {
+    switch (cp) {
+    case 0x3001: case 0x3002: case 0xFF01: case 0xFF1F: case 0xFF0C: case 0xFF0E: case 0x300D: case 0x300F:
+    case 0xFF09: case 0x30FC: case 0x30FB: case '!': case '?': case '.': case ',': case 0x3063: case 0x30C3:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Piece {
+    std::string text;
+    bool spaced; // a space stands before it (when it does not start a line)
+};
+
+// A paragraph in the pieces a line may break between.
+std::vector<Piece> PiecesOf(const std::string& paragraph) {
+    std::vector<Piece> pieces;
+    for (const std::string& word : SplitAt(paragraph, ' ')) {
+        if (word.empty()) {
+            continue;
+        }
+        bool spaced = true;
+        bool lastBreaks = false;
+        for (size_t i = 0; i < word.size();) {
+            const size_t from = i;
+            const uint32_t cp = NextCodePoint(word, i);
+            const bool breaks = BreaksAround(cp);
+            const bool startsPiece = from == 0 || ((breaks || lastBreaks) && !StaysWithPrevious(cp));
+            if (startsPiece) {
+                pieces.push_back({{}, spaced});
+                spaced = false;
+            }
+            pieces.back().text.append(word, from, i - from);
+            lastBreaks = breaks;
+        }
+    }
+    return pieces;
+}
+} // namespace
+
 std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
                                     const std::function<int(const std::string&)>& width) {
     std::vector<std::string> lines;
@@ -58,14 +106,11 @@ std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
             continue;
         }
         std::string line;
-        for (const std::string& word : SplitAt(paragraph, ' ')) {
-            if (word.empty()) {
-                continue;
-            }
-            const std::string longer = line.empty() ? word : line + " " + word;
+        for (const Piece& piece : PiecesOf(paragraph)) {
+            const std::string longer = line.empty() ? piece.text : line + (piece.spaced ? " " : "") + piece.text;
             if (!line.empty() && width(longer) > maxWidth) {
                 lines.push_back(line);
-                line = word;
+                line = piece.text;
             } else {
                 line = longer;
             }
@@ -80,15 +125,30 @@ std::vector<std::filesystem::path> DefaultFontFiles() {
     return {fonts / "comfortaa" / "Comfortaa-Bold.ttf", fonts / "dejavu" / "DejaVuSans-Bold.ttf"};
 }
 
-TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles,
-                               int keepFrames)
-    : _renderer(renderer), _keepFrames(keepFrames) {
+std::vector<std::filesystem::path> FontFilesFor(const std::filesystem::path& languageFont) {
+    std::vector<std::filesystem::path> files;
+    if (!languageFont.empty()) {
+        files.push_back(languageFont);
+    }
+    for (auto& file : DefaultFontFiles()) {
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+TextRasterizer::TextRasterizer(SDL_Renderer& renderer, CaptionFaces faces, int keepFrames)
+    : _renderer(renderer), _keepFrames(keepFrames), _faces(std::move(faces)) {
     if (TTF_Init() != 0) {
         _problem = std::string("the font library did not start: ") + TTF_GetError();
         return;
     }
     _started = true;
-    for (const auto& file : fontFiles) {
+    Open();
+}
+
+void TextRasterizer::Open() {
+    _problem.clear();
+    for (const auto& file : _faces.files) {
         // Opened once here so a missing font is reported at start, not on the first caption.
         if (TTF_Font* probe = TTF_OpenFont(file.string().c_str(), 16)) {
             TTF_CloseFont(probe);
@@ -100,14 +160,31 @@ TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesyst
     }
 }
 
-TextRasterizer::~TextRasterizer() {
+void TextRasterizer::Release() {
     for (auto& [key, entry] : _entries) {
         SDL_DestroyTexture(entry.rendered.texture);
         SDL_FreeSurface(entry.rendered.texels);
     }
+    _entries.clear();
     for (auto& [key, font] : _fonts) {
         TTF_CloseFont(font);
     }
+    _fonts.clear();
+    _fits.clear();
+    _files.clear();
+}
+
+void TextRasterizer::UseFaces(CaptionFaces faces) {
+    if (faces == _faces || !_started) {
+        return;
+    }
+    Release();
+    _faces = std::move(faces);
+    Open();
+}
+
+TextRasterizer::~TextRasterizer() {
+    Release();
     if (_started) {
         TTF_Quit();
     }
@@ -152,11 +229,21 @@ namespace {
 struct Run {
     TTF_Font* font;
     std::string text;
+    bool rightToLeft = false;
 };
 
-// A caption's glyphs in runs of the font that draws them, and the width of a line so drawn.
+// Latin letters and digits keep their own order inside a right-to-left line.
+bool LeftToRightInside(uint32_t cp) {
+    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+}
+
+// A caption's glyphs in runs of the font that draws them and of one direction, and the width of a
+// line so drawn. HarfBuzz shapes each run (joins Arabic, forms Devanagari's conjuncts); it orders the
+// glyphs inside a run, and `visual` orders the runs.
 struct Shaper {
     const std::vector<TTF_Font*>& fonts;
+    const CaptionFaces& faces;
+
     // Consecutive glyphs from the same font share a run; a glyph no font has is drawn by the first.
     std::vector<Run> runsOf(const std::string& line) const {
         std::vector<Run> runs;
@@ -170,18 +257,43 @@ struct Shaper {
                     break;
                 }
             }
-            if (runs.empty() || runs.back().font != font) {
-                runs.push_back({font, {}});
+            const bool rtl = faces.rightToLeft && !LeftToRightInside(cp);
+            if (runs.empty() || runs.back().font != font || runs.back().rightToLeft != rtl) {
+                runs.push_back({font, {}, rtl});
             }
             runs.back().text.append(line, from, i - from);
         }
         return runs;
+    }
+    // The runs left to right as drawn: right to left, the line's runs go from the right, a stretch of
+    // left-to-right runs keeping its order.
+    std::vector<Run> visual(std::vector<Run> runs) const {
+        if (!faces.rightToLeft) {
+            return runs;
+        }
+        std::reverse(runs.begin(), runs.end());
+        for (size_t i = 0; i < runs.size();) {
+            size_t end = i;
+            while (end < runs.size() && !runs[end].rightToLeft) {
+                ++end;
+            }
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end == i ? i + 1 : end;
+        }
+        return runs;
+    }
+    // Sets the run's direction and script on its font, which it is measured and drawn with next.
+    // Without HarfBuzz both calls fail and the run is drawn unshaped, left to right.
+    void prepare(const Run& run) const {
+        TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(run.font, faces.rightToLeft && !run.rightToLeft ? "Latn" : faces.script.c_str());
     }
     int widthOf(const std::string& line) const {
         int total = 0;
         for (const Run& run : runsOf(line)) {
             int w = 0;
             int h = 0;
+            prepare(run);
             TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
             total += w;
         }
@@ -208,7 +320,7 @@ TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixe
     if (fonts.empty()) {
         return {};
     }
-    const Shaper shaper{fonts};
+    const Shaper shaper{fonts, _faces};
     const std::vector<std::string> lines =
         BreakLines(text, wrapWidth, [&](const std::string& line) { return shaper.widthOf(line); });
     Extent e;
@@ -258,8 +370,8 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
     if (fonts.empty()) {
         return {};
     }
-    const Shaper shaper{fonts};
-    const auto runsOf = [&](const std::string& line) { return shaper.runsOf(line); };
+    const Shaper shaper{fonts, _faces};
+    const auto runsOf = [&](const std::string& line) { return shaper.visual(shaper.runsOf(line)); };
     const auto widthOf = [&](const std::string& line) { return shaper.widthOf(line); };
 
     const std::vector<std::string> lines = BreakLines(text, wrapWidth, widthOf);
@@ -289,6 +401,7 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             // SDL_ttf sizes a run's surface from the font's metrics too: one beyond the cap is left out.
             int runWidth = 0;
             int runHeight = 0;
+            shaper.prepare(run);
             if (TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
                 runHeight > MaxSide) {
                 x += std::clamp(runWidth, 0, MaxSide);

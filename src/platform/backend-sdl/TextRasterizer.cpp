@@ -126,12 +126,9 @@ std::vector<std::filesystem::path> DefaultFontFiles() {
 }
 
 std::vector<std::filesystem::path> FontFilesFor(const std::filesystem::path& languageFont) {
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> files = DefaultFontFiles();
     if (!languageFont.empty()) {
-        files.push_back(languageFont);
-    }
-    for (auto& file : DefaultFontFiles()) {
-        files.push_back(std::move(file));
+        files.insert(files.begin() + 1, languageFont);
     }
     return files;
 }
@@ -288,6 +285,24 @@ struct Shaper {
         TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
         TTF_SetFontScriptName(run.font, faces.rightToLeft && !run.rightToLeft ? "Latn" : faces.script.c_str());
     }
+    // The line's height and its baseline: the tallest of the faces the text uses, so a Devanagari
+    // matra or an Arabic mark stays inside, and digits alone keep the first face's lines.
+    struct Metrics {
+        int lineSkip = 0;
+        int ascent = 0;
+    };
+    Metrics metricsOf(const std::vector<std::string>& lines) const {
+        Metrics m{TTF_FontLineSkip(fonts.front()), TTF_FontAscent(fonts.front())};
+        bool any = false;
+        for (const std::string& line : lines) {
+            for (const Run& run : runsOf(line)) {
+                const Metrics used{TTF_FontLineSkip(run.font), TTF_FontAscent(run.font)};
+                m = any ? Metrics{std::max(m.lineSkip, used.lineSkip), std::max(m.ascent, used.ascent)} : used;
+                any = true;
+            }
+        }
+        return m;
+    }
     int widthOf(const std::string& line) const {
         int total = 0;
         for (const Run& run : runsOf(line)) {
@@ -329,7 +344,7 @@ TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixe
     }
     e.width = std::clamp(e.width, 1, MaxSide);
     e.height = static_cast<int>(
-        std::clamp<int64_t>(int64_t{TTF_FontLineSkip(fonts.front())} * static_cast<int64_t>(lines.size()), 1, MaxSide));
+        std::clamp<int64_t>(int64_t{shaper.metricsOf(lines).lineSkip} * static_cast<int64_t>(lines.size()), 1, MaxSide));
     return e;
 }
 
@@ -375,8 +390,9 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
     const auto widthOf = [&](const std::string& line) { return shaper.widthOf(line); };
 
     const std::vector<std::string> lines = BreakLines(text, wrapWidth, widthOf);
-    const int lineHeight = TTF_FontLineSkip(fonts.front());
-    const int ascent = TTF_FontAscent(fonts.front());
+    const Shaper::Metrics metrics = shaper.metricsOf(lines);
+    const int lineHeight = metrics.lineSkip;
+    const int ascent = metrics.ascent;
     std::vector<int> widths;
     int width = 1;
     for (const std::string& line : lines) {

@@ -27,7 +27,8 @@ std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
 // The fonts captions are drawn with, first choice first: a rounded face from Debian's
 // fonts-comfortaa, then DejaVu (fonts-dejavu-core) for the glyphs it lacks.
 std::vector<std::filesystem::path> DefaultFontFiles();
-// A language's own face first (none: empty), then the default ones.
+// The rounded face first (digits, Latin letters and signs look alike in every language), then the
+// language's own (none: empty), then the fallback.
 std::vector<std::filesystem::path> FontFilesFor(const std::filesystem::path& languageFont);
 
 // The faces captions are drawn with and how HarfBuzz shapes them: `script` is an ISO 15924 tag

@@ -229,9 +229,11 @@ struct Run {
     bool rightToLeft = false;
 };
 
-// Latin letters and digits keep their own order inside a right-to-left line.
+// Latin letters, digits and the signs of numbers ("+50", "v1.2.0", "3,5 %") keep their own order
+// inside a right-to-left line; a sentence's "!" and spaces go with the Arabic.
 bool LeftToRightInside(uint32_t cp) {
-    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == '+' ||
+           cp == '-' || cp == '.' || cp == ',' || cp == '%' || cp == '/';
 }
 
 // A caption's glyphs in runs of the font that draws them and of one direction, and the width of a

@@ -281,11 +281,27 @@ struct Shaper {
         }
         return runs;
     }
-    // Sets the run's direction and script on its font, which it is measured and drawn with next.
-    // Without HarfBuzz both calls fail and the run is drawn unshaped, left to right.
-    void prepare(const Run& run) const {
-        TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    // Sets the run's direction and script on its font, which it is measured and drawn with next, and
+    // gives the text to hand it. An SDL_ttf without HarfBuzz refuses both: a right-to-left run then
+    // gets its letters in reverse, so it at least reads in order, unjoined.
+    std::string prepare(const Run& run) const {
+        const bool shaped =
+            TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
         TTF_SetFontScriptName(run.font, faces.rightToLeft && !run.rightToLeft ? "Latn" : faces.script.c_str());
+        if (shaped || !run.rightToLeft) {
+            return run.text;
+        }
+        std::vector<std::string> letters;
+        for (size_t i = 0; i < run.text.size();) {
+            const size_t from = i;
+            NextCodePoint(run.text, i);
+            letters.push_back(run.text.substr(from, i - from));
+        }
+        std::string reversed;
+        for (auto it = letters.rbegin(); it != letters.rend(); ++it) {
+            reversed += *it;
+        }
+        return reversed;
     }
     // The line's height and its baseline: the tallest of the faces the text uses, so a Devanagari
     // matra or an Arabic mark stays inside, and digits alone keep the first face's lines.
@@ -310,8 +326,7 @@ struct Shaper {
         for (const Run& run : runsOf(line)) {
             int w = 0;
             int h = 0;
-            prepare(run);
-            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            TTF_SizeUTF8(run.font, prepare(run).c_str(), &w, &h);
             total += w;
         }
         return total;
@@ -419,13 +434,13 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             // SDL_ttf sizes a run's surface from the font's metrics too: one beyond the cap is left out.
             int runWidth = 0;
             int runHeight = 0;
-            shaper.prepare(run);
-            if (TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
+            const std::string drawn = shaper.prepare(run);
+            if (TTF_SizeUTF8(run.font, drawn.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
                 runHeight > MaxSide) {
                 x += std::clamp(runWidth, 0, MaxSide);
                 continue;
             }
-            SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+            SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, drawn.c_str(), white);
             if (piece == nullptr) {
                 continue;
             }

@@ -360,11 +360,17 @@ int Run(const Quillmere::App::RunnerOptions& options, const std::vector<Platform
         const Platform::Language& language = options.language ? *Platform::FindLanguage(*options.language)
                                                                : Platform::ChooseLanguage(Platform::Sdl::PreferredLanguages());
         std::string error;
-        if (!engine.Extension<Platform::Translations>().Use(assets, language, error)) {
-            std::cerr << "quillmere: " << error << "\n";
-            return 1;
+        auto& translations = engine.Extension<Platform::Translations>();
+        if (!translations.Use(assets, language, error)) {
+            // Asked for by name, it is refused; the system's choice falls back to the ids themselves.
+            if (options.language) {
+                std::cerr << "quillmere: " << error << "\n";
+                return 1;
+            }
+            engine.GetLog().Warning("[Runner] " + error + "; English instead");
+            translations.Use(assets, Platform::ShippedLanguages().front(), error);
         }
-        engine.GetLog().Message("[Runner] Language " + std::string(language.code));
+        engine.GetLog().Message("[Runner] Language " + std::string(translations.Current().code));
     }
     // A run that is to play again the same (headless, from a file, recorded, the bot's) meets each
     // scene at the same frame however fast the machine reads it.

@@ -47,11 +47,11 @@ const Language* FindLanguage(std::string_view code) {
         }
     }
     const std::string base = wanted.substr(0, wanted.find('_'));
-    // Chinese in traditional characters is not shipped; simplified is what "zh" alone means here.
-    if (base == "zh") {
-        const bool traditional = wanted.find("hant") != std::string::npos || wanted.find("_tw") != std::string::npos ||
-                                 wanted.find("_hk") != std::string::npos || wanted.find("_mo") != std::string::npos;
-        return traditional ? nullptr : &Shipped[10];
+    // Chinese in traditional characters is not shipped: the simplified catalogue would be the wrong
+    // script for its readers, so they get English. Any other Chinese is the simplified one.
+    if (base == "zh" && (wanted.find("hant") != std::string::npos || wanted.find("_tw") != std::string::npos ||
+                         wanted.find("_hk") != std::string::npos || wanted.find("_mo") != std::string::npos)) {
+        return nullptr;
     }
     // Portuguese of any country is the Brazilian catalogue: the nearest the game has.
     for (const Language& l : Shipped) {

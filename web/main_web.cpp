@@ -8,6 +8,7 @@
 #include "platform/backend-sdl/AppLifecycle.h"
 #include "platform/backend-sdl/SdlAudioDevice.h"
 #include "platform/backend-sdl/SdlInputSource.h"
+#include "platform/backend-sdl/SdlPaths.h"
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/backend-sdl/SdlWindow.h"
 #include "platform/core/Clock.h"
@@ -18,6 +19,7 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Translations.h"
 
 #include <emscripten.h>
 
@@ -53,6 +55,8 @@ public:
 
 struct WebOptions {
     std::optional<uint64_t> seed;
+    // The page's choice (?lang=, else the browser's languages); none: the browser's, through SDL.
+    const Platform::Language* language = nullptr;
     // Frames run only when the page asks (quillmere_run_frames), each one fixed step long: a test
     // plays recorded touches on the same frames the recording was made on.
     bool manualFrames = false;
@@ -72,6 +76,11 @@ Platform::Result<WebOptions> ParseOptions(const std::vector<std::string_view>& a
                 return Platform::Failure{"--seed wants a whole number, not '" + std::string(s) + "'"};
             }
             options.seed = seed;
+        } else if (args[i] == "--lang" && i + 1 < args.size()) {
+            options.language = Platform::FindLanguage(args[++i]);
+            if (options.language == nullptr) {
+                return Platform::Failure{"--lang names no language the game has: '" + std::string(args[i]) + "'"};
+            }
         } else {
             return Platform::Failure{"unknown argument '" + std::string(args[i]) + "'"};
         }
@@ -111,6 +120,12 @@ public:
         SyncSaves();
 
         Platform::Engine& engine = game->Engine();
+        const Platform::Language& language =
+            options.language ? *options.language : Platform::ChooseLanguage(Platform::Sdl::PreferredLanguages());
+        if (std::string problem; !engine.Extension<Platform::Translations>().Use(AssetsFolder, language, problem)) {
+            std::cerr << "quillmere: " << problem << "\n";
+            return nullptr;
+        }
         std::string why;
         if (auto audio = Platform::Sdl::SdlAudioDevice::Open(why)) {
             engine.Extension<Platform::AudioSystem>().SetDevice(std::move(audio));

@@ -27,6 +27,125 @@
   if (params.has('seed')) args.push('--seed', params.get('seed'));
   if (params.has('manual')) args.push('--manual-frames');
 
+  // The page speaks the game's language: ?lang=CODE, else the browser's first that the game ships
+  // (the game reads the same list through SDL), else English. Its texts are its own table below, so
+  // they show before any download; the game's are in its catalogues.
+  // Texts of the page by language: written by scripts/languages build from po/.
+  const pageTexts = {
+   "ar": {
+    "Loading…": "جارٍ التحميل…",
+    "Loading… {0} of {1} MB": "جارٍ التحميل… {0} من {1} ميغابايت",
+    "Progress won't be saved in this browser.": "لن يُحفظ التقدم في هذا المتصفح.",
+    "Starting…": "جارٍ البدء…",
+    "The game could not start: {0}": "تعذّر تشغيل اللعبة: {0}"
+   },
+   "de": {
+    "Loading…": "Lädt…",
+    "Loading… {0} of {1} MB": "Lädt… {0} von {1} MB",
+    "Progress won't be saved in this browser.": "Der Fortschritt wird in diesem Browser nicht gespeichert.",
+    "Starting…": "Startet…",
+    "The game could not start: {0}": "Das Spiel konnte nicht starten: {0}"
+   },
+   "es": {
+    "Loading…": "Cargando…",
+    "Loading… {0} of {1} MB": "Cargando… {0} de {1} MB",
+    "Progress won't be saved in this browser.": "El progreso no se guardará en este navegador.",
+    "Starting…": "Iniciando…",
+    "The game could not start: {0}": "No se pudo iniciar el juego: {0}"
+   },
+   "fr": {
+    "Loading…": "Chargement…",
+    "Loading… {0} of {1} MB": "Chargement… {0} sur {1} Mo",
+    "Progress won't be saved in this browser.": "La progression ne sera pas enregistrée dans ce navigateur.",
+    "Starting…": "Démarrage…",
+    "The game could not start: {0}": "Le jeu n'a pas pu démarrer : {0}"
+   },
+   "hi": {
+    "Loading…": "लोड हो रहा है…",
+    "Loading… {0} of {1} MB": "लोड हो रहा है… {1} में से {0} MB",
+    "Progress won't be saved in this browser.": "इस ब्राउज़र में प्रगति सहेजी नहीं जाएगी।",
+    "Starting…": "शुरू हो रहा है…",
+    "The game could not start: {0}": "गेम शुरू नहीं हो सका: {0}"
+   },
+   "id": {
+    "Loading…": "Memuat…",
+    "Loading… {0} of {1} MB": "Memuat… {0} dari {1} MB",
+    "Progress won't be saved in this browser.": "Progres tidak akan disimpan di browser ini.",
+    "Starting…": "Memulai…",
+    "The game could not start: {0}": "Game tidak bisa dimulai: {0}"
+   },
+   "it": {
+    "Loading…": "Caricamento…",
+    "Loading… {0} of {1} MB": "Caricamento… {0} di {1} MB",
+    "Progress won't be saved in this browser.": "I progressi non verranno salvati in questo browser.",
+    "Starting…": "Avvio…",
+    "The game could not start: {0}": "Impossibile avviare il gioco: {0}"
+   },
+   "ja": {
+    "Loading…": "読み込み中…",
+    "Loading… {0} of {1} MB": "読み込み中… {0} / {1} MB",
+    "Progress won't be saved in this browser.": "このブラウザでは進行状況が保存されません。",
+    "Starting…": "起動中…",
+    "The game could not start: {0}": "ゲームを開始できませんでした：{0}"
+   },
+   "ko": {
+    "Loading…": "불러오는 중…",
+    "Loading… {0} of {1} MB": "불러오는 중… {0}/{1} MB",
+    "Progress won't be saved in this browser.": "이 브라우저에서는 진행 상황이 저장되지 않아요.",
+    "Starting…": "시작하는 중…",
+    "The game could not start: {0}": "게임을 시작할 수 없어요: {0}"
+   },
+   "pt_BR": {
+    "Loading…": "Carregando…",
+    "Loading… {0} of {1} MB": "Carregando… {0} de {1} MB",
+    "Progress won't be saved in this browser.": "O progresso não será salvo neste navegador.",
+    "Starting…": "Iniciando…",
+    "The game could not start: {0}": "Não foi possível iniciar o jogo: {0}"
+   },
+   "ru": {
+    "Loading…": "Загрузка…",
+    "Loading… {0} of {1} MB": "Загрузка… {0} из {1} МБ",
+    "Progress won't be saved in this browser.": "Прогресс не будет сохранён в этом браузере.",
+    "Starting…": "Запуск…",
+    "The game could not start: {0}": "Не удалось запустить игру: {0}"
+   },
+   "tr": {
+    "Loading…": "Yükleniyor…",
+    "Loading… {0} of {1} MB": "Yükleniyor… {0} / {1} MB",
+    "Progress won't be saved in this browser.": "İlerleme bu tarayıcıda kaydedilmeyecek.",
+    "Starting…": "Başlatılıyor…",
+    "The game could not start: {0}": "Oyun başlatılamadı: {0}"
+   },
+   "zh_CN": {
+    "Loading…": "加载中…",
+    "Loading… {0} of {1} MB": "加载中… {0} / {1} MB",
+    "Progress won't be saved in this browser.": "此浏览器不会保存进度。",
+    "Starting…": "正在启动…",
+    "The game could not start: {0}": "游戏无法启动：{0}"
+   }
+  };
+  // End of the texts.
+  const shipped = ['en', 'es', 'pt_BR', 'fr', 'de', 'it', 'ru', 'tr', 'ja', 'ko', 'zh_CN', 'id', 'ar', 'hi'];
+  function shippedLanguage(code) {
+    const wanted = String(code || '').replace(/-/g, '_').toLowerCase();
+    const exact = shipped.find(function (c) { return c.toLowerCase() === wanted; });
+    if (exact) return exact;
+    const base = wanted.split('_')[0];
+    if (base === 'zh' && /hant|_tw|_hk|_mo/.test(wanted)) return null;
+    return shipped.find(function (c) { return c.split('_')[0].toLowerCase() === base; }) || null;
+  }
+  const language = shippedLanguage(params.get('lang')) ||
+    (navigator.languages || [navigator.language]).map(shippedLanguage).find(Boolean) || 'en';
+  args.push('--lang', language);
+  document.documentElement.lang = language.replace('_', '-');
+  if (language === 'ar') document.documentElement.dir = 'rtl';
+  // `text` in the page's language, "{0}", "{1}" filled with `values`.
+  function T(text, values) {
+    const own = (pageTexts[language] || {})[text] || text;
+    return own.replace(/\{(\d)\}/g, function (_, k) { return String((values || [])[k]); });
+  }
+  status.textContent = T('Loading…');
+
   let failed = false;
   function showProgress(fraction, text) {
     if (failed) return;
@@ -35,7 +154,7 @@
   }
   // The reason stays: nothing said later (emscripten's "Starting…") covers it.
   function fail(why) {
-    showProgress(0, 'The game could not start: ' + why);
+    showProgress(0, T('The game could not start: {0}', [why]));
     failed = true;
     loading.hidden = false;
   }
@@ -64,7 +183,7 @@
       if (d.wire === undefined) known = false;
       else { sent += f * d.wire; total += d.wire; }
     }
-    showProgress(fraction, known && total > 0 ? 'Loading… ' + megabytes(sent) + ' of ' + megabytes(total) + ' MB' : 'Loading…');
+    showProgress(fraction, known && total > 0 ? T('Loading… {0} of {1} MB', [megabytes(sent), megabytes(total)]) : T('Loading…'));
   }
   // A response whose body counts into downloads[name] as it is read.
   function download(name) {
@@ -115,7 +234,7 @@
   let savesKept = Boolean(window.indexedDB);
   function savesWillBeLost() {
     savesKept = false;
-    showNotice("Progress won't be saved in this browser.", 8);
+    showNotice(T("Progress won't be saved in this browser."), 8);
   }
 
   // One sync at a time; a save during one gets another right after it, so the last save always
@@ -173,7 +292,7 @@
     }],
     // emscripten says "" once everything is in and main is about to run.
     setStatus: function (text) {
-      if (text === '') showProgress(1, 'Starting…');
+      if (text === '') showProgress(1, T('Starting…'));
     },
     syncSaves: syncSaves,
     onRuntimeInitialized: function () { window.quillmereCodeAndDataReady = performance.now(); },

@@ -4,7 +4,7 @@
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
-sources=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d freetype zlib libpng1.6 fmtlib nlohmann-json3 cli11 expat)
+sources=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d freetype harfbuzz zlib libpng1.6 fmtlib nlohmann-json3 cli11 expat)
 mkdir -p "$web_cache/src"
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 for s in "${sources[@]}"; do

@@ -56,7 +56,12 @@ build sdl2_image libsdl2-image cmake -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLE
 build sdl2_mixer libsdl2-mixer cmake -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
   -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS= -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF
-build sdl2_ttf libsdl2-ttf cmake -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+# HarfBuzz on FreeType shapes the captions (Arabic joined right to left, Devanagari's conjuncts), as
+# Debian's own SDL2_ttf does; FreeType needs none of it back. The page runs one thread: no locks.
+build harfbuzz harfbuzz cmake -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
+  -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Threads=ON \
+  -DCMAKE_CXX_FLAGS="$CXXFLAGS -DHB_NO_MT"
+build sdl2_ttf libsdl2-ttf cmake -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON
 build box2d box2d cmake -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 build fmt fmtlib cmake -DFMT_DOC=OFF -DFMT_TEST=OFF
 build nlohmann_json nlohmann-json3 cmake -DJSON_BuildTests=OFF

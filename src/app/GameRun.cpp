@@ -21,6 +21,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/scene/AssetDatabase.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Translations.h"
 
 #include <chrono>
 #include <ctime>
@@ -194,6 +195,24 @@ uint64_t Seed(const RunnerOptions& options) {
                              : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// --lang, else the first of the system's languages the game ships, else English. Asked for by name, a
+// language whose files cannot be read is refused; the system's choice falls back to English.
+Platform::Result<void> UseLanguage(Platform::Engine& engine, const RunnerOptions& options, const fs::path& assets) {
+    const Platform::Language& language = options.language ? *Platform::FindLanguage(*options.language)
+                                                           : Platform::ChooseLanguage(Platform::Sdl::PreferredLanguages());
+    std::string error;
+    auto& translations = engine.Extension<Platform::Translations>();
+    if (!translations.Use(assets, language, error)) {
+        if (options.language) {
+            return Platform::Failure{error};
+        }
+        engine.GetLog().Warning("[Runner] " + error + "; English instead");
+        translations.Use(assets, Platform::ShippedLanguages().front(), error);
+    }
+    engine.GetLog().Message("[Runner] Language " + std::string(translations.Current().code));
+    return {};
+}
+
 // What the run starts from, settled before the game starts: the picture folder made, the folders
 // found, the log opened (`logFile` outlives the runtime made from these).
 Platform::Result<GameSettings> Prepare(const RunnerOptions& options, LogFile& logFile) {
@@ -251,6 +270,9 @@ int RunGame(const RunnerOptions& options, const std::vector<Platform::TimedPoint
     const std::unique_ptr<Platform::Runtime> runtime = std::move(started).Value();
     Platform::Engine& engine = runtime->GetEngine();
     engine.GetLog().Message("[Runner] Assets from " + settings.assets.string());
+    if (const Platform::Result<void> chosen = UseLanguage(engine, options, settings.assets); !chosen) {
+        return fail(chosen.Error());
+    }
     // A run that is to play again the same (headless, from a file, recorded, the bot's) meets each
     // scene at the same frame however fast the machine reads it.
     engine.Scenes().SetWaitForBackgroundReads(options.headless || input != nullptr || options.recordFile ||

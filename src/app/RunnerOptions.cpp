@@ -1,5 +1,7 @@
 #include "app/RunnerOptions.h"
 
+#include "platform/ui/Translations.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -141,6 +143,24 @@ Read ReadLog(const std::string& value, RunnerOptions& o) {
     return RefuseIf(value.empty(), "--log wants a file, or - for the terminal");
 }
 
+// The shipped languages' codes, for the usage and the refusal.
+std::string Codes() {
+    std::string out;
+    for (const Platform::Language& l : Platform::ShippedLanguages()) {
+        out += (out.empty() ? "" : ", ") + std::string(l.code);
+    }
+    return out;
+}
+
+Read ReadLanguage(const std::string& value, RunnerOptions& o) {
+    const Platform::Language* language = Platform::FindLanguage(value);
+    if (language == nullptr) {
+        return Failure{"--lang wants one of " + Codes() + ", not " + Quoted(value)};
+    }
+    o.language = std::string(language->code);
+    return {};
+}
+
 // The command line: one row an option, in the order of the usage text. A row without a type is a
 // flag. Values are read in this order once CLI11 has found them all; the first refusal wins.
 struct OptionRow {
@@ -169,6 +189,8 @@ const OptionRow Options[] = {
      [](const std::string& v, RunnerOptions& o) { return ReadFile("--record", v, o.recordFile); }},
     {"--log", "FILE",
      "write the log to FILE instead of quillmere.log in the data folder; - streams it all to the terminal", ReadLog},
+    // The codes are added to the usage from the shipped list.
+    {"--lang", "CODE", "show the game in this language instead of the system's", ReadLanguage},
     {"--autoplay", nullptr, "the bot plays, through the pointer, and prints a line a level",
      [](const std::string&, RunnerOptions& o) { o.autoplay = true; return Read(); }},
     {"--levels", "N", "autoplay: play N levels from the stored one (1 to 100000, default 1)",
@@ -234,7 +256,8 @@ struct CommandLine {
         app.get_formatter()->column_width(26);
         app.footer(Footer);
         for (const OptionRow& row : Options) {
-            const std::string what = row.what;
+            const std::string what =
+                std::string(row.what) + (std::string_view(row.name) == "--lang" ? " (" + Codes() + ")" : "");
             CLI::Option* o = row.type == nullptr ? app.add_flag(row.name, what)
                                                  : app.add_option(row.name, what)->type_name(row.type);
             o->multi_option_policy(CLI::MultiOptionPolicy::Throw);

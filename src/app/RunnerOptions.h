@@ -21,6 +21,7 @@ struct RunnerOptions {
     std::optional<std::string> inputFile;     // timed pointer events to play (app/InputScript.h)
     std::optional<std::string> recordFile;    // the run's pointer actions are written here at its end
     std::optional<std::string> logFile;       // the log's file instead of the data folder's; "-": the terminal
+    std::optional<std::string> language;      // a shipped language's code (Platform::FindLanguage), over the system's
     bool autoplay = false;                    // the bot plays (autoplay/Autoplayer.h)
     int levels = 1;                           // autoplay: how many levels, from the stored one
     float strength = 1;                       // autoplay: 0 (clumsy) to 1 (the bot at its best)

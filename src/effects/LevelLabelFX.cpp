@@ -1,6 +1,9 @@
 #include "effects/LevelLabelFX.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Translations.h"
 #include "platform/ui/Text.h"
 
 #include "data/Levels.h"
@@ -19,7 +22,7 @@ std::string LevelLabelFX::Format(const std::string& format, int level) {
 }
 
 void LevelLabelFX::Construct(const Monsters::Levels* levels, Goal::Hairs* goal) {
-    _label->SetText(Format(_format, levels->GetLevel()));
+    _label->SetText(Format(GetScene().GetEngine().Extension<Platform::Translations>().Translate(_format), levels->GetLevel()));
     _completed = goal->Completed().Subscribe([this] { GetGameObject().SetActive(false); });
 }
 

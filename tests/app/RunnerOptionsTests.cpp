@@ -47,6 +47,10 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
              o.seed = 18446744073709551615u;
              o.seedGiven = true;
          })},
+        // A language as the system writes it is the shipped one's code.
+        {{"--lang", "ar"}, with([](RunnerOptions& o) { o.language = "ar"; })},
+        {{"--lang=pt-br"}, with([](RunnerOptions& o) { o.language = "pt_BR"; })},
+        {{"--lang", "zh_Hans_CN"}, with([](RunnerOptions& o) { o.language = "zh_CN"; })},
         {{"--size", "64x8192"}, with([](RunnerOptions& o) {
              o.width = 64;
              o.height = 8192;
@@ -116,6 +120,7 @@ TEST(RunnerOptions, AcceptedCommandLinesGiveTheirValues) {
         EXPECT_EQ(got.levels, want.levels);
         EXPECT_EQ(got.strength, want.strength);
         EXPECT_EQ(got.attempts, want.attempts);
+        EXPECT_EQ(got.language, want.language);
     }
 }
 
@@ -192,6 +197,9 @@ TEST(RunnerOptions, RefusedCommandLinesSayWhy) {
         {{"--record", "--autoplay"}, "--record needs a value, and '--autoplay' is an option"},
         {{"--log="}, "--log wants a file, or - for the terminal"},
         {{"--log", "a", "--log", "b"}, "--log is given more than once"},
+        {{"--lang", "sv"}, "--lang wants one of en, es, pt_BR, fr, de, it, ru, tr, ja, ko, zh_CN, id, ar, hi, not 'sv'"},
+        {{"--lang", "zh_TW"}, "--lang wants one of en, es, pt_BR, fr, de, it, ru, tr, ja, ko, zh_CN, id, ar, hi, not 'zh_TW'"},
+        {{"--lang="}, "--lang wants one of en, es, pt_BR, fr, de, it, ru, tr, ja, ko, zh_CN, id, ar, hi, not ''"},
     };
     for (const auto& row : rows) {
         const auto r = ParseRunnerOptions(row.args);
@@ -206,7 +214,7 @@ TEST(RunnerOptions, UsageNamesEveryOptionAndTheExitCodes) {
     for (const char* option : {"--headless", "--seconds S", "--data-dir DIR", "--assets DIR", "--size WxH",
                                "--screenshot-dir DIR", "--screenshot-every S", "--seed N", "--input FILE",
                                "--record FILE", "--log FILE", "--autoplay", "--levels N", "--strength S",
-                               "--attempts N", "--help", "quillmere.log", "Space or Enter", "Escape"}) {
+                               "--attempts N", "--lang CODE", "--help", "quillmere.log", "Space or Enter", "Escape"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     }
     for (const char* code : {"130", "143", "129", "141", "SIGHUP"}) {

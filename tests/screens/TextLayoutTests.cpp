@@ -1,6 +1,7 @@
-// Every caption of the shipped scene laid out on the phones, tablets and windows the game runs on:
-// measured with the fonts it is drawn with, each must stay inside its rect and keep off every other
-// element shown at the same moment of the level. Screen rectangles only, no pixels.
+// Every caption of the shipped scene in every shipped language, laid out on the phones, tablets and
+// windows the game runs on: measured with the faces and shaping it is drawn with, each must stay
+// inside its rect and keep off every other element shown at the same moment of the level. Screen
+// rectangles only, no pixels.
 #include "platform/backend-sdl/SdlSceneRenderer.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -8,7 +9,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Translations.h"
 
+#include "effects/LevelLabelFX.h"
 #include "effects/SettingsOpenCloseFX.h"
 #include "support/GameWorld.h"
 
@@ -66,11 +69,13 @@ const std::vector<Moment> Moments = {
       "Canvas/SettingsPanel/Window/Close"}},
 };
 
-// The widest each caption gets: the largest balance the store holds, the two-digit level.
-const std::map<std::string, std::string> Widest = {
-    {"Canvas/Coins/Counter", "2147483647"},
-    {"Canvas/Level/Label", "Level 24"},
-};
+// The widest each caption gets: the largest balance the store holds, the two-digit level (in the
+// language's own words).
+std::map<std::string, std::string> Widest(const Translations& language) {
+    return {{"Canvas/Coins/Counter", "2147483647"},
+            {"Canvas/Level/Label",
+             Quillmere::MainMenu::Presentation::LevelLabelFX::Format(language.Translate("Level {0}"), 24)}};
+}
 
 bool Within(const GameObject& inner, const GameObject& outer) {
     for (const Transform* t = &inner.GetTransform(); t != nullptr; t = t->Parent()) {
@@ -94,10 +99,19 @@ std::string Describe(const Bounds2D& b) {
 
 } // namespace
 
-TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) {
+class TextLayout : public testing::TestWithParam<std::string_view> {};
+
+TEST_P(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) {
+    const Language* language = FindLanguage(GetParam());
+    ASSERT_NE(language, nullptr);
     for (const Shape shape : Shapes) {
-        const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+        const std::string where =
+            std::string(language->code) + " " + std::to_string(shape.width) + "x" + std::to_string(shape.height);
         Testing::GameWorld w;
+        std::string error;
+        auto& translations = w.Engine().Extension<Translations>();
+        ASSERT_TRUE(translations.Use(QUILLMERE_SOURCE_ASSETS, *language, error)) << error;
+        const auto widest = Widest(translations);
         w.LoadScene(0);
         SceneRenderer image(shape.width, shape.height);
         image.Draw(w.Scene()); // the screen's shape reaches the UI
@@ -110,6 +124,13 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
         w.StepSeconds(0.5);
         auto& captions = image.Captions();
         ASSERT_TRUE(captions.HasFont() && captions.Problem().empty()) << captions.Problem();
+        ASSERT_EQ(captions.Faces().rightToLeft, language->rightToLeft);
+        // The scene's captions read in the language (the counters are numbers in every one).
+        if (language->code != "en") {
+            const Text* prompt = w.Scene().Find("Canvas/TapToShave")->GetComponent<Text>();
+            EXPECT_EQ(prompt->GetText(), translations.Translate("Tap to shave!"));
+            EXPECT_NE(prompt->GetText(), "Tap to shave!") << where;
+        }
 
         // Where each caption's lines stand, as the backend draws them (before any pop or fade).
         std::map<const GameObject*, Bounds2D> ink;
@@ -118,8 +139,8 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
             GameObject& o = text->GetGameObject();
             const std::string path = o.Path();
             texts.insert(path);
-            if (const auto widest = Widest.find(path); widest != Widest.end()) {
-                text->SetText(widest->second);
+            if (const auto longest = widest.find(path); longest != widest.end()) {
+                text->SetText(longest->second);
             }
             const Bounds2D rect = o.GetComponent<RectTransform>()->ScreenRect();
             const int wrap = static_cast<int>(std::floor(rect.Size().x));
@@ -175,3 +196,12 @@ TEST(TextLayout, EveryCaptionFitsItsRectAndKeepsOffWhatShowsWithItOnEveryShape) 
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextLayout, testing::ValuesIn([] {
+                             std::vector<std::string_view> codes;
+                             for (const Language& l : ShippedLanguages()) {
+                                 codes.push_back(l.code);
+                             }
+                             return codes;
+                         }()),
+                         [](const testing::TestParamInfo<std::string_view>& shown) { return std::string(shown.param); });

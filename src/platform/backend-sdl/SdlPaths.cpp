@@ -19,4 +19,17 @@ std::optional<std::filesystem::path> PreferencePath(const char* app) { return Ta
 
 std::optional<std::filesystem::path> BasePath() { return Take(SDL_GetBasePath()); }
 
+std::vector<std::string> PreferredLanguages() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (locales == nullptr) {
+        return out;
+    }
+    for (const SDL_Locale* l = locales; l->language != nullptr; ++l) {
+        out.push_back(std::string(l->language) + (l->country != nullptr ? std::string("_") + l->country : ""));
+    }
+    SDL_free(locales);
+    return out;
+}
+
 } // namespace Platform::Sdl

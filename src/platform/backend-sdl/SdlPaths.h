@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Platform::Sdl {
 
@@ -10,5 +12,8 @@ namespace Platform::Sdl {
 std::optional<std::filesystem::path> PreferencePath(const char* app);
 // The folder of the running executable.
 std::optional<std::filesystem::path> BasePath();
+// The player's languages, best first, as "en_GB" or "pt" (SDL_GetPreferredLocales; in the browser
+// the page's languages); empty when the system tells none.
+std::vector<std::string> PreferredLanguages();
 
 } // namespace Platform::Sdl

@@ -9,6 +9,7 @@
 #include "platform/scene/AssetDatabase.h"
 #include "platform/render/RenderStage.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Translations.h"
 #include "platform/ui/Text.h"
 
 #include <SDL.h>
@@ -122,6 +123,13 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     if (!_textures->GetOptions().immediate && scene.IsLive()) {
         PreparePictures(scene.GetEngine().Assets());
+    }
+    // The engine's language picks the faces and how they are shaped; taken again when it changes.
+    const auto& language = scene.GetEngine().Extension<Translations>();
+    if (language.Generation() != _facesGeneration) {
+        _facesGeneration = language.Generation();
+        _captions->UseFaces({FontFilesFor(language.FontFile()), std::string(language.Current().script),
+                             language.Current().rightToLeft});
     }
     scene.Extension<RenderStage>().Build(_list, _width, _height);
     Rasterise(_list, &scene);

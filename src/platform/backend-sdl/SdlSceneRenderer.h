@@ -154,6 +154,7 @@ private:
     DrawList _list;
     std::vector<SDL_Vertex> _vertices;
     bool _fontProblemTold = false;
+    int _facesGeneration = 0; // the Translations generation the faces were taken for
     // Drawing as a screen plays: the stand-ins of pictures that passed the asset checks (a scene's
     // check passes every picture it names, before the scene runs) are made in the background ahead of
     // their first draw. How many of them were handed over so far, and from which database.

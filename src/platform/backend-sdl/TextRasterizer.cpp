@@ -49,6 +49,54 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 
 } // namespace
 
+namespace {
+// Han, kana and the full-width forms: a line may break between two of them.
+bool BreaksAround(uint32_t cp) {
+    return (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF01 && cp <= 0xFF60);
+}
+// Closing punctuation and the long vowel mark stay with what they follow.
+bool StaysWithPrevious(uint32_t cp) {
+    switch (cp) {
+    case 0x3001: case 0x3002: case 0xFF01: case 0xFF1F: case 0xFF0C: case 0xFF0E: case 0x300D: case 0x300F:
+    case 0xFF09: case 0x30FC: case 0x30FB: case '!': case '?': case '.': case ',': case 0x3063: case 0x30C3:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Piece {
+    std::string text;
+    bool spaced; // a space stands before it (when it does not start a line)
+};
+
+// A paragraph in the pieces a line may break between.
+std::vector<Piece> PiecesOf(const std::string& paragraph) {
+    std::vector<Piece> pieces;
+    for (const std::string& word : SplitAt(paragraph, ' ')) {
+        if (word.empty()) {
+            continue;
+        }
+        bool spaced = true;
+        bool lastBreaks = false;
+        for (size_t i = 0; i < word.size();) {
+            const size_t from = i;
+            const uint32_t cp = NextCodePoint(word, i);
+            const bool breaks = BreaksAround(cp);
+            const bool startsPiece = from == 0 || ((breaks || lastBreaks) && !StaysWithPrevious(cp));
+            if (startsPiece) {
+                pieces.push_back({{}, spaced});
+                spaced = false;
+            }
+            pieces.back().text.append(word, from, i - from);
+            lastBreaks = breaks;
+        }
+    }
+    return pieces;
+}
+} // namespace
+
 std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
                                     const std::function<int(const std::string&)>& width) {
     std::vector<std::string> lines;
@@ -58,14 +106,11 @@ std::vector<std::string> BreakLines(const std::string& text, int maxWidth,
             continue;
         }
         std::string line;
-        for (const std::string& word : SplitAt(paragraph, ' ')) {
-            if (word.empty()) {
-                continue;
-            }
-            const std::string longer = line.empty() ? word : line + " " + word;
+        for (const Piece& piece : PiecesOf(paragraph)) {
+            const std::string longer = line.empty() ? piece.text : line + (piece.spaced ? " " : "") + piece.text;
             if (!line.empty() && width(longer) > maxWidth) {
                 lines.push_back(line);
-                line = word;
+                line = piece.text;
             } else {
                 line = longer;
             }
@@ -80,15 +125,27 @@ std::vector<std::filesystem::path> DefaultFontFiles() {
     return {fonts / "comfortaa" / "Comfortaa-Bold.ttf", fonts / "dejavu" / "DejaVuSans-Bold.ttf"};
 }
 
-TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesystem::path> fontFiles,
-                               int keepFrames)
-    : _renderer(renderer), _keepFrames(keepFrames) {
+std::vector<std::filesystem::path> FontFilesFor(const std::filesystem::path& languageFont) {
+    std::vector<std::filesystem::path> files = DefaultFontFiles();
+    if (!languageFont.empty()) {
+        files.insert(files.begin() + 1, languageFont);
+    }
+    return files;
+}
+
+TextRasterizer::TextRasterizer(SDL_Renderer& renderer, CaptionFaces faces, int keepFrames)
+    : _renderer(renderer), _keepFrames(keepFrames), _faces(std::move(faces)) {
     if (TTF_Init() != 0) {
         _problem = std::string("the font library did not start: ") + TTF_GetError();
         return;
     }
     _started = true;
-    for (const auto& file : fontFiles) {
+    Open();
+}
+
+void TextRasterizer::Open() {
+    _problem.clear();
+    for (const auto& file : _faces.files) {
         // Opened once here so a missing font is reported at start, not on the first caption.
         if (TTF_Font* probe = TTF_OpenFont(file.string().c_str(), 16)) {
             TTF_CloseFont(probe);
@@ -100,14 +157,31 @@ TextRasterizer::TextRasterizer(SDL_Renderer& renderer, std::vector<std::filesyst
     }
 }
 
-TextRasterizer::~TextRasterizer() {
+void TextRasterizer::Release() {
     for (auto& [key, entry] : _entries) {
         SDL_DestroyTexture(entry.rendered.texture);
         SDL_FreeSurface(entry.rendered.texels);
     }
+    _entries.clear();
     for (auto& [key, font] : _fonts) {
         TTF_CloseFont(font);
     }
+    _fonts.clear();
+    _fits.clear();
+    _files.clear();
+}
+
+void TextRasterizer::UseFaces(CaptionFaces faces) {
+    if (faces == _faces || !_started) {
+        return;
+    }
+    Release();
+    _faces = std::move(faces);
+    Open();
+}
+
+TextRasterizer::~TextRasterizer() {
+    Release();
     if (_started) {
         TTF_Quit();
     }
@@ -152,11 +226,23 @@ namespace {
 struct Run {
     TTF_Font* font;
     std::string text;
+    bool rightToLeft = false;
 };
 
-// A caption's glyphs in runs of the font that draws them, and the width of a line so drawn.
+// Latin letters, digits and the signs of numbers ("+50", "v1.2.0", "3,5 %") keep their own order
+// inside a right-to-left line; a sentence's "!" and spaces go with the Arabic.
+bool LeftToRightInside(uint32_t cp) {
+    return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == '+' ||
+           cp == '-' || cp == '.' || cp == ',' || cp == '%' || cp == '/';
+}
+
+// A caption's glyphs in runs of the font that draws them and of one direction, and the width of a
+// line so drawn. HarfBuzz shapes each run (joins Arabic, forms Devanagari's conjuncts); it orders the
+// glyphs inside a run, and `visual` orders the runs.
 struct Shaper {
     const std::vector<TTF_Font*>& fonts;
+    const CaptionFaces& faces;
+
     // Consecutive glyphs from the same font share a run; a glyph no font has is drawn by the first.
     std::vector<Run> runsOf(const std::string& line) const {
         std::vector<Run> runs;
@@ -170,19 +256,77 @@ struct Shaper {
                     break;
                 }
             }
-            if (runs.empty() || runs.back().font != font) {
-                runs.push_back({font, {}});
+            const bool rtl = faces.rightToLeft && !LeftToRightInside(cp);
+            if (runs.empty() || runs.back().font != font || runs.back().rightToLeft != rtl) {
+                runs.push_back({font, {}, rtl});
             }
             runs.back().text.append(line, from, i - from);
         }
         return runs;
+    }
+    // The runs left to right as drawn: right to left, the line's runs go from the right, a stretch of
+    // left-to-right runs keeping its order.
+    std::vector<Run> visual(std::vector<Run> runs) const {
+        if (!faces.rightToLeft) {
+            return runs;
+        }
+        std::reverse(runs.begin(), runs.end());
+        for (size_t i = 0; i < runs.size();) {
+            size_t end = i;
+            while (end < runs.size() && !runs[end].rightToLeft) {
+                ++end;
+            }
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end == i ? i + 1 : end;
+        }
+        return runs;
+    }
+    // Sets the run's direction and script on its font, which it is measured and drawn with next, and
+    // gives the text to hand it. An SDL_ttf without HarfBuzz refuses both: a right-to-left run then
+    // gets its letters in reverse, so it at least reads in order, unjoined.
+    std::string prepare(const Run& run) const {
+        const bool shaped =
+            TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
+        TTF_SetFontScriptName(run.font, faces.rightToLeft && !run.rightToLeft ? "Latn" : faces.script.c_str());
+        if (shaped || !run.rightToLeft) {
+            return run.text;
+        }
+        std::vector<std::string> letters;
+        for (size_t i = 0; i < run.text.size();) {
+            const size_t from = i;
+            NextCodePoint(run.text, i);
+            letters.push_back(run.text.substr(from, i - from));
+        }
+        std::string reversed;
+        for (auto it = letters.rbegin(); it != letters.rend(); ++it) {
+            reversed += *it;
+        }
+        return reversed;
+    }
+    // The line's height and its baseline: the tallest of the faces the text uses, so a Devanagari
+    // matra or an Arabic mark stays inside, and digits alone keep the first face's lines.
+    struct Metrics {
+        int lineSkip = 0;
+        int ascent = 0;
+    };
+    Metrics metricsOf(const std::vector<std::string>& lines) const {
+        Metrics m{TTF_FontLineSkip(fonts.front()), TTF_FontAscent(fonts.front())};
+        bool any = false;
+        for (const std::string& line : lines) {
+            for (const Run& run : runsOf(line)) {
+                const Metrics used{TTF_FontLineSkip(run.font), TTF_FontAscent(run.font)};
+                m = any ? Metrics{std::max(m.lineSkip, used.lineSkip), std::max(m.ascent, used.ascent)} : used;
+                any = true;
+            }
+        }
+        return m;
     }
     int widthOf(const std::string& line) const {
         int total = 0;
         for (const Run& run : runsOf(line)) {
             int w = 0;
             int h = 0;
-            TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+            TTF_SizeUTF8(run.font, prepare(run).c_str(), &w, &h);
             total += w;
         }
         return total;
@@ -208,7 +352,7 @@ TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixe
     if (fonts.empty()) {
         return {};
     }
-    const Shaper shaper{fonts};
+    const Shaper shaper{fonts, _faces};
     const std::vector<std::string> lines =
         BreakLines(text, wrapWidth, [&](const std::string& line) { return shaper.widthOf(line); });
     Extent e;
@@ -217,7 +361,7 @@ TextRasterizer::Extent TextRasterizer::Measure(const std::string& text, int pixe
     }
     e.width = std::clamp(e.width, 1, MaxSide);
     e.height = static_cast<int>(
-        std::clamp<int64_t>(int64_t{TTF_FontLineSkip(fonts.front())} * static_cast<int64_t>(lines.size()), 1, MaxSide));
+        std::clamp<int64_t>(int64_t{shaper.metricsOf(lines).lineSkip} * static_cast<int64_t>(lines.size()), 1, MaxSide));
     return e;
 }
 
@@ -258,13 +402,14 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
     if (fonts.empty()) {
         return {};
     }
-    const Shaper shaper{fonts};
-    const auto runsOf = [&](const std::string& line) { return shaper.runsOf(line); };
+    const Shaper shaper{fonts, _faces};
+    const auto runsOf = [&](const std::string& line) { return shaper.visual(shaper.runsOf(line)); };
     const auto widthOf = [&](const std::string& line) { return shaper.widthOf(line); };
 
     const std::vector<std::string> lines = BreakLines(text, wrapWidth, widthOf);
-    const int lineHeight = TTF_FontLineSkip(fonts.front());
-    const int ascent = TTF_FontAscent(fonts.front());
+    const Shaper::Metrics metrics = shaper.metricsOf(lines);
+    const int lineHeight = metrics.lineSkip;
+    const int ascent = metrics.ascent;
     std::vector<int> widths;
     int width = 1;
     for (const std::string& line : lines) {
@@ -289,12 +434,13 @@ TextRasterizer::Rendered TextRasterizer::Render(const std::string& text, int pix
             // SDL_ttf sizes a run's surface from the font's metrics too: one beyond the cap is left out.
             int runWidth = 0;
             int runHeight = 0;
-            if (TTF_SizeUTF8(run.font, run.text.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
+            const std::string drawn = shaper.prepare(run);
+            if (TTF_SizeUTF8(run.font, drawn.c_str(), &runWidth, &runHeight) != 0 || runWidth > MaxSide ||
                 runHeight > MaxSide) {
                 x += std::clamp(runWidth, 0, MaxSide);
                 continue;
             }
-            SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+            SDL_Surface* piece = TTF_RenderUTF8_Blended(run.font, drawn.c_str(), white);
             if (piece == nullptr) {
                 continue;
             }

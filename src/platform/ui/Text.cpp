@@ -1,5 +1,6 @@
 #include "platform/ui/Text.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/render/DrawList.h"
@@ -7,6 +8,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Translations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ void Text::Declare(ComponentDeclaration<Text>& d) {
 }
 
 void Text::Awake() {
+    // Scene data holds the English text; what the player reads is the engine's language.
+    _text = GetScene().GetEngine().Extension<Translations>().Translate(_text);
     GetScene().Extension<RenderStage>().Add(*this);
 }
 

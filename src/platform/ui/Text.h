@@ -20,7 +20,8 @@ template <> struct EnumNames<TextAlignment> {
         {{"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right}}};
 };
 
-// A caption inside its object's RectTransform: UTF-8, broken into lines at "\n" and wherever a line
+// A caption inside its object's RectTransform: UTF-8 (the scene's English text, looked up in the
+// engine's Translations when the object wakes; SetText takes a text as it is shown), broken into lines at "\n" and wherever a line
 // would run past the rect's width, stacked about the rect's middle. The font size is in design
 // pixels, so it scales with the canvas; the object's scale grows or shrinks it about the rect's pivot.
 class Text final : public Component, public ScreenElement {

@@ -29,6 +29,8 @@ void RingGlowFX::Construct(Platform::LineRenderer* outline, Rotation* barbers) {
     _restStartWidth = outline->StartWidth();
     _restEndWidth = outline->EndWidth();
     _distance = std::numeric_limits<float>::max();
+    _distanceOwed = false;
+    _anchorKnown = false;
     _ringKnown = false;
 }
 
@@ -70,6 +72,7 @@ float RingGlowFX::NearestDistance(const std::vector<Platform::Vector3>& ring, Pl
 }
 
 void NearestOnRing::Reset(const std::vector<Platform::Vector3>& ring) {
+    _ring = ring;
     _runs.clear();
     for (size_t first = 0; first + 1 < ring.size(); first += RunLength) {
         Run run;
@@ -92,7 +95,8 @@ void NearestOnRing::Reset(const std::vector<Platform::Vector3>& ring) {
     _lowest.resize(_runs.size());
 }
 
-float NearestOnRing::Distance(const std::vector<Platform::Vector3>& ring, Platform::Vector3 point) const {
+float NearestOnRing::Distance(Platform::Vector3 point) const {
+    const std::vector<Platform::Vector3>& ring = _ring;
     if (ring.size() < 2 || _runs.empty()) {
         return RingGlowFX::NearestDistance(ring, point);
     }
@@ -136,6 +140,7 @@ void RingGlowFX::Update() {
     }
     float target = 0;
     _distance = std::numeric_limits<float>::max();
+    _distanceOwed = false;
     if (_barbers->IsOrbiting()) {
         // The pivot stands where the last tap found it clear; the one circling it is the danger.
         const Platform::Transform* pivot = _barbers->CurrentPivot();
@@ -147,14 +152,39 @@ void RingGlowFX::Update() {
                 _nearest.Reset(ring);
                 _ringStamp = _outline->WorldPositionsStamp();
                 _ringKnown = true;
+                _anchorKnown = false;
             }
-            _distance = _nearest.Distance(ring, walker->Position());
-            target = ClosenessAt(_distance, _nearDistance, _farDistance);
+            const Platform::Vector3 at = walker->Position();
+            // Beyond both ends of the glow, closeness is 0 whatever the distance; the margin is far
+            // above the rounding of a distance worked out in floats.
+            constexpr double Margin = 1e-3;
+            const double reach = std::max(_nearDistance, _farDistance);
+            const double walked = _anchorKnown ? std::hypot(static_cast<double>(at.x) - _anchor.x,
+                                                            static_cast<double>(at.y) - _anchor.y)
+                                               : HUGE_VAL;
+            if (_anchorKnown && _anchorDistance - walked > reach + Margin) {
+                _distanceOwed = true;
+                _owedAt = at;
+            } else {
+                _distance = _nearest.Distance(at);
+                _anchor = at;
+                _anchorDistance = _distance;
+                _anchorKnown = true;
+                target = ClosenessAt(_distance, _nearDistance, _farDistance);
+            }
         }
     }
     const float dt = Time().deltaTime;
     _closeness += (target - _closeness) * (_easeTime > 0 ? 1 - std::exp(-dt / _easeTime) : 1.0f);
     Apply();
+}
+
+float RingGlowFX::Distance() const {
+    if (_distanceOwed) {
+        _distance = _nearest.Distance(_owedAt);
+        _distanceOwed = false;
+    }
+    return _distance;
 }
 
 void RingGlowFX::Apply() {

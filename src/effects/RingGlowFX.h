@@ -24,11 +24,11 @@ namespace Quillmere::Core::Presentation::Line {
 // its template made it.
 // The least distance to a ring as RingGlowFX::NearestDistance gives it, to the bit, looking only at
 // the runs of segments whose box could hold a nearer point: the ring stays put while the barber
-// walks round it every frame. Kept for one ring; Reset when its points change.
+// walks round it every frame. Keeps its own copy of the ring; Reset when the ring's points change.
 class NearestOnRing {
 public:
     void Reset(const std::vector<Platform::Vector3>& ring);
-    float Distance(const std::vector<Platform::Vector3>& ring, Platform::Vector3 point) const;
+    float Distance(Platform::Vector3 point) const;
 
 private:
     struct Run {
@@ -36,6 +36,7 @@ private:
         size_t last = 0;
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
     };
+    std::vector<Platform::Vector3> _ring;
     std::vector<Run> _runs;
     mutable std::vector<double> _lowest;
 };
@@ -54,7 +55,7 @@ public:
     // The eased closeness the outline shows now, 0..1.
     float Closeness() const { return _closeness; }
     // The orbiting barber's distance to the ring at the latest frame; large while nobody orbits.
-    float Distance() const { return _distance; }
+    float Distance() const;
 
     static void Declare(Platform::ComponentDeclaration<RingGlowFX>& d);
 
@@ -76,7 +77,15 @@ private:
     float _restStartWidth = 0;
     float _restEndWidth = 0;
     float _closeness = 0;
-    float _distance = 0;
+    // Worked out when asked for, on a frame the barber was known to be beyond the glow's reach.
+    mutable float _distance = 0;
+    mutable bool _distanceOwed = false;
+    Platform::Vector3 _owedAt;
+    // Where the distance was last worked out, and what it was: it changes no faster than the
+    // barber walks, so the frames that cannot reach the glow are passed over.
+    Platform::Vector3 _anchor;
+    float _anchorDistance = 0;
+    bool _anchorKnown = false;
     NearestOnRing _nearest;
     uint64_t _ringStamp = 0;
     bool _ringKnown = false;

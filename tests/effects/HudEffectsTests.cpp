@@ -157,7 +157,7 @@ TEST(RingGlow, TheRingsRunsGiveTheFullScansDistance) {
         for (int k = 0; k < 40; ++k) {
             const Vector3 point = k % 4 == 0 ? ring[static_cast<size_t>(k) % count]
                                              : Vector3{(draw() - 0.5f) * 8, (draw() - 0.5f) * 10, 0};
-            EXPECT_EQ(nearest.Distance(ring, point), RingGlowFX::NearestDistance(ring, point))
+            EXPECT_EQ(nearest.Distance(point), RingGlowFX::NearestDistance(ring, point))
                 << "round " << round << ", point " << k;
         }
     }
@@ -213,6 +213,31 @@ TEST(RingGlow, BrightensAndWidensAsTheOrbitingBarberNearsAndLeavesTheAlphaToTheB
     g.face.World().Step();
     EXPECT_EQ(g.glow.Closeness(), 0);
     EXPECT_FLOAT_EQ(g.ring.StartWidth(), 0.07f);
+}
+
+// The barber walking to the ring and through it a little a frame: every frame's closeness is the one
+// its full distance gives, also on the frames where nobody asks for the distance.
+TEST(RingGlow, AWalkToTheRingGlowsAsTheFullDistanceSaysEveryFrame) {
+    GlowFace g;
+    const std::vector<Vector3> ring = {{0, -2, 0}, {0, 2, 0}};
+    Transform& walker = g.face.Right();
+    int asked = 0;
+    float eased = g.glow.Closeness(); // no easing time: each frame goes the whole way at once
+    for (int i = 0; i <= 400; ++i) {
+        const Vector3 at{3.0f - 0.007375f * static_cast<float>(i), 0.01f * static_cast<float>(i % 7), 0};
+        walker.SetPosition(at);
+        g.face.World().Step();
+        const Vector3 now = walker.Position();
+        const float full = RingGlowFX::NearestDistance(ring, now);
+        eased += (RingGlowFX::ClosenessAt(full, 0.15f, 0.75f) - eased) * 1.0f;
+        ASSERT_EQ(g.glow.Closeness(), eased) << "frame " << i;
+        if (i % 3 == 0) {
+            ++asked;
+            ASSERT_EQ(g.glow.Distance(), full) << "frame " << i;
+        }
+    }
+    EXPECT_GT(asked, 100);
+    EXPECT_FLOAT_EQ(g.glow.Closeness(), 1) << "the walk ends on the ring";
 }
 
 TEST(LevelLabel, FormatPutsTheNumberInEverySlot) {

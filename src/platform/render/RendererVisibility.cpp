@@ -209,10 +209,44 @@ double RendererVisibility::Slack(const Bounds2D& bounds) const {
     return least;
 }
 
+namespace {
+
+// A NaN is due at every change of the views, as it is never beyond the travel.
+double DueKey(double until) { return std::isnan(until) ? -HUGE_VAL : until; }
+bool LaterDue(const auto& a, const auto& b) { return a.until > b.until; }
+
+} // namespace
+
 void RendererVisibility::Judged(Renderer& r) const {
     // Kept a little short of the slack, for the rounding of the running total.
     const double slack = Slack(r._checkedBounds);
     r._sameUntil = slack > 0 ? _travel + slack * (1 - 1e-9) - 1e-9 : _travel;
+    _dueHeap.push_back({DueKey(r._sameUntil), r._visibilitySerial});
+    std::push_heap(_dueHeap.begin(), _dueHeap.end(), LaterDue<DueAt, DueAt>);
+}
+
+void RendererVisibility::TakeDue() {
+    _due.clear();
+    // Stale entries outnumbering the live ones: built again from what is on.
+    if (_dueHeap.size() > 4 * _on.size() + 256) {
+        _dueHeap.clear();
+        for (const Renderer* r : _on) {
+            _dueHeap.push_back({DueKey(r->_sameUntil), r->_visibilitySerial});
+        }
+        std::make_heap(_dueHeap.begin(), _dueHeap.end(), LaterDue<DueAt, DueAt>);
+    }
+    while (!_dueHeap.empty() && !(_dueHeap.front().until > _travel)) {
+        std::pop_heap(_dueHeap.begin(), _dueHeap.end(), LaterDue<DueAt, DueAt>);
+        const DueAt entry = _dueHeap.back();
+        _dueHeap.pop_back();
+        const auto at = std::lower_bound(_on.begin(), _on.end(), entry.serial,
+                                         [](const Renderer* r, uint64_t serial) { return r->_visibilitySerial < serial; });
+        if (at != _on.end() && (*at)->_visibilitySerial == entry.serial && DueKey((*at)->_sameUntil) == entry.until) {
+            _due.push_back(*at);
+        }
+    }
+    std::sort(_due.begin(), _due.end(), Registered);
+    _due.erase(std::unique(_due.begin(), _due.end()), _due.end());
 }
 
 bool RendererVisibility::InView(const Bounds2D& bounds) const {
@@ -240,13 +274,16 @@ void RendererVisibility::Tick() {
     _pass.clear();
     std::sort(_queued.begin(), _queued.end(), Registered);
     if (viewsChanged) {
-        _pass.reserve(_on.size() + _queued.size());
+        if (_viewsRecounted) {
+            // Every one on is judged again in this pass.
+            _dueHeap.clear();
+            _due = _on;
+        } else {
+            TakeDue();
+        }
+        _pass.reserve(_due.size() + _queued.size());
         size_t q = 0;
-        for (Renderer* r : _on) {
-            if (!_viewsRecounted && !r->_checkQueued && r->_sameUntil > _travel) {
-                // The edges have not travelled far enough to reach it.
-                continue;
-            }
+        for (Renderer* r : _due) {
             for (; q < _queued.size() && Registered(_queued[q], r); ++q) {
                 _pass.push_back(_queued[q]);
             }

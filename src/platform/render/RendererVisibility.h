@@ -66,6 +66,8 @@ private:
     void Judged(Renderer& r) const;
     // Registration order.
     static bool Registered(const Renderer* a, const Renderer* b);
+    // Into _due, in registration order: the renderers on whose _sameUntil the views' travel has reached.
+    void TakeDue();
 
     Scene& _scene;
     Subscription _camerasMoved;
@@ -77,6 +79,15 @@ private:
     // Renderers that were on at their last check, by registration order: all of them are looked at
     // when the views change.
     std::vector<Renderer*> _on;
+    // When each renderer on is due to be looked at again as the views travel: a heap, least first, of
+    // the _sameUntil each judgement gave, by the renderer's serial. An entry is stale once the
+    // renderer was judged again, went off or went away; stale ones are dropped as they come up.
+    struct DueAt {
+        double until = 0;
+        uint64_t serial = 0;
+    };
+    mutable std::vector<DueAt> _dueHeap;
+    std::vector<Renderer*> _due;
     // Renderers to look at in the next check, in any order (each once: Renderer::_checkQueued).
     std::vector<Renderer*> _queued;
     // The pass of a check in registration order, and how far it got.

@@ -46,7 +46,8 @@ level() {
         --log "$log")
     case "$how" in
     headless) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${cmd[@]}" --headless >/dev/null ;;
-    *) SDL_RENDER_DRIVER="$how" "${xvfb[@]}" "${cmd[@]}" >/dev/null ;;
+    # a real window on the private X server, whatever driver the shell asked for
+    *) SDL_RENDER_DRIVER="$how" env -u SDL_VIDEODRIVER "${xvfb[@]}" "${cmd[@]}" >/dev/null ;;
     esac
     local result=lost
     if grep -q "1 of 1 level(s) won" "$log" && grep -q "Game started, level 2" "$log"; then
@@ -56,7 +57,8 @@ level() {
 }
 
 floor_kb() {
-    "${xvfb[@]}" /usr/bin/time -v -o "$work/time.txt" "$floor" >/dev/null
+    env -u SDL_VIDEODRIVER "${xvfb[@]}" /usr/bin/time -v -o "$work/time.txt" "$floor" >/dev/null ||
+        { echo "bench/memory.sh: $floor failed: no floor to measure against" >&2; return 1; }
     peak "$work/time.txt"
 }
 
@@ -76,7 +78,7 @@ for case in software opengl headless floor; do
     figures=()
     for ((i = 0; i < runs; ++i)); do
         if [[ "$case" == floor ]]; then
-            kb="$(floor_kb)"
+            kb="$(floor_kb)" || exit 1
             floor_kbs+=("$kb")
             figures+=("$(mb "$kb") MB")
         else

@@ -17,6 +17,7 @@
 #include "platform/haptics/HapticDevice.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
 
 #include <emscripten.h>
 

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
-"""The browser build's copy of a fallback font, cut to the characters the game can show.
+"""The browser build's copy of a font, cut to the characters the game can show.
 
     font-subset.py FONT OUT FOLDER...
 
-The fallback font only draws what the first font lacks, in the texts shipped with the game: every
-character found in the files under the FOLDERs (the assets, the catalogues, the code's own strings),
-with printable ASCII, Latin-1 and the common punctuation on top for texts put together at run time.
+A font only has to draw the texts shipped with the game: every character found in the files under
+the FOLDERs (the assets, the catalogues, the code's own strings), with printable ASCII, Latin-1 and
+the common punctuation on top for texts put together at run time.
 Outlines, hinting and kerning (the legacy 'kern' table SDL_ttf reads) are kept as they are, so the
 characters kept draw exactly as from the whole font. Needs fontTools (Debian's python3-fonttools).
 """
+import logging
 import os
 import sys
 
@@ -25,7 +26,11 @@ def characters_in(folders):
             dirs.sort()
             for name in sorted(files):
                 with open(os.path.join(root, name), 'rb') as f:
-                    text = f.read().decode('utf-8', errors='ignore')
+                    data = f.read()
+                try:
+                    text = data.decode('utf-8')
+                except UnicodeDecodeError:
+                    continue  # not a text (a sound)
                 found.update(ord(c) for c in text if ord(c) >= 0x20)
     return found
 
@@ -37,6 +42,8 @@ def main():
     for folder in folders:
         if not os.path.isdir(folder):
             sys.exit(f'font-subset.py: {folder} is not a folder')
+    # tables fontTools cannot cut (a tool's timestamp) are dropped: not worth a line on every build
+    logging.getLogger('fontTools').setLevel(logging.ERROR)
     options = subset.Options()
     options.layout_features = ['*']
     options.name_IDs = ['*']

@@ -1,8 +1,9 @@
 // The browser build's FreeType start: only the modules the game's fonts (TrueType outlines, drawn
 // blended) go through. FreeType's own FT_Init_FreeType adds every module it was built with (Type 1,
-// CFF, CID, PFR, Type 42, the bitmap formats, SDF and OT-SVG rendering), about 60 kB of the gzipped
-// wasm the game never runs. The modules kept are added in FreeType's own order, so a TrueType face
-// opens, is hinted and is drawn as it was. These four functions replace FreeType's ftinit.c whole.
+// CFF, CID, PFR, Type 42, the bitmap formats, glyph names, SDF and OT-SVG rendering), about 130 kB
+// of the gzipped wasm the game never runs. The modules kept are added in FreeType's own order, so
+// a TrueType face opens, is hinted and is drawn as it was. These four functions replace FreeType's
+// ftinit.c whole.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -35,8 +36,8 @@ std::vector<std::pair<FT_Library, FT_Memory>>& Memories() {
 extern "C" {
 
 void FT_Add_Default_Modules(FT_Library library) {
-    for (const char* module : {autofit_module_class, tt_driver_class, sfnt_module_class,
-                               ft_smooth_renderer_class, ft_raster1_renderer_class}) {
+    for (const char* module : {autofit_module_class, tt_driver_class, sfnt_module_class, ft_smooth_renderer_class,
+                               ft_raster1_renderer_class}) {
         // as FreeType's own: a module that fails to add is left out
         FT_Add_Module(library, reinterpret_cast<const FT_Module_Class*>(module));
     }

@@ -23,12 +23,23 @@ struct Named {
 
 // wchar_t and SDL's internal UCS-4 are 32-bit little-endian in wasm.
 constexpr Named kForms[] = {
-    {"UTF-8", Form::Utf8},          {"UTF8", Form::Utf8},          {"UTF-16LE", Form::Utf16Le},
-    {"UTF-16BE", Form::Utf16Be},    {"UCS-2LE", Form::Ucs2Le},     {"UCS-2BE", Form::Ucs2Be},
-    {"UTF-32LE", Form::Utf32Le},    {"UTF-32BE", Form::Utf32Be},   {"UCS-4LE", Form::Utf32Le},
-    {"UCS-4BE", Form::Utf32Be},     {"UCS-4-INTERNAL", Form::Utf32Le}, {"WCHAR_T", Form::Utf32Le},
-    {"ISO-8859-1", Form::Latin1},   {"ISO8859-1", Form::Latin1},   {"LATIN1", Form::Latin1},
-    {"ASCII", Form::Ascii},         {"US-ASCII", Form::Ascii},
+    {"UTF-8", Form::Utf8},
+    {"UTF8", Form::Utf8},
+    {"UTF-16LE", Form::Utf16Le},
+    {"UTF-16BE", Form::Utf16Be},
+    {"UCS-2LE", Form::Ucs2Le},
+    {"UCS-2BE", Form::Ucs2Be},
+    {"UTF-32LE", Form::Utf32Le},
+    {"UTF-32BE", Form::Utf32Be},
+    {"UCS-4LE", Form::Utf32Le},
+    {"UCS-4BE", Form::Utf32Be},
+    {"UCS-4-INTERNAL", Form::Utf32Le},
+    {"WCHAR_T", Form::Utf32Le},
+    {"ISO-8859-1", Form::Latin1},
+    {"ISO8859-1", Form::Latin1},
+    {"LATIN1", Form::Latin1},
+    {"ASCII", Form::Ascii},
+    {"US-ASCII", Form::Ascii},
 };
 
 bool FormNamed(const char* name, Form& form) {
@@ -48,9 +59,7 @@ struct Converter {
 
 enum class Step : std::uint8_t { Done, Truncated, Invalid };
 
-unsigned Unit16(const unsigned char* p, bool little) {
-    return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1];
-}
+unsigned Unit16(const unsigned char* p, bool little) { return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1]; }
 
 // One character from in (left bytes), its length in used.
 Step Decode(Form form, const unsigned char* in, std::size_t left, char32_t& c, std::size_t& used) {

@@ -19,18 +19,22 @@ from fontTools import subset
 BASE = set(range(0x20, 0x7f)) | set(range(0xa0, 0x100)) | set(range(0x2010, 0x2028)) | {0x20ac}
 
 
+# Files with no text in them: their bytes would read as stray characters.
+BINARY = {'.wav', '.ogg', '.mp3', '.flac', '.ttf', '.otf', '.woff', '.woff2', '.png', '.jpg', '.jpeg',
+          '.webp'}
+
+
 def characters_in(folders):
     found = set()
     for folder in folders:
         for root, dirs, files in os.walk(folder):
             dirs.sort()
             for name in sorted(files):
+                if os.path.splitext(name)[1].lower() in BINARY:
+                    continue
                 with open(os.path.join(root, name), 'rb') as f:
-                    data = f.read()
-                try:
-                    text = data.decode('utf-8')
-                except UnicodeDecodeError:
-                    continue  # not a text (a sound)
+                    # a compiled catalogue is binary around UTF-8 texts: what decodes is kept
+                    text = f.read().decode('utf-8', errors='ignore')
                 found.update(ord(c) for c in text if ord(c) >= 0x20)
     return found
 

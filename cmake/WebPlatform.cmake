@@ -22,3 +22,9 @@ if(NOT TARGET SDL2::SDL2)
   add_library(SDL2::SDL2 INTERFACE IMPORTED GLOBAL)
   target_link_libraries(SDL2::SDL2 INTERFACE SDL2::SDL2-static)
 endif()
+
+# The browser downloads the code before its first frame, and a frame's engine work is a fraction of
+# a millisecond there: the game is built for size (most of the wasm is its own code), and the link's
+# optimiser (wasm-opt) and the JavaScript minifier run for size too.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)

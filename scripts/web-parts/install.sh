@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs Debian's emscripten, chromium (for the browser test), brotli (for the site's pre-compressed
-# copies), the fonts and what apt-get source needs,
+# Installs Debian's emscripten, chromium (for the browser test), brotli and zopfli (for the site's
+# pre-compressed copies), fontTools (to cut the fallback font), the fonts and what apt-get source needs,
 # and adds deb-src entries for the release the machine already uses, so the libraries' sources come
 # from Debian too.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 packages=(emscripten binaryen cmake ninja-build make pkg-config dpkg-dev python3 chromium
-          fonts-comfortaa fonts-dejavu-core gzip brotli)
+          fonts-comfortaa fonts-dejavu-core gzip brotli zopfli python3-fonttools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,8 +10,10 @@ build's name, so the offline cache of each release is named for it (quillmere-0.
   a page asks only for files of its own build, past any cache that still holds older ones;
 - service-worker.js gets the build's name and every file's SHA-256, so a new build is a new worker
   that caches the new files as one set (and checks them) before it replaces the old set;
-- every file that shrinks gets a .gz beside it and, when Debian's `brotli` is installed, a .br, for
-  a server to hand out when the request accepts them (scripts/web-parts/serve.py does).
+- every file that shrinks gets a .gz beside it (by Debian's `zopfli` when installed, a few per cent
+  smaller than gzip -9 and read by every gzip reader; gzip -9 otherwise) and, when Debian's `brotli`
+  is installed, a .br, for a server to hand out when the request accepts them
+  (scripts/web-parts/serve.py does).
 Running it again on the same files gives the same output.
 """
 import gzip
@@ -64,10 +66,15 @@ def stamp(site, name, stamps):
     write_if_changed(os.path.join(site, name), text.encode('utf-8'))
 
 
-def compress(site, name, brotli):
+def compress(site, name, brotli, zopfli):
     path = os.path.join(site, name)
     data = read(site, name)
-    outputs = {'.gz': gzip.compress(data, compresslevel=9, mtime=0)}
+    if zopfli:
+        # five iterations: most of zopfli's gain, in a few seconds for the wasm
+        packed = subprocess.run([zopfli, '--i5', '-c', path], check=True, capture_output=True).stdout
+    else:
+        packed = gzip.compress(data, compresslevel=9, mtime=0)
+    outputs = {'.gz': packed}
     if brotli:
         outputs['.br'] = subprocess.run([brotli, '-c', '-q', '11', path], check=True, capture_output=True).stdout
     for suffix, packed in outputs.items():
@@ -118,9 +125,11 @@ def main():
     stamp(site, 'service-worker.js', [(WORKER_LINE, lambda m: 'const build = ' + json.dumps(worker) + ';', 1)])
 
     brotli = shutil.which('brotli')
+    zopfli = shutil.which('zopfli')
     for name in COMPRESSED:
-        compress(site, name, brotli)
-    print(f'site.py: build {build} in {site}' + ('' if brotli else ' (no brotli: .gz only)'))
+        compress(site, name, brotli, zopfli)
+    print(f'site.py: build {build} in {site}' + ('' if brotli else ' (no brotli: .gz only)')
+          + ('' if zopfli else ' (no zopfli: gzip -9)'))
 
 
 if __name__ == '__main__':

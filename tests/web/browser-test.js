@@ -623,8 +623,11 @@ async function figures(browser, firstPage, origin) {
     fs.mkdirSync(figuresDir, { recursive: true });
     const sizes = {};
     for (const file of ['quillmere.wasm', 'quillmere.js', 'quillmere.data', 'index.html', 'page.js', 'service-worker.js']) {
+      // gzipped: what a browser that takes gzip receives, the build's .gz copy where it wrote one
       const bytes = fs.readFileSync(path.join(site, file));
-      sizes[file] = { raw: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+      const copy = path.join(site, file + '.gz');
+      sizes[file] = { raw: bytes.length,
+                      gzip: fs.existsSync(copy) ? fs.statSync(copy).size : zlib.gzipSync(bytes, { level: 9 }).length };
     }
     const work = {};
     for (const dpr of [1, 2, 3]) {

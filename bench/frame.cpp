@@ -26,8 +26,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
-#include "platform/input/TimedInputSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
@@ -38,8 +36,6 @@
 #include "platform/scene/Project.h"
 #include "platform/scene/SceneManager.h"
 
-#include "app/InputScript.h"
-#include "game/GameComponents.h"
 
 #include "HairField.h"
 #include "LevelRun.h"

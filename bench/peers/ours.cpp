@@ -27,8 +27,6 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/scene/SceneManager.h"
 
-#include "app/InputScript.h"
-#include "game/GameComponents.h"
 #include "goal/RewardedShavable.h"
 #include "goal/Shavable.h"
 #include "player/Rotation.h"

@@ -26,8 +26,6 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
-#include "platform/input/Input.h"
-#include "platform/input/TimedInputSource.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
@@ -38,10 +36,9 @@
 #include "platform/scene/Project.h"
 #include "platform/scene/SceneManager.h"
 
-#include "app/InputScript.h"
-#include "game/GameComponents.h"
 
 #include "HairField.h"
+#include "LevelRun.h"
 #include "Markdown.h"
 
 #include <nlohmann/json.hpp>
@@ -434,33 +431,7 @@ int ThinnedAssets(const fs::path& to, int level, int keep) {
 
 std::unique_ptr<Runtime> MakeLevel(const fs::path& root, int level, float fixedStep, const fs::path& assets,
                                    double& endTime) {
-    fs::create_directories(root / "data");
-    std::ofstream(root / "data" / "prefs.json") << "{\"Level\": " << level << "}\n";
-    Runtime::Options ro;
-    ro.assetsRoot = assets;
-    ro.dataDirectory = root / "data";
-    ro.registerComponents = Quillmere::RegisterGameComponents;
-    ro.registerAssets = Quillmere::RegisterGameAssets;
-    ro.engine.errorPolicy = ErrorPolicy::Log;
-    ro.engine.seed = 5;
-    ro.coalesceSoonSaves = true; // as the game
-    auto runtime = std::make_unique<Runtime>(ro);
-    Engine& engine = runtime->GetEngine();
-    if (fixedStep > 0) {
-        engine.SetFixedDeltaTime(fixedStep);
-    }
-    // As the headless runner: the next level's load takes the same frames however fast they run.
-    engine.Scenes().SetWaitForBackgroundReads(true);
-    engine.Scenes().LoadScene(0);
-    char file[32];
-    std::snprintf(file, sizeof file, "level%02d.txt", level);
-    auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "levels" / file, 540, 960);
-    if (!script) {
-        throw std::runtime_error(script.Error());
-    }
-    endTime = (script->empty() ? 0.0 : script->back().time) + 3.0;
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
-    return runtime;
+    return Bench::StartLevel(root, level, fixedStep, assets, SourceAssets() / "input" / "levels", &endTime);
 }
 
 // --- Running ------------------------------------------------------------------------------------------

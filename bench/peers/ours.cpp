@@ -27,12 +27,11 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/scene/SceneManager.h"
 
-#include "app/InputScript.h"
-#include "game/GameComponents.h"
 #include "goal/RewardedShavable.h"
 #include "goal/Shavable.h"
 #include "player/Rotation.h"
 
+#include "../LevelRun.h"
 #include "Workload.h"
 
 #include <algorithm>
@@ -91,31 +90,7 @@ struct Game {
 // As the headless game from a data folder whose prefs hold the level: seed 5, a 540x960 screen, the
 // level's input file. `step` 0 keeps the project's fixed step.
 Game Start(const fs::path& root, int level, float step) {
-    fs::create_directories(root / "data");
-    std::ofstream(root / "data" / "prefs.json") << "{\"Level\": " << level << "}\n";
-    Runtime::Options ro;
-    ro.assetsRoot = SourceAssets();
-    ro.dataDirectory = root / "data";
-    ro.registerComponents = Quillmere::RegisterGameComponents;
-    ro.registerAssets = Quillmere::RegisterGameAssets;
-    ro.engine.errorPolicy = ErrorPolicy::Log;
-    ro.engine.seed = 5;
-    ro.coalesceSoonSaves = true;
-    Game game{std::make_unique<Runtime>(ro)};
-    Engine& engine = game.runtime->GetEngine();
-    if (step > 0) {
-        engine.SetFixedDeltaTime(step);
-    }
-    engine.Scenes().SetWaitForBackgroundReads(true);
-    engine.Scenes().LoadScene(0);
-    char file[32];
-    std::snprintf(file, sizeof file, "level%02d.txt", level);
-    auto script = Quillmere::App::LoadInputScript(SourceAssets() / "input" / "levels" / file, 540, 960);
-    if (!script) {
-        throw std::runtime_error(script.Error());
-    }
-    engine.Extension<Input>().MakeSource<TimedInputSource>(engine, Vector2{540, 960}, std::move(script).Value());
-    return game;
+    return Game{Bench::StartLevel(root, level, step, SourceAssets(), SourceAssets() / "input" / "levels")};
 }
 
 [[gnu::noipa]] void Frame(Game& game) {

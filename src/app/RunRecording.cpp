@@ -46,7 +46,9 @@ std::string RunRecording::Header() const {
            "# Play it again from a data folder as it was then: quillmere --headless --input FILE --seed " +
            seed + " --size " + size + "\n# (it ended at " +
            Platform::FormatFloat(static_cast<float>(_engine.GetClock().time)) +
-           " s of game time; a run that stopped otherwise than 3 s after its last event wants --seconds that).\n"
+           " s of game time; a run that stopped otherwise than " +
+           Platform::FormatFloat(static_cast<float>(AfterTheLastInput)) +
+           " s after its last event wants --seconds that).\n"
            "# seconds  verb  x  y   (window pixels from the top-left corner)\n";
 }
 

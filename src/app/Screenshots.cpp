@@ -71,9 +71,10 @@ Platform::Result<void> Screenshots::Write() {
     }
     try {
         if (!_renderer) {
-            // Four screenfuls of pictures kept besides the shot's own, as the window keeps at least:
-            // the road level's shots at 540 x 960 rasterised 105 pictures with that and 103 with
-            // 16 MB, which was 8 MB more at the peak.
+            // Four screenfuls of pictures kept besides the shot's own (a window keeps one, showing a
+            // stand-in while its worker makes a picture again; a shot makes it at once): the road
+            // level's shots at 540 x 960 rasterised 105 pictures with that and 103 with 16 MB, which
+            // was 8 MB more at the peak.
             Platform::Sdl::SceneRenderer::Options drawing;
             drawing.textures.maxBytes = int64_t{4} * _width * _height * 4;
             _renderer = std::make_unique<Platform::Sdl::SceneRenderer>(_width, _height, drawing);

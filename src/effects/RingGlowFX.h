@@ -17,11 +17,6 @@ class Rotation;
 
 namespace Quillmere::Core::Presentation::Line {
 
-// Warns of the border ring: as the orbiting barber nears the level monster's outline, the outline's
-// colour goes toward `_glowColor` and its width toward `_glowWidth`, eased over `_easeTime`. Only the
-// colour's red, green and blue and the width are written, so the outline's blinking, which owns the
-// alpha, goes on as before. Far from the ring, or while the pair does not orbit, the outline is as
-// its template made it.
 // The least distance to a ring as RingGlowFX::NearestDistance gives it, to the bit, looking only at
 // the runs of segments whose box could hold a nearer point: the ring stays put while the barber
 // walks round it every frame. Keeps its own copy of the ring; Reset when the ring's points change.
@@ -41,6 +36,11 @@ private:
     mutable std::vector<double> _lowest;
 };
 
+// Warns of the border ring: as the orbiting barber nears the level monster's outline, the outline's
+// colour goes toward `_glowColor` and its width toward `_glowWidth`, eased over `_easeTime`. Only the
+// colour's red, green and blue and the width are written, so the outline's blinking, which owns the
+// alpha, goes on as before. Far from the ring, or while the pair does not orbit, the outline is as
+// its template made it.
 class RingGlowFX final : public Platform::Component {
 public:
     // Reads the outline's own colour and width as its rest look.

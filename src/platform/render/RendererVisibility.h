@@ -27,8 +27,8 @@ class Transform;
 // Step 2 looks only at what can have changed since the last check: those that moved (their transform
 // or a parent), said their bounds changed, or were switched on or off; and, when a camera's view
 // changed, every renderer that is on and lies near enough to an edge of a view for the edges' travel
-// since its last check to have crossed it (every one that is on when a camera came or went). The rest would find what they
-// found last time. A handler that moves, switches or changes a renderer checked after it in the same
+// since its last check to have crossed it (every one that is on when a camera came or went). The
+// rest would find what they found last time. A handler that moves, switches or changes a renderer checked after it in the same
 // pass is seen in that pass, as a check of every renderer would see it.
 class RendererVisibility final : public Extension {
 public:
@@ -76,8 +76,8 @@ private:
     uint64_t _nextSerial = 1;
     // Every registered renderer by the transform it draws at: where a move finds them.
     std::unordered_map<const Transform*, std::vector<Renderer*>> _byTransform;
-    // Renderers that were on at their last check, by registration order: all of them are looked at
-    // when the views change.
+    // Renderers that were on at their last check, by registration order: those due in _dueHeap are
+    // looked at when the views change, all of them when a view came or went.
     std::vector<Renderer*> _on;
     // When each renderer on is due to be looked at again as the views travel: a heap, least first, of
     // the _sameUntil each judgement gave, by the renderer's serial. An entry is stale once the

@@ -49,8 +49,9 @@ public:
 // loading and building run on the main thread. Files are taken not to change while the process runs:
 // a typed asset that passed its check once passes again without a look at the disk (a scene names one
 // picture hundreds of times), and a prefab is read and checked once, its description kept until its
-// template is built; loading looks at the file again,
-// so one that went since it was checked fails to load (AssetError) rather than loading as nothing.
+// template is built. Loading looks at the file again (a type whose check read the asset is given that
+// reading), so one that went since it was checked fails to load (AssetError) rather than loading as
+// nothing.
 class AssetDatabase {
 public:
     AssetDatabase(std::filesystem::path root, const Project& project, const ComponentRegistry& registry);

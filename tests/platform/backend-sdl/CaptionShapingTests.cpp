@@ -1,6 +1,8 @@
 // Captions in the shipped languages: where lines break without spaces, and which way a line runs.
 #include "platform/backend-sdl/TextRasterizer.h"
 
+#include "SoftwareRenderer.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,18 +23,6 @@ int Width(const std::string& s) {
     }
     return n * 10;
 }
-
-struct SoftwareRenderer {
-    SoftwareRenderer()
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32)),
-          renderer(SDL_CreateSoftwareRenderer(surface)) {}
-    ~SoftwareRenderer() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface;
-    SDL_Renderer* renderer;
-};
 
 // The middle of a caption's ink, left to right, as a share of its width.
 double InkCentre(const TextRasterizer::Rendered& r) {
@@ -80,7 +70,7 @@ TEST(BreakLines, ChineseAndJapaneseBreakBetweenCharactersButNotBeforeClosingMark
 // A number inside a right-to-left caption: HarfBuzz turns each run right to left, the caption puts
 // the runs from the right and keeps a number's digits in their order.
 TEST(TextRasterizer, ArabicRunsFromTheRightAndKeepsItsNumbersReadingLeftToRight) {
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl(64);
     TextRasterizer arabic(*sdl.renderer, Faces("NotoSansArabic-Bold-subset.ttf", "Arab", true));
     TextRasterizer latin(*sdl.renderer, Faces("NotoSansArabic-Bold-subset.ttf", "Arab", false));
     ASSERT_TRUE(arabic.Problem().empty()) << arabic.Problem();
@@ -102,7 +92,7 @@ TEST(TextRasterizer, ArabicRunsFromTheRightAndKeepsItsNumbersReadingLeftToRight)
 
 // Joined forms are narrower than the letters apart: the run was shaped.
 TEST(TextRasterizer, ArabicAndDevanagariAreShaped) {
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl(64);
     TextRasterizer arabic(*sdl.renderer, Faces("NotoSansArabic-Bold-subset.ttf", "Arab", true));
     const std::string beh = "\xD8\xA8"; // U+0628, which joins on both sides
     const auto joined = arabic.Measure(beh + beh + beh + beh, 40, 0);
@@ -117,7 +107,7 @@ TEST(TextRasterizer, ArabicAndDevanagariAreShaped) {
 }
 
 TEST(TextRasterizer, OtherFacesReleaseWhatWasMadeAndTheSameFacesChangeNothing) {
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl(64);
     TextRasterizer captions(*sdl.renderer);
     captions.Get("Tap", 40, 0, TextAlignment::Center);
     EXPECT_EQ(captions.Size(), 1);

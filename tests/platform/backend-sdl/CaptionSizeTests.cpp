@@ -4,6 +4,8 @@
 
 #include "support/TempDir.h"
 
+#include "SoftwareRenderer.h"
+
 #include <SDL.h>
 #include <cstdint>
 #include <fstream>
@@ -40,19 +42,6 @@ size_t TableAt(const std::string& font, const char* tag) {
     return 0;
 }
 
-class SoftwareRenderer {
-public:
-    SoftwareRenderer()
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32)),
-          renderer(SDL_CreateSoftwareRenderer(surface)) {}
-    ~SoftwareRenderer() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface;
-    SDL_Renderer* renderer;
-};
-
 } // namespace
 
 TEST(TextRasterizer, ACorruptFontsLineGapCannotSizeACaptionBeyondTheCap) {
@@ -69,7 +58,7 @@ TEST(TextRasterizer, ACorruptFontsLineGapCannotSizeACaptionBeyondTheCap) {
     Testing::TempDir dir{"quillmere-fonts"};
     const auto file = dir.Write("corrupt.ttf", font);
 
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl;
     TextRasterizer captions(*sdl.renderer, {file});
     ASSERT_TRUE(captions.HasFont()) << captions.Problem();
     const TextRasterizer::Extent measured = captions.Measure("H\nH", 40, 0);

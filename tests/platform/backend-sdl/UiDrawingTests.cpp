@@ -17,6 +17,8 @@
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
+#include "SoftwareRenderer.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <filesystem>
@@ -267,25 +269,10 @@ TEST(LineBreaking, BreaksAtNewlinesAndBeforeWordsThatWouldOverflow) {
     }
 }
 
-namespace {
-class SoftwareRenderer {
-public:
-    SoftwareRenderer()
-        : surface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32)),
-          renderer(SDL_CreateSoftwareRenderer(surface)) {}
-    ~SoftwareRenderer() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface;
-    SDL_Renderer* renderer;
-};
-} // namespace
-
 TEST(TextRasterizer, GlyphsTheFirstFontLacksComeFromTheFallback) {
     const auto files = Platform::Sdl::DefaultFontFiles();
     ASSERT_EQ(files.size(), 2u);
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl;
     TextRasterizer both(*sdl.renderer, files);
     TextRasterizer fallbackOnly(*sdl.renderer, {files[1]});
     TextRasterizer firstOnly(*sdl.renderer, {files[0]});
@@ -308,7 +295,7 @@ TEST(TextRasterizer, GlyphsTheFirstFontLacksComeFromTheFallback) {
 TEST(TextRasterizer, AMissingFontIsReportedByPathAndDrawsNothing) {
     Testing::TempDir dir{"quillmere-fonts"};
     const std::filesystem::path missing = dir.Path() / "no-such-font.ttf";
-    SoftwareRenderer sdl;
+    Testing::SoftwareRenderer sdl;
     TextRasterizer none(*sdl.renderer, {missing});
     EXPECT_FALSE(none.HasFont());
     EXPECT_NE(none.Problem().find(missing.string()), std::string::npos) << none.Problem();

@@ -25,6 +25,8 @@ import shutil
 import subprocess
 import sys
 
+from sitefiles import write_if_changed
+
 # What the page needs, in the order the worker caches it; './' is index.html under its folder's name.
 FILES = ['index.html', 'page.js', 'quillmere.js', 'quillmere.wasm', 'quillmere.data',
          'manifest.webmanifest', 'icon.svg']
@@ -41,19 +43,6 @@ WORKER_LINE = re.compile(r'^const build = .*;$', re.M)
 def read(site, name):
     with open(os.path.join(site, name), 'rb') as f:
         return f.read()
-
-
-def write_if_changed(path, data):
-    # An unchanged file keeps its time, so a server's 304 stays right.
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path + '.tmp', 'wb') as f:
-        f.write(data)
-    os.replace(path + '.tmp', path)
 
 
 def stamp(site, name, stamps):

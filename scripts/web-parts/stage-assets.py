@@ -11,6 +11,8 @@ OUT ends up holding exactly the copied files; STAMP is touched once it does. A J
 import os
 import sys
 
+from sitefiles import write_if_changed
+
 SKIPPED = {'input'}
 WHITESPACE = b' \t\r\n'
 
@@ -34,17 +36,6 @@ def compact(text):
             out.append(c)
         i += 1
     return bytes(out)
-
-
-def write_if_changed(path, data):
-    try:
-        with open(path, 'rb') as f:
-            if f.read() == data:
-                return
-    except FileNotFoundError:
-        pass
-    with open(path, 'wb') as f:
-        f.write(data)
 
 
 def main():
